@@ -1,0 +1,27 @@
+// Writing 24-bit BMP pictures: to a file from RGB rows, and as a whole BMP file image
+// in one calloc'd memory block (for the clipboard and the printout) from a capture.
+// Blocks returned here belong to the caller, who releases them with free.
+#pragma once
+
+#include <cstdint>
+
+class COPGLImageData;
+
+// Size of the BMP file header plus the info header in front of the pixels.
+constexpr int kBmpHeaderSize = 54;
+
+// Writes width x height RGB pixels (rows bottom first, no padding) as a BMP whose rows
+// are cut or widened to a multiple of 4 pixels (at least 4). False when nothing could
+// be written or a write failed; a partly written file stays.
+bool WriteBmpFile(const char* path, int width, int height, const unsigned char* rgb);
+
+// Row length WriteBmpFile writes for a picture of the given width (0 for width <= 0).
+int BmpRowPixels(int width);
+
+// Fills the 54 header bytes for a bottom-up 24-bit picture of width x height.
+void FillBmpHeader(unsigned char* header, int width, int height);
+
+// Packs a captured image (RGBA or RGB, bottom row first) into a BMP file image of
+// 54 + w x h x 3 bytes, allocated with calloc. Takes ownership of image and deletes
+// it, whatever the outcome. Sets the outs to w and h, or to 0 when it returns null.
+unsigned char* PackBmpImage(COPGLImageData* image, int* outWidth, int* outHeight);
