@@ -1,0 +1,75 @@
+// The renderer: owns the scene (face and line lists), the camera, the window
+// and projection state, the OpenGL context of the view's window and the floor
+// settings. The view owns exactly one; every captured image belongs to the
+// caller that asked for it.
+#pragma once
+
+#include "platform/CObject.h"
+#include "platform/GLWindowPort.h"
+#include "render/COPGLViewInfo.h"
+#include "render/COPGLWindowInfo.h"
+#include "scene/COPGLElementList.h"
+
+#include <memory>
+
+class COPGLImageData;
+
+// Position of light 0 in eye coordinates (directional: w is 0).
+extern float g_lightPosition[4];
+// Top edge of the background (and the clear colour), RGBA.
+extern float g_backgroundTop[4];
+// Bottom edge of the background, RGBA.
+extern float g_backgroundBottom[4];
+
+class COPGLRender : public CObject
+{
+    DECLARE_SERIAL(COPGLRender)
+  public:
+    COPGLRender();
+    ~COPGLRender() override;
+    COPGLRender(const COPGLRender&) = delete;
+    COPGLRender& operator=(const COPGLRender&) = delete;
+
+    // Context and lifecycle.
+    // Sets the window's pixel format and creates the context; false when any
+    // step fails or a context already exists (the first one is kept).
+    bool CreateContext(GLWindowPort* window);
+    // The fixed-function state every context of ours starts with.
+    void InitGLState(bool doubleBuffered);
+    // acquire: take the window's drawable and make the context current;
+    // release: undo that. Nonzero when something was acquired or released;
+    // a caller releases only after its own acquire returned nonzero.
+    int MakeCurrent(bool acquire);
+
+    // Camera.
+    bool GetSceneBounds(float minimum[3], float maximum[3]);
+    bool FitAndDraw(double displayScale, bool present);
+    bool ApplyProjection();
+    bool ApplyModelView(double* outMatrix = nullptr);
+
+    // Frames.
+    void RenderFrame();
+    void Present();
+    void DrawBackground();
+
+    // Floor passes.
+    // The mirrored model as an RGBA image of the viewport's size, or nullptr.
+    COPGLImageData* RenderReflection();
+    // True when the background with the floor shadow was drawn.
+    bool DrawFloorShadow();
+    void GetFloorPlane(double normal[3], double point[3]) const;
+
+    // Capture. Both return a new image owned by the caller, or nullptr.
+    COPGLImageData* CaptureImage(int width, int height);
+    COPGLImageData* RenderOffscreen(int width, int height, double displayScale);
+
+    COPGLElementList faceList;
+    COPGLElementList lineList;
+    COPGLViewInfo viewInfo;
+    COPGLWindowInfo windowInfo;
+    GLWindowPort* hWnd = nullptr; // not owned
+    GLDrawable* hDC = nullptr;    // held only while a frame is drawn
+    std::unique_ptr<GLContext> hGLRC;
+    int floorAxis = 1;
+    int floorOn = 1;
+};
