@@ -1,0 +1,35 @@
+// The renderer's scene: a list of elements (faces and lines) it owns through
+// pointers. Elements are never shared between lists; removing destroys them.
+#pragma once
+
+#include "scene/COPGLElement.h"
+#include "scene/COPGLFace.h"
+
+class COPGLElementList : public CObject
+{
+    DECLARE_SERIAL(COPGLElementList)
+  public:
+    COPGLElementList() = default;
+    COPGLElementList(const COPGLElementList&) = delete;
+    COPGLElementList& operator=(const COPGLElementList&) = delete;
+    ~COPGLElementList() override;
+
+    // Appends a copy of each of the n faces; the caller keeps its array.
+    void AddFaces(int n, const COPGLFace* faces);
+    void RemoveAll();
+
+    // The box around every point of every face and line; false, leaving
+    // minimum and maximum untouched, when there is no point.
+    bool GetBounds(float minimum[3], float maximum[3]) const;
+
+    // Drawn by the renderer. DrawFaces appends transparent faces to collected
+    // (room for count pointers, *counter set by the caller) instead of drawing
+    // them when collected is given.
+    void DrawFaces(COPGLFace** collected, int* counter);
+    void DrawLines();
+
+    void Serialize(CArchive& ar) override;
+
+    int count = 0;
+    COPGLElement** elements = nullptr; // exactly count owned pointers
+};
