@@ -1,0 +1,16 @@
+// Loading an STL file the way the viewer's document does: open, read, weld. Used by the
+// headless commands and the document so that all of them see the same model.
+#pragma once
+
+#include <string>
+
+#include "stl/zuReadSTL.h"
+
+// The weld tolerance the document asks for, in file units.
+constexpr double kDocumentWeldTolerance = 0.001;
+
+// Opens path in binary mode, reads it into reader and, when more than three vertices were
+// read, welds with reader.WeldTolerance(kDocumentWeldTolerance). Returns false, with
+// "path: reason" in *error (when error is given), only when the file cannot be opened or is
+// not a regular file; a file without facets still returns true with reader.facetCount == 0.
+bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* error);
