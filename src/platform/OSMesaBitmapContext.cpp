@@ -1,0 +1,82 @@
+#include "platform/OSMesaBitmapContext.h"
+
+#include "platform/OSMesaGLContext.h"
+
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+class OSMesaBitmapContext::BitmapDrawable : public GLDrawable
+{
+  public:
+    explicit BitmapDrawable(OSMesaBitmapContext& owner) : bitmap(owner) {}
+
+    bool SetPixelFormat(const GLPixelFormat& requested) override
+    {
+        if (!OSMesaSupportsFormat(requested, false))
+            return false;
+        format = requested;
+        hasFormat = true;
+        return true;
+    }
+    std::unique_ptr<GLContext> CreateContext() override
+    {
+        if (!hasFormat)
+            return nullptr;
+        return OSMesaGLContext::Create(format);
+    }
+    bool SwapBuffers() override { return false; }
+    int Width() const override { return bitmap.width; }
+    int Height() const override { return bitmap.height; }
+
+  protected:
+    bool Bind(GLContext* context) override
+    {
+        auto* osmesa = dynamic_cast<OSMesaGLContext*>(context);
+        return hasFormat && osmesa != nullptr &&
+               osmesa->BindTo(bitmap.pixels.data(), bitmap.width, bitmap.height);
+    }
+    void Unbind() override { OSMesaGLContext::UnbindAll(); }
+
+  private:
+    OSMesaBitmapContext& bitmap;
+    GLPixelFormat format;
+    bool hasFormat = false;
+};
+
+std::unique_ptr<OSMesaBitmapContext> OSMesaBitmapContext::Create(int width, int height)
+{
+    // OSMesa refuses buffers beyond its maximum viewport; so do we, before allocating.
+    if (width <= 0 || height <= 0 || width > OSMESA_MAX_WIDTH || height > OSMESA_MAX_HEIGHT)
+        return nullptr;
+    try {
+        return std::unique_ptr<OSMesaBitmapContext>(new OSMesaBitmapContext(width, height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+OSMesaBitmapContext::OSMesaBitmapContext(int w, int h)
+    : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0),
+      drawable(std::make_unique<BitmapDrawable>(*this))
+{
+}
+
+OSMesaBitmapContext::~OSMesaBitmapContext()
+{
+    if (GLGetCurrentDrawable() == drawable.get())
+        GLMakeCurrent(nullptr, nullptr);
+}
+
+GLDrawable* OSMesaBitmapContext::Drawable()
+{
+    return drawable.get();
+}
+
+std::unique_ptr<GLBitmapSurface> CreateGLBitmapSurface(int width, int height)
+{
+    return OSMesaBitmapContext::Create(width, height);
+}
