@@ -116,6 +116,12 @@ class CArchive
     void Write(const void* data, std::size_t size);
     void Read(void* buffer, std::size_t size);
 
+    // Arrays of 32-bit values, each as its 4 little-endian bytes, in one block.
+    void WriteArray(const std::int32_t* values, std::size_t n);
+    void WriteArray(const float* values, std::size_t n);
+    void ReadArray(std::int32_t* values, std::size_t n);
+    void ReadArray(float* values, std::size_t n);
+
     // Writes the class tag of object (or a null tag) and then its Serialize data.
     void WriteObject(const CObject* object);
     // Reads one tagged object, created through the registry. Returns nullptr for
@@ -124,7 +130,7 @@ class CArchive
     // The same, for a required object of class T (never null).
     template <class T> std::unique_ptr<T> ReadObjectOf()
     {
-        std::unique_ptr<CObject> object(ReadObject(RUNTIME_CLASS(T)));
+        std::unique_ptr<CObject> object(ReadObject(T::StaticRuntimeClass()));
         if (!object)
             throw CArchiveException(CArchiveException::badClass,
                                     "a null object where one is required");
@@ -143,6 +149,8 @@ class CArchive
     void RequireLoading() const;
     void PutBytes(const void* data, std::size_t size);
     void GetBytes(void* buffer, std::size_t size);
+    void PutWords(const void* values, std::size_t n);
+    void GetWords(void* values, std::size_t n);
     const CRuntimeClass* ReadClassTag();
 
     CArchiveStream& stream;

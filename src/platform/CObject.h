@@ -43,6 +43,8 @@ public:
     bool IsKindOf(const CRuntimeClass* runtimeClass) const;
 
     static const CRuntimeClass classCObject;
+    // The class record by type, for templates (RUNTIME_CLASS pastes names).
+    static const CRuntimeClass* StaticRuntimeClass() { return &classCObject; }
 };
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
@@ -50,6 +52,10 @@ public:
 #define DECLARE_SERIAL(cls)                                  \
 public:                                                      \
     static const CRuntimeClass class##cls;                   \
+    static const CRuntimeClass* StaticRuntimeClass()         \
+    {                                                        \
+        return &class##cls;                                  \
+    }                                                        \
     const CRuntimeClass* GetRuntimeClass() const override;   \
     static CObject* CreateObject();                          \
                                                              \

@@ -1,0 +1,175 @@
+#include "scene/COPGLFace.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/CArchive.h"
+
+IMPLEMENT_SERIAL(COPGLFace, COPGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+
+// Tracks the largest depth over the sample points of a face's polygons.
+class DepthScan
+{
+  public:
+    DepthScan(const COPGLVertex3D& points, const double m[9]) : points(points), m(m) {}
+
+    // One triangle, quadrilateral or polygon given by k indices: its centroid c
+    // and the points half-way between c and each corner.
+    template <class CornerAt> void Piece(int k, CornerAt cornerAt)
+    {
+        // An index outside the position array would read past it; such a
+        // piece has no points to sample.
+        for (int i = 0; i < k; ++i)
+            if (!Valid(cornerAt(i)))
+                return;
+        float c[3] = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < k; ++i) {
+            const float* p = Point(cornerAt(i));
+            c[0] += p[0];
+            c[1] += p[1];
+            c[2] += p[2];
+        }
+        const float corners = static_cast<float>(k);
+        c[0] /= corners;
+        c[1] /= corners;
+        c[2] /= corners;
+        for (int i = 0; i < k; ++i) {
+            const float* p = Point(cornerAt(i));
+            Sample((c[0] + p[0]) / 2.0f, (c[1] + p[1]) / 2.0f, (c[2] + p[2]) / 2.0f);
+        }
+    }
+
+    float Result() const { return any ? best : 0.0f; }
+
+  private:
+    bool Valid(int index) const { return index >= 0 && index < points.count; }
+    const float* Point(int index) const { return points.coords + 3 * static_cast<long>(index); }
+
+    void Sample(float x, float y, float z)
+    {
+        const auto depth = static_cast<float>(m[2] * x + m[5] * y + m[8] * z);
+        if (!any || depth > best)
+            best = depth;
+        any = true;
+    }
+
+    const COPGLVertex3D& points;
+    const double* m;
+    bool any = false;
+    float best = 0.0f;
+};
+
+} // namespace
+
+COPGLFace::COPGLFace()
+{
+    color = OPGL_DEFAULT_FACE_COLOR;
+}
+
+COPGLFace::COPGLFace(const COPGLFace& other)
+    : COPGLElement(other), vertices(other.vertices), normals(other.normals),
+      polygons(other.polygons)
+{
+}
+
+COPGLFace& COPGLFace::operator=(const COPGLFace& other)
+{
+    COPGLElement::operator=(other);
+    vertices = other.vertices;
+    normals = other.normals;
+    polygons = other.polygons;
+    drawCache.reset(); // drawn from the old geometry
+    return *this;
+}
+
+int COPGLFace::GetElementType() const
+{
+    return OPGL_TYPE_FACE;
+}
+
+float COPGLFace::GetMaxDepth(const double m[9]) const
+{
+    if (polygons.count <= 0 || !polygons.polygons || vertices.count <= 0 || !vertices.coords)
+        return 0.0f;
+    DepthScan scan(vertices, m);
+    for (int p = 0; p < polygons.count; ++p) {
+        const COPGLPolygon& polygon = polygons.polygons[p];
+        const int n = polygon.indices ? polygon.indexCount : 0;
+        const int* idx = polygon.indices;
+        switch (polygon.type) {
+        case OPGL_TRIANGLES:
+            for (int j = 0; 3 * j + 2 < n; ++j)
+                scan.Piece(3, [&](int i) { return idx[3 * j + i]; });
+            break;
+        case OPGL_TRIANGLE_STRIP:
+            for (int j = 0; j + 2 < n; ++j)
+                scan.Piece(3, [&](int i) { return idx[j + i]; });
+            break;
+        case OPGL_TRIANGLE_FAN:
+            for (int j = 1; j + 1 < n; ++j)
+                scan.Piece(3, [&](int i) { return i == 0 ? idx[0] : idx[j + i - 1]; });
+            break;
+        case OPGL_QUADS:
+            for (int j = 0; 4 * j + 3 < n; ++j)
+                scan.Piece(4, [&](int i) { return idx[4 * j + i]; });
+            break;
+        case OPGL_QUAD_STRIP:
+            for (int j = 0; j + 3 < n; j += 2)
+                scan.Piece(4, [&](int i) { return idx[j + i]; });
+            break;
+        case OPGL_POLYGON:
+            if (n > 0)
+                scan.Piece(n, [&](int i) { return idx[i]; });
+            break;
+        default:
+            break;
+        }
+    }
+    return scan.Result();
+}
+
+void COPGLFace::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        COPGLElement::Serialize(ar);
+        ar.WriteObject(&vertices);
+        ar.WriteObject(&normals);
+        ar.WriteObject(&polygons);
+        return;
+    }
+    // Everything is read aside first so that a failure leaves this face as it was.
+    COPGLElement element;
+    element.Serialize(ar);
+    std::unique_ptr<COPGLVertex3D> loadedVertices = ar.ReadObjectOf<COPGLVertex3D>();
+    std::unique_ptr<COPGLVertex3D> loadedNormals = ar.ReadObjectOf<COPGLVertex3D>();
+    std::unique_ptr<COPGLPolygonList> loadedPolygons = ar.ReadObjectOf<COPGLPolygonList>();
+
+    // Drawing hands these arrays to the graphics library as they are: a normal
+    // array shorter than the points, or an index past the last point, would
+    // make it read beyond them.
+    const int pointCount = loadedVertices->count;
+    if (loadedNormals->count > 1 && loadedNormals->count != pointCount)
+        throw CArchiveException(CArchiveException::badData,
+                                "normal count differs from point count");
+    for (int p = 0; p < loadedPolygons->count; ++p) {
+        const COPGLPolygon& polygon = loadedPolygons->polygons[p];
+        for (int i = 0; i < polygon.indexCount; ++i)
+            if (polygon.indices[i] < 0 || polygon.indices[i] >= pointCount)
+                throw CArchiveException(CArchiveException::badData, "point index out of range");
+    }
+
+    tag = element.tag;
+    color = element.color;
+    materialCode = element.materialCode;
+    reserved = element.reserved;
+    std::swap(vertices.count, loadedVertices->count);
+    std::swap(vertices.coords, loadedVertices->coords);
+    std::swap(normals.count, loadedNormals->count);
+    std::swap(normals.coords, loadedNormals->coords);
+    std::swap(polygons.count, loadedPolygons->count);
+    std::swap(polygons.polygons, loadedPolygons->polygons);
+    drawCache.reset();
+}

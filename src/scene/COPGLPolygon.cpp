@@ -1,0 +1,72 @@
+#include "scene/COPGLPolygon.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "platform/CArchive.h"
+
+IMPLEMENT_SERIAL(COPGLPolygon, CObject, VERSIONABLE_SCHEMA | 1)
+
+COPGLPolygon::COPGLPolygon(const COPGLPolygon& other) : CObject(other), type(other.type)
+{
+    SetIndices(other.indexCount, other.indices);
+    std::memcpy(normal, other.normal, sizeof normal);
+}
+
+COPGLPolygon& COPGLPolygon::operator=(const COPGLPolygon& other)
+{
+    type = other.type;
+    SetIndices(other.indexCount, other.indices);
+    std::memmove(normal, other.normal, sizeof normal);
+    return *this;
+}
+
+COPGLPolygon::~COPGLPolygon()
+{
+    delete[] indices;
+    indices = nullptr;
+    type = 0;
+    indexCount = 0;
+    normal[0] = normal[1] = normal[2] = 0.0f;
+}
+
+void COPGLPolygon::SetIndices(int n, const int* source)
+{
+    // Filled before the old array goes, so the own array may be the source.
+    int* fresh = nullptr;
+    if (n > 0) {
+        fresh = new int[static_cast<std::size_t>(n)];
+        if (source)
+            std::memcpy(fresh, source, static_cast<std::size_t>(n) * sizeof(int));
+    }
+    delete[] indices;
+    indices = fresh;
+    indexCount = n > 0 ? n : 0;
+}
+
+void COPGLPolygon::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const std::int32_t n = indices && indexCount > 0 ? indexCount : 0;
+        ar << std::int32_t(type) << n;
+        ar.WriteArray(indices, static_cast<std::size_t>(n));
+        ar << normal[0] << normal[1] << normal[2];
+        return;
+    }
+    std::int32_t loadedType;
+    std::int32_t n;
+    ar >> loadedType >> n;
+    if (n < 0)
+        throw CArchiveException(CArchiveException::badData, "negative index count");
+    ar.EnsureAvailable(4 * static_cast<std::uint64_t>(n) + 12);
+    COPGLPolygon loaded;
+    loaded.SetIndices(n, nullptr);
+    ar.ReadArray(loaded.indices, static_cast<std::size_t>(n));
+    float loadedNormal[3];
+    ar >> loadedNormal[0] >> loadedNormal[1] >> loadedNormal[2];
+    type = loadedType;
+    std::swap(indexCount, loaded.indexCount);
+    std::swap(indices, loaded.indices);
+    std::memcpy(normal, loadedNormal, sizeof normal);
+}
