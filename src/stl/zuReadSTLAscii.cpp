@@ -1,0 +1,124 @@
+// The ASCII path of zuReadSTL: a keyword machine over the lines of zuTextFile.
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+#include "stl/zuNumber.h"
+#include "stl/zuReadSTL.h"
+#include "stl/zuTextFile.h"
+#include "stl/zuTokenizer.h"
+
+namespace
+{
+
+enum class Keyword { other, vertex, facet, outer, endloop, endfacet };
+
+// Exporters write keywords in either case ("FACET NORMAL", "ENDLOOP").
+bool EqualsIgnoringCase(std::string_view token, std::string_view lowerWord)
+{
+    if (token.size() != lowerWord.size())
+        return false;
+    for (size_t i = 0; i < token.size(); ++i) {
+        char c = token[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+Keyword Classify(std::string_view token)
+{
+    switch (token.size()) {
+    case 5:
+        if (EqualsIgnoringCase(token, "facet"))
+            return Keyword::facet;
+        if (EqualsIgnoringCase(token, "outer"))
+            return Keyword::outer;
+        return Keyword::other;
+    case 6:
+        return EqualsIgnoringCase(token, "vertex") ? Keyword::vertex : Keyword::other;
+    case 7:
+        return EqualsIgnoringCase(token, "endloop") ? Keyword::endloop : Keyword::other;
+    case 8:
+        return EqualsIgnoringCase(token, "endfacet") ? Keyword::endfacet : Keyword::other;
+    default:
+        return Keyword::other;
+    }
+}
+
+// Missing numbers read as 0, like a number token that is not a number.
+zuPoint3 ReadPoint(std::string_view line, size_t& position)
+{
+    double xyz[3] = {0.0, 0.0, 0.0};
+    std::string_view token;
+    for (double& value : xyz)
+        if (zuTokenizer::Scan(line, position, token))
+            value = zuParseNumber(token);
+    return {xyz[0], xyz[1], xyz[2]};
+}
+
+// Bytes per facet assumed before any facet is read (a typical exporter's layout).
+constexpr long long kAssumedBytesPerFacet = 256;
+constexpr long long kMaxFacets = INT_MAX / 3 - 1;
+
+} // namespace
+
+int zuReadSTL::ReadAscii(const char* path, long long fileSize)
+{
+    zuTextFile text;
+    if (!text.Open(path))
+        return facetCount;
+    format = Format::ascii;
+
+    // Size the arrays from the file, and again from the bytes per facet seen so far when
+    // that first guess runs out, so a large file is not copied step by step.
+    auto reserveForRest = [&](long long bytesPerFacet) {
+        if (fileSize < 0)
+            return;
+        const long long rest = std::max(0LL, fileSize - text.Consumed());
+        long long facets = facetCount + rest / std::max(bytesPerFacet, 1LL) + 16;
+        facets += facets / 16;
+        facets = std::min(facets, kMaxFacets);
+        Reserve(static_cast<int>(std::min<long long>(3 * facets, INT_MAX)),
+                static_cast<int>(facets));
+    };
+    reserveForRest(kAssumedBytesPerFacet);
+
+    zuPoint3 normal{0, 0, 0};
+    zuPoint3 points[3] = {};
+    int k = 0;
+    int length;
+    while ((length = text.ReadLine()) >= 0) {
+        const std::string_view line(text.Line(), static_cast<size_t>(length));
+        size_t position = 0;
+        std::string_view token;
+        if (!zuTokenizer::Scan(line, position, token))
+            continue;
+        switch (Classify(token)) {
+        case Keyword::vertex:
+            if (k < 3)
+                points[k++] = ReadPoint(line, position);
+            break;
+        case Keyword::facet:
+            if (zuTokenizer::Scan(line, position, token) && EqualsIgnoringCase(token, "normal"))
+                normal = ReadPoint(line, position);
+            break;
+        case Keyword::outer:
+        case Keyword::endloop:
+            k = 0;
+            break;
+        case Keyword::endfacet:
+            if (facetCount >= kMaxFacets)
+                return facetCount;
+            if (facetCount == facetCapacity || vertexCount > vertexCapacity - 3)
+                reserveForRest(text.Consumed() / std::max(facetCount, 1));
+            AddFacet(points[0], points[1], points[2], normal);
+            break;
+        case Keyword::other:
+            break;
+        }
+    }
+    return facetCount;
+}

@@ -1,0 +1,212 @@
+// zuReadSTL::WeldVertices: merges vertices closer than a tolerance, bucketed by their
+// rounded distance from the origin, and drops the facets that collapse.
+//
+// Vertices are sorted by bucket key, and within a bucket by x (rounded down to float), so a
+// representative only scans the following vertices whose x lies less than the tolerance
+// beyond its own: no pair further apart in x can merge. Among equal keys the order is the
+// old index in small buckets, x then the old index in larger ones; a vertex within the
+// tolerance of several representatives ends up with the last of them in that order.
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "stl/zuReadSTL.h"
+
+namespace
+{
+
+constexpr double kTwoTo64 = 18446744073709551616.0;
+constexpr double kTwoTo32 = 4294967296.0;
+// Buckets up to this size are scanned pair by pair; larger ones are sorted by x first.
+constexpr size_t kSmallBucket = 12;
+// Runs longer than this are radix sorted rather than compared.
+constexpr size_t kRadixRun = 4096;
+
+// The low 32 bits of round(distance / t), computed without converting an out-of-range
+// double to an integer.
+uint32_t BucketKey(double distance, double tolerance)
+{
+    const double rounded = std::floor(distance / tolerance + 0.5);
+    if (!(rounded >= 0.0))
+        return 0;
+    if (rounded < kTwoTo64)
+        return static_cast<uint32_t>(static_cast<uint64_t>(rounded));
+    if (!std::isfinite(rounded))
+        return 0;
+    return static_cast<uint32_t>(std::fmod(rounded, kTwoTo32));
+}
+
+// Order-preserving bits of x rounded down to float, so bits order never overstates x.
+uint32_t OrderedFloorBits(double x)
+{
+    if (!(x <= FLT_MAX))
+        x = x > 0 ? FLT_MAX : x; // NaN stays NaN
+    if (x < -FLT_MAX)
+        x = -INFINITY;
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) > x)
+        f = std::nextafter(f, -INFINITY);
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+double FloatFromOrderedBits(uint32_t ordered)
+{
+    const uint32_t bits = (ordered & 0x80000000u) ? (ordered & 0x7FFFFFFFu) : ~ordered;
+    return static_cast<double>(std::bit_cast<float>(bits));
+}
+
+// Stable LSD radix sort of items by their high 32 bits, in three passes of 11 bits.
+void RadixSortHigh32(uint64_t* items, uint64_t* scratch, size_t n)
+{
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    static thread_local std::vector<size_t> counts;
+    counts.assign(3 * kBuckets, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t high = static_cast<uint32_t>(items[i] >> 32);
+        ++counts[high & (kBuckets - 1)];
+        ++counts[kBuckets + ((high >> kBits) & (kBuckets - 1))];
+        ++counts[2 * kBuckets + (high >> (2 * kBits))];
+    }
+    uint64_t* from = items;
+    uint64_t* to = scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        size_t* count = counts.data() + pass * kBuckets;
+        const uint32_t shift = 32 + pass * kBits;
+        if (*std::max_element(count, count + kBuckets) == n)
+            continue; // every item has the same digit here
+        size_t sum = 0;
+        for (size_t b = 0; b < kBuckets; ++b) {
+            const size_t c = count[b];
+            count[b] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::memcpy(items, from, n * sizeof(uint64_t));
+}
+
+double Distance(const zuPoint3& a, const zuPoint3& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+} // namespace
+
+int zuReadSTL::WeldVertices(double tolerance)
+{
+    const size_t n = vertexCount > 0 ? static_cast<size_t>(vertexCount) : 0;
+    if (n == 0)
+        return facetCount;
+
+    std::vector<int32_t> rep(n);
+    for (size_t i = 0; i < n; ++i)
+        rep[i] = static_cast<int32_t>(i);
+
+    // A tolerance of zero or less (or NaN) merges nothing: no distance is below it.
+    if (tolerance > 0) {
+        std::vector<uint64_t> items(n);
+        for (size_t i = 0; i < n; ++i) {
+            const zuPoint3& v = vertices[i];
+            const double distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            items[i] = (uint64_t{BucketKey(distance, tolerance)} << 32) | i;
+        }
+        std::vector<uint64_t> scratch(n);
+        RadixSortHigh32(items.data(), scratch.data(), n);
+
+        // Beyond this x distance rounding cannot bring a pair under the tolerance.
+        const double reach = tolerance * (1.0 + 1e-9);
+        size_t start = 0;
+        while (start < n) {
+            const uint32_t key = static_cast<uint32_t>(items[start] >> 32);
+            size_t end = start + 1;
+            while (end < n && static_cast<uint32_t>(items[end] >> 32) == key)
+                ++end;
+            const size_t size = end - start;
+            if (size > kSmallBucket) {
+                for (size_t p = start; p < end; ++p) {
+                    const uint32_t index = static_cast<uint32_t>(items[p]);
+                    items[p] = (uint64_t{OrderedFloorBits(vertices[index].x)} << 32) | index;
+                }
+                if (size > kRadixRun)
+                    RadixSortHigh32(items.data() + start, scratch.data(), size);
+                else
+                    std::sort(items.begin() + static_cast<long>(start),
+                              items.begin() + static_cast<long>(end));
+            }
+            for (size_t p = start; p < end; ++p) {
+                const uint32_t a = static_cast<uint32_t>(items[p]);
+                if (rep[a] != static_cast<int32_t>(a))
+                    continue;
+                const zuPoint3& va = vertices[a];
+                for (size_t q = p + 1; q < end; ++q) {
+                    if (size > kSmallBucket &&
+                        FloatFromOrderedBits(static_cast<uint32_t>(items[q] >> 32)) - va.x > reach)
+                        break;
+                    const uint32_t b = static_cast<uint32_t>(items[q]);
+                    if (Distance(va, vertices[b]) < tolerance)
+                        rep[b] = static_cast<int32_t>(a);
+                }
+            }
+            start = end;
+        }
+    }
+
+    // Representatives keep their order; the vertex array is compacted in place. A
+    // representative's new index is stored as -(index + 1) until every vertex is mapped.
+    int32_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (rep[i] == static_cast<int32_t>(i)) {
+            vertices[kept] = vertices[i];
+            rep[i] = -(kept + 1);
+            ++kept;
+        }
+    }
+    for (size_t j = 0; j < n; ++j)
+        if (rep[j] >= 0)
+            rep[j] = rep[static_cast<size_t>(rep[j])];
+    for (size_t j = 0; j < n; ++j)
+        rep[j] = -rep[j] - 1;
+
+    if (kept < vertexCount) {
+        auto* shrunk = static_cast<zuPoint3*>(
+            std::realloc(vertices, static_cast<size_t>(std::max(kept, 1)) * sizeof(zuPoint3)));
+        if (shrunk)
+            vertices = shrunk;
+    }
+    vertexCount = vertexCapacity = kept;
+
+    // Collapsed facets leave in one pass; the others keep their order.
+    int written = 0;
+    for (int f = 0; f < facetCount; ++f) {
+        zuSTLPolygon& facet = facets[f];
+        int mapped[3];
+        bool valid = true;
+        for (int c = 0; c < 3; ++c) {
+            const int old = facet.vertexIndex[c];
+            valid = valid && old >= 0 && static_cast<size_t>(old) < n;
+            mapped[c] = valid ? rep[static_cast<size_t>(old)] : -1;
+        }
+        if (!valid || mapped[0] == mapped[1] || mapped[1] == mapped[2] || mapped[0] == mapped[2])
+            continue;
+        if (written != f)
+            facets[written] = facet;
+        for (int c = 0; c < 3; ++c)
+            facets[written].vertexIndex[c] = mapped[c];
+        ++written;
+    }
+    for (int f = written; f < facetCount; ++f)
+        facets[f] = zuSTLPolygon();
+    facetCount = written;
+    return facetCount;
+}
