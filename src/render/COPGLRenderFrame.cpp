@@ -1,0 +1,165 @@
+#include "render/COPGLRender.h"
+
+#include "platform/Types.h"
+#include "render/COPGLImageData.h"
+#include "render/ElementDrawing.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+float g_lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
+float g_backgroundTop[4] = {0.85f, 0.85f, 1.0f, 1.0f};
+float g_backgroundBottom[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+namespace
+{
+
+void PushPixelSpace(int width, int height)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, 5.0, -5.0);
+}
+
+void PopPixelSpace()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void SetClearToBackgroundTop()
+{
+    glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
+}
+
+// Farthest first, by the face's deepest sample point in this frame's view.
+void DrawTransparentFaces(std::vector<COPGLFace*>& faces, const double depthMatrix[9])
+{
+    std::vector<std::pair<float, COPGLFace*>> keyed;
+    keyed.reserve(faces.size());
+    for (COPGLFace* face : faces)
+        keyed.emplace_back(face->GetMaxDepth(depthMatrix), face);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::uint32_t previousColor = 0x09000000u;
+    for (auto& [key, face] : keyed) {
+        face->Draw(0, face->color == previousColor);
+        previousColor = face->color;
+    }
+}
+
+} // namespace
+
+void COPGLRender::Present()
+{
+    const int acquired = MakeCurrent(true);
+    RenderFrame();
+    if (GLDrawable* current = GLGetCurrentDrawable())
+        current->SwapBuffers();
+    if (acquired)
+        MakeCurrent(false);
+}
+
+void COPGLRender::RenderFrame()
+{
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+
+    glDisable(GL_LINE_STIPPLE);
+    glDrawBuffer(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+    glEnable(GL_LIGHT0);
+
+    double m[16];
+    ApplyProjection();
+    ApplyModelView(m);
+    const double depthMatrix[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+
+    SetClearToBackgroundTop();
+    std::unique_ptr<COPGLImageData> reflection(RenderReflection());
+    if (reflection) {
+        if (!DrawFloorShadow()) {
+            SetClearToBackgroundTop();
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawBackground();
+        }
+        PushPixelSpace(w, h);
+        glDisable(GL_DEPTH_TEST);
+        glRasterPos3i(0, 0, 0);
+        glEnable(GL_BLEND);
+        if (reflection->HasPixels())
+            glDrawPixels(reflection->width, reflection->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                         reflection->pixels);
+        glDisable(GL_BLEND);
+        PopPixelSpace();
+        glEnable(GL_DEPTH_TEST);
+        reflection.reset();
+    } else if (!DrawFloorShadow()) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawBackground();
+    }
+
+    std::vector<COPGLFace*> transparent;
+    if (faceList.count > 0)
+        transparent.resize(static_cast<std::size_t>(faceList.count));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+    glEnable(GL_LIGHTING);
+    glLoadMatrixd(m);
+    int collected = 0;
+    faceList.DrawFaces(transparent.empty() ? nullptr : transparent.data(), &collected);
+
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    lineList.DrawLines();
+
+    if (collected > 0) {
+        transparent.resize(static_cast<std::size_t>(collected));
+        glEnable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+        DrawTransparentFaces(transparent, depthMatrix);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+    }
+
+    currentTexture = 0;
+    glPopAttrib();
+    glFlush();
+}
+
+void COPGLRender::DrawBackground()
+{
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glViewport(0, 0, w, h);
+    PushPixelSpace(w, h);
+    glBegin(GL_QUADS);
+    glColor3f(g_backgroundBottom[0], g_backgroundBottom[1], g_backgroundBottom[2]);
+    glVertex3i(0, 0, 0);
+    glVertex3i(w, 0, 0);
+    glColor3f(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2]);
+    glVertex3i(w, h, 0);
+    glVertex3i(0, h, 0);
+    glEnd();
+    PopPixelSpace();
+    glEnable(GL_DEPTH_TEST);
+}

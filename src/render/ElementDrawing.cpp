@@ -1,0 +1,330 @@
+#include "render/ElementDrawing.h"
+
+#include "platform/Types.h"
+#include "render/MaterialImages.h"
+#include "scene/COPGLElementList.h"
+#include "scene/COPGLFace.h"
+#include "scene/COPGLLine.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+int currentTexture = 0;
+
+namespace
+{
+
+bool g_batched = true;
+
+struct MaterialPreset {
+    float ambient;
+    float specular;
+    int shininess;
+};
+
+MaterialPreset PresetOf(int materialCode)
+{
+    switch (materialCode) {
+    case 1:
+        return {0.05f, 0.7f, 128};
+    case 2:
+        return {0.3f, 0.7f, 10};
+    case 3:
+        return {0.15f, 0.7f, 80};
+    case 4:
+    case 5:
+        return {0.15f, 0.7f, 20};
+    default:
+        return {0.25f, 0.85f, 40};
+    }
+}
+
+GLenum ModeOf(int type)
+{
+    switch (type) {
+    case 1:
+        return GL_TRIANGLES;
+    case 2:
+        return GL_TRIANGLE_STRIP;
+    case 3:
+        return GL_TRIANGLE_FAN;
+    case 4:
+        return GL_QUADS;
+    case 5:
+        return GL_QUAD_STRIP;
+    case 6:
+        return GL_POLYGON;
+    default:
+        return 0;
+    }
+}
+
+void DrawPolygon(const COPGLPolygon& polygon)
+{
+    const GLenum mode = ModeOf(polygon.type);
+    if (mode == 0 || polygon.indexCount <= 0 || polygon.indices == nullptr)
+        return;
+    glDrawElements(mode, polygon.indexCount, GL_UNSIGNED_INT, polygon.indices);
+}
+
+// Each triangle's corners with its polygon's normal repeated per corner, so
+// the whole face goes out in one call and lights exactly like the
+// per-polygon path. Built on first draw and kept in the face's drawCache.
+struct BatchedTriangles {
+    const float* sourceCoords = nullptr;
+    int sourcePoints = 0;
+    int sourcePolygons = 0;
+    std::vector<float> positions;
+    std::vector<float> normals;
+    float lastNormal[3] = {0.0f, 0.0f, 0.0f};
+};
+
+bool IsBatchable(const COPGLFace& face)
+{
+    if (face.normals.count != 0)
+        return false;
+    for (int i = 0; i < face.polygons.count; ++i)
+        if (face.polygons.polygons[i].type != 1)
+            return false;
+    return true;
+}
+
+std::shared_ptr<BatchedTriangles> BuildBatch(const COPGLFace& face)
+{
+    auto batch = std::make_shared<BatchedTriangles>();
+    batch->sourceCoords = face.vertices.coords;
+    batch->sourcePoints = face.vertices.count;
+    batch->sourcePolygons = face.polygons.count;
+    std::size_t triangles = 0;
+    for (int i = 0; i < face.polygons.count; ++i)
+        triangles +=
+            static_cast<std::size_t>(std::max(face.polygons.polygons[i].indexCount, 0) / 3);
+    batch->positions.reserve(triangles * 9);
+    batch->normals.reserve(triangles * 9);
+    const float* coords = face.vertices.coords;
+    const int points = face.vertices.count;
+    for (int i = 0; i < face.polygons.count; ++i) {
+        const COPGLPolygon& polygon = face.polygons.polygons[i];
+        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
+        for (int k = 0; k + 2 < complete; k += 3) {
+            const int* corner = polygon.indices + k;
+            // An index outside the points would read past the array; such a
+            // triangle cannot be drawn correctly either way.
+            if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
+                corner[2] < 0 || corner[2] >= points)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const float* p = coords + static_cast<std::size_t>(corner[c]) * 3;
+                batch->positions.insert(batch->positions.end(), p, p + 3);
+                batch->normals.insert(batch->normals.end(), polygon.normal, polygon.normal + 3);
+            }
+        }
+    }
+    if (face.polygons.count > 0) {
+        const float* last = face.polygons.polygons[face.polygons.count - 1].normal;
+        for (int c = 0; c < 3; ++c)
+            batch->lastNormal[c] = last[c];
+    }
+    return batch;
+}
+
+BatchedTriangles* BatchOf(const COPGLFace& face)
+{
+    auto* batch = static_cast<BatchedTriangles*>(face.drawCache.get());
+    // A face refilled in place gets new arrays; rebuild rather than draw stale corners.
+    if (batch != nullptr && batch->sourceCoords == face.vertices.coords &&
+        batch->sourcePoints == face.vertices.count && batch->sourcePolygons == face.polygons.count)
+        return batch;
+    try {
+        std::shared_ptr<BatchedTriangles> built = BuildBatch(face);
+        face.drawCache = built;
+        return built.get();
+    } catch (const std::bad_alloc&) {
+        face.drawCache.reset();
+        return nullptr;
+    }
+}
+
+void DrawBatch(const BatchedTriangles& batch)
+{
+    const std::size_t corners = batch.positions.size() / 3;
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, batch.normals.data());
+    glVertexPointer(3, GL_FLOAT, 0, batch.positions.data());
+    // GL counts are ints; a model past that goes out in a few calls.
+    constexpr std::size_t chunk = static_cast<std::size_t>(INT_MAX) / 3 * 3;
+    for (std::size_t first = 0; first < corners; first += chunk) {
+        const std::size_t n = std::min(chunk, corners - first);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    // Leave the current normal where the per-polygon path leaves it.
+    glNormal3fv(batch.lastNormal);
+}
+
+void DrawPerPolygon(const COPGLFace& face, int noNormals)
+{
+    const COPGLPolygonList& list = face.polygons;
+    if (face.normals.count == 0) {
+        for (int i = 0; i < list.count; ++i) {
+            glNormal3fv(list.polygons[i].normal);
+            DrawPolygon(list.polygons[i]);
+        }
+        return;
+    }
+    if (face.normals.count == 1) {
+        glNormal3fv(face.normals.coords);
+    } else if (!noNormals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, face.normals.coords);
+    }
+    for (int i = 0; i < list.count; ++i)
+        DrawPolygon(list.polygons[i]);
+    if (face.normals.count > 1 && !noNormals)
+        glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void ApplyStipple(unsigned index)
+{
+    struct Stipple {
+        GLint factor;
+        GLushort pattern;
+    };
+    static const Stipple stipples[] = {{0, 0}, {2, 0x9999}, {2, 0xF99F}, {2, 0xE667}, {1, 0x6666}};
+    if (index >= 1 && index <= 4) {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(stipples[index].factor, stipples[index].pattern);
+    } else {
+        glDisable(GL_LINE_STIPPLE);
+    }
+}
+
+} // namespace
+
+void SetBatchedFaceDrawing(bool enabled)
+{
+    g_batched = enabled;
+}
+
+bool BatchedFaceDrawing()
+{
+    return g_batched;
+}
+
+void SetupMaterial(int materialCode)
+{
+    const MaterialPreset preset = PresetOf(materialCode);
+    const float ambient[4] = {preset.ambient, preset.ambient, preset.ambient, 1.0f};
+    const float specular[4] = {preset.specular, preset.specular, preset.specular, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, preset.shininess);
+
+    int wanted = 0;
+    const COPGLImageData* image = nullptr;
+    if (materialCode == 101 && g_goldImage.HasPixels()) {
+        wanted = 1;
+        image = &g_goldImage;
+    } else if (materialCode == 102 && g_silverImage.HasPixels()) {
+        wanted = 2;
+        image = &g_silverImage;
+    }
+    if (image == nullptr)
+        return;
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    if (currentTexture != wanted) {
+        const bool alpha = image->hasAlpha != 0;
+        gluBuild2DMipmaps(GL_TEXTURE_2D, alpha ? 4 : 3, image->width, image->height,
+                          alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    }
+    glEnable(GL_TEXTURE_2D);
+    currentTexture = wanted;
+}
+
+int COPGLFace::Draw(int noNormals, int keepMaterial)
+{
+    if (polygons.count <= 0 || vertices.count <= 0)
+        return 0;
+    if (!keepMaterial) {
+        glDisable(GL_TEXTURE_2D);
+        float diffuse[4] = {0.95f, 0.95f, 0.95f, 1.0f};
+        if (materialCode < 100) {
+            diffuse[0] = RedOf(color) / 255.0f;
+            diffuse[1] = GreenOf(color) / 255.0f;
+            diffuse[2] = BlueOf(color) / 255.0f;
+            diffuse[3] = (255 - TopByteOf(color)) / 255.0f;
+        }
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        SetupMaterial(materialCode);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices.coords);
+    BatchedTriangles* batch = g_batched && IsBatchable(*this) ? BatchOf(*this) : nullptr;
+    if (batch != nullptr)
+        DrawBatch(*batch);
+    else
+        DrawPerPolygon(*this, noNormals);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    return 1;
+}
+
+void COPGLElementList::DrawFaces(COPGLFace** collected, int* counter)
+{
+    std::uint32_t previousColor = 0x09000000u;
+    int previousMaterial = 99;
+    for (int i = 0; i < count; ++i) {
+        if (elements[i] == nullptr || elements[i]->GetElementType() != OPGL_TYPE_FACE)
+            continue;
+        auto* face = static_cast<COPGLFace*>(elements[i]);
+        if (collected != nullptr && counter != nullptr && TopByteOf(face->color) > 1) {
+            collected[(*counter)++] = face;
+            continue;
+        }
+        const int keep = face->color == previousColor && face->materialCode == previousMaterial;
+        if (face->Draw(0, keep) == 1) {
+            previousColor = face->color;
+            previousMaterial = face->materialCode;
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+void COPGLElementList::DrawLines()
+{
+    std::uint32_t previousColor = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i) {
+        if (elements[i] == nullptr || elements[i]->GetElementType() != OPGL_TYPE_LINE)
+            continue;
+        const auto* line = static_cast<const COPGLLine*>(elements[i]);
+        if (line->points.count <= 0)
+            continue;
+        if (line->color != previousColor) {
+            const float rgba[4] = {RedOf(line->color) / 255.0f, GreenOf(line->color) / 255.0f,
+                                   BlueOf(line->color) / 255.0f, 1.0f};
+            glColor4fv(rgba);
+            glLineWidth(static_cast<float>((line->color >> 24) & 0x0Fu));
+            ApplyStipple((line->color >> 28) & 0x0Fu);
+        }
+        static const GLenum modes[] = {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_POLYGON};
+        if (line->lineType >= 0 && line->lineType <= 3) {
+            glBegin(modes[line->lineType]);
+            for (int p = 0; p < line->points.count; ++p)
+                glVertex3fv(line->points.coords + static_cast<std::size_t>(p) * 3);
+            glEnd();
+        }
+        previousColor = line->color;
+    }
+}

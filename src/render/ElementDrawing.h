@@ -1,0 +1,18 @@
+// Drawing of scene elements with the fixed-function pipeline: material
+// presets, the gold and silver sphere-map textures, and the batched drawing
+// of triangle faces. Defines COPGLFace::Draw and COPGLElementList::DrawFaces
+// and DrawLines; callers own the context and every other GL state.
+#pragma once
+
+// What the context's texture holds: 0 none or unknown, 1 the gold image,
+// 2 the silver image.
+extern int currentTexture;
+
+// Sets ambient, specular and shininess of the preset of materialCode and, for
+// gold and silver with their image loaded, the sphere-mapped texture.
+void SetupMaterial(int materialCode);
+
+// Whether faces made only of triangles, without a normal array, are drawn from
+// flat arrays in one call (the default) instead of one call per polygon.
+void SetBatchedFaceDrawing(bool enabled);
+bool BatchedFaceDrawing();

@@ -1,0 +1,32 @@
+// Building the renderer's scene from a read STL model and the rendering
+// parameters: one face for the whole mesh, the standard orientation, the floor
+// and the background colours. The view's BuildScene reads the parameters from
+// the store and calls BuildSceneFromModel; the headless render passes its own.
+// Nothing here keeps the reader or the settings.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Types.h"
+
+class COPGLRender;
+class zuReadSTL;
+struct RenderSettings;
+
+// The view members the scene setup writes.
+struct SceneViewState {
+    bool m_bFitPending = false;
+    double m_dDisplayScale = 1.0;
+    int m_nAxisAngle = 0;
+};
+
+// Rebuilds the renderer's scene from reader with settings (presets already applied).
+void BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
+                         const RenderSettings& settings, SceneViewState& view);
+
+// The face's colour word: the colour's RGB and the transparency byte.
+std::uint32_t FaceColorWord(COLORREF modelColor, int transparency);
+
+// The standard orientation for a vertical axis code (0 X, 1 Y, else Z) turned
+// by axisAngle degrees about it and tipped 25 degrees towards the viewer.
+void StandardRotation(int verticalAxis, int axisAngle, double out[9]);
