@@ -283,7 +283,12 @@ void CArchive::ReadArray(float* values, std::size_t n)
 void CArchive::EnsureAvailable(std::uint64_t bytes) const
 {
     RequireLoading();
-    if (stream.Remaining() < bytes)
+    const std::uint64_t remaining = stream.Remaining();
+    // Without a size, a bound per request keeps a hostile count from
+    // allocating without limit.
+    const std::uint64_t limit =
+        remaining == CArchiveStream::unknownSize ? unknownSizeLimit : remaining;
+    if (limit < bytes)
         throw CArchiveException(CArchiveException::endOfFile,
                                 std::to_string(bytes) + " bytes announced, fewer left");
 }

@@ -139,7 +139,9 @@ class CArchive
 
     // Throws endOfFile unless the stream still holds at least bytes to read.
     // Call it with the smallest size a count implies before allocating for it.
+    // A stream of unknown size (a pipe) is trusted up to unknownSizeLimit.
     void EnsureAvailable(std::uint64_t bytes) const;
+    static constexpr std::uint64_t unknownSizeLimit = 64u << 20;
 
     // Flushes the stream; throws writeFailed when that fails.
     void Flush();
