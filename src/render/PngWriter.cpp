@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "render/COPGLImageData.h"
@@ -67,7 +69,9 @@ bool WritePngFile(const char* path, const COPGLImageData& image)
     png_destroy_write_struct(&state.png, &state.info);
     if (std::fclose(state.file) != 0)
         written = false;
-    if (!written)
+    // Only a file of our own making is removed; a device or pipe given as the path stays.
+    std::error_code error;
+    if (!written && std::filesystem::is_regular_file(path, error))
         std::remove(path);
     return written;
 }
