@@ -3,7 +3,6 @@
 #include "platform/OSMesaGLContext.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +48,10 @@ class OSMesaBitmapContext::BitmapDrawable : public GLDrawable
 
 std::unique_ptr<OSMesaBitmapContext> OSMesaBitmapContext::Create(int width, int height)
 {
-    // OSMesa refuses buffers beyond its maximum viewport; so do we, before allocating.
-    if (width <= 0 || height <= 0 || width > OSMESA_MAX_WIDTH || height > OSMESA_MAX_HEIGHT)
+    // Mesa's software rasteriser draws at most 16384 pixels a side; refuse
+    // larger bitmaps before allocating them.
+    constexpr int kMaxSide = 16384;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return nullptr;
     try {
         return std::unique_ptr<OSMesaBitmapContext>(new OSMesaBitmapContext(width, height));
