@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ class ArchiveBytes
         return *this;
     }
     ArchiveBytes& Int(std::int32_t value) { return Word(static_cast<std::uint32_t>(value)); }
+    ArchiveBytes& Words(std::initializer_list<std::uint32_t> values)
+    {
+        for (std::uint32_t value : values)
+            Word(value);
+        return *this;
+    }
+    ArchiveBytes& Ints(std::initializer_list<std::int32_t> values)
+    {
+        for (std::int32_t value : values)
+            Int(value);
+        return *this;
+    }
     ArchiveBytes& Text(const std::string& text)
     {
         bytes.insert(bytes.end(), text.begin(), text.end());

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "scene/AllocationCounter.h"
+#include "scene/SceneFixtures.h"
+
+namespace
+{
+
+struct Box {
+    float minimum[3] = {-99, -99, -99};
+    float maximum[3] = {99, 99, 99};
+};
+
+void ExpectBox(const Box& box, Point low, Point high)
+{
+    EXPECT_EQ(box.minimum[0], low.x);
+    EXPECT_EQ(box.minimum[1], low.y);
+    EXPECT_EQ(box.minimum[2], low.z);
+    EXPECT_EQ(box.maximum[0], high.x);
+    EXPECT_EQ(box.maximum[1], high.y);
+    EXPECT_EQ(box.maximum[2], high.z);
+}
+
+TEST(COPGLElementList, NoPointsMeansNoBounds)
+{
+    COPGLElementList list;
+    Box box;
+    EXPECT_FALSE(list.GetBounds(box.minimum, box.maximum));
+
+    COPGLFace pointless;
+    pointless.polygons.SetPolygons(1, nullptr);
+    list.AddFaces(1, &pointless);
+    Append(list, new COPGLLine);
+    Append(list, new COPGLElement);
+    EXPECT_FALSE(list.GetBounds(box.minimum, box.maximum));
+    ExpectBox(box, {-99, -99, -99}, {99, 99, 99}); // untouched
+}
+
+TEST(COPGLElementList, BoundsCoverFacesAndLines)
+{
+    COPGLElementList list;
+    COPGLFace face;
+    SetPoints(face.vertices, {{0, 0, 0}, {1, 2, 3}});
+    list.AddFaces(1, &face);
+    auto* line = new COPGLLine;
+    SetPoints(line->points, {{-1, 5, 0}});
+    Append(list, line);
+    // A plain element has no points and is passed over.
+    Append(list, new COPGLElement);
+
+    Box box;
+    ASSERT_TRUE(list.GetBounds(box.minimum, box.maximum));
+    ExpectBox(box, {-1, 0, 0}, {1, 5, 3});
+}
+
+TEST(COPGLElementList, PointsNoPolygonUsesStillWidenTheBounds)
+{
+    COPGLFace face = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-4, 8, -2}}, 1, {0, 1, 2});
+    COPGLElementList list;
+    list.AddFaces(1, &face);
+    Box box;
+    ASSERT_TRUE(list.GetBounds(box.minimum, box.maximum));
+    ExpectBox(box, {-4, 0, -2}, {1, 8, 0});
+}
+
+TEST(COPGLElementList, AddFacesAppendsIndependentCopies)
+{
+    COPGLFace sources[2] = {MakeFace({{0, 0, 0}}, 1, {}), MakeFace({{1, 1, 1}}, 1, {})};
+    sources[1].materialCode = 3;
+    COPGLElementList list;
+    list.AddFaces(0, sources);
+    list.AddFaces(-1, sources);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.elements, nullptr);
+
+    list.AddFaces(1, sources);
+    COPGLElement* first = list.elements[0];
+    list.AddFaces(2, sources);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.elements[0], first);
+    auto* last = static_cast<COPGLFace*>(list.elements[2]);
+    EXPECT_EQ(last->GetElementType(), OPGL_TYPE_FACE);
+    EXPECT_EQ(last->materialCode, 3);
+
+    sources[1].vertices.coords[0] = 50.0f;
+    sources[1].materialCode = 4;
+    EXPECT_EQ(last->vertices.coords[0], 1.0f);
+    EXPECT_EQ(last->materialCode, 3);
+}
+
+TEST(COPGLElementList, RemoveAllDestroysEveryElement)
+{
+    COPGLElementList list;
+    list.RemoveAll();
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.elements, nullptr);
+
+    const long before = LiveAllocations();
+    {
+        COPGLFace face = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, {0, 1, 2});
+        list.AddFaces(1, &face);
+        auto* line = new COPGLLine;
+        SetPoints(line->points, {{1, 2, 3}});
+        Append(list, line);
+    }
+    list.RemoveAll();
+    const long after = LiveAllocations();
+    EXPECT_EQ(after, before); // the faces' and lines' own arrays went too
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.elements, nullptr);
+    list.RemoveAll();
+    EXPECT_EQ(list.count, 0);
+}
+
+} // namespace
