@@ -62,13 +62,24 @@ TEST_F(ProfileStoreTest, MissingFileReadsAsEmptyStore)
     EXPECT_EQ(store.GetProfileString("ETC", "PATH", "none"), "none");
 }
 
-TEST_F(ProfileStoreTest, StoreThatIsNotAFileCannotBeRead)
+TEST_F(ProfileStoreTest, StoreThatIsNotASettingsFileIsNeitherReadNorReplaced)
 {
-    std::filesystem::create_directory(file);
-    const ProfileStore store(file);
-    EXPECT_FALSE(store.Read().has_value());
-    EXPECT_EQ(store.GetProfileInt("ETC", "AXIS", 5), 5);
-    EXPECT_FALSE(store.WriteProfileInt("ETC", "AXIS", 1));
+    const std::filesystem::path directory = dir / "directory.conf";
+    const std::filesystem::path fifo = dir / "fifo.conf";
+    const std::filesystem::path huge = dir / "huge.conf";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteRaw("[ETC]\nAXIS=1\n");
+    std::filesystem::rename(file, huge);
+    std::filesystem::resize_file(huge, 64 * 1024 * 1024);
+    for (const auto& path : {directory, fifo, huge}) {
+        const ProfileStore store(path);
+        EXPECT_FALSE(store.Read().has_value()) << path;
+        EXPECT_EQ(store.GetProfileInt("ETC", "AXIS", 5), 5) << path;
+        // Replacing it would throw away whatever it holds.
+        EXPECT_FALSE(store.WriteProfileInt("ETC", "AXIS", 1)) << path;
+    }
+    EXPECT_EQ(std::filesystem::file_size(huge), 64u * 1024 * 1024);
 }
 
 TEST_F(ProfileStoreTest, WriteByOneStoreIsSeenByAnothersNextRead)
