@@ -1,8 +1,6 @@
 // COPGLImageData as a buffer and the .mgi reader.
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "render/COPGLImageData.h"
 #include "render/image_test_files.h"
 
@@ -81,15 +79,12 @@ TEST(ImageData, AllocateRefusesImpossibleSizesAndKeepsTheImage)
     MakeMarker(image);
     EXPECT_FALSE(image.Allocate(-1, 4, 1));
     ExpectMarker(image);
-    // INT_MAX^2 x 4 bytes is about 1.8e19: no allocator can give it, and 32-bit
-    // arithmetic would have wrapped to a small block.
-    EXPECT_FALSE(image.Allocate(INT_MAX, INT_MAX, 1));
+    // 65536 x 65536 x 4 wraps to 0 in 32-bit arithmetic, which would pass for an empty
+    // image; in 64 bits it is 16 GiB, over the lowered limit that stands in for a
+    // machine without that much memory.
+    AllocationLimit limit(1u << 20);
+    EXPECT_FALSE(image.Allocate(65536, 65536, 1));
     ExpectMarker(image);
-    {
-        AllocationLimit limit(100);
-        EXPECT_FALSE(image.Allocate(6, 6, 1));
-        ExpectMarker(image);
-    }
 }
 
 TEST(ImageData, MoveHandsThePixelsOver)
