@@ -1,34 +1,245 @@
+// The floor passes of a frame: the mirrored model read back as an overlay, and the background
+// with the model's soft shadow.
 #include "render/COPGLRender.h"
 
-#include <cmath>
+#include "render/COPGLImageData.h"
+#include "render/ElementDrawing.h"
+#include "render/FloorMath.h"
+#include "scene/COPGLFace.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// Upper-left 3x3 of a column-major 4x4, column-major.
+void UpperLeft3x3(const double m[16], double a[9])
+{
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            a[3 * c + r] = m[4 * c + r];
+        }
+    }
+}
+
+// Draws the collected transparent faces farthest first, with lighting and blending on.
+void DrawFacesBackToFront(COPGLFace** faces, int count, const double a[9])
+{
+    if (count <= 0) {
+        return;
+    }
+    std::vector<std::pair<float, COPGLFace*>> order;
+    order.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        order.emplace_back(faces[i]->GetMaxDepth(a), faces[i]);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    glEnable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    std::uint32_t previous = 0x09000000u;
+    for (const auto& [key, face] : order) {
+        face->Draw(0, face->color == previous ? 1 : 0);
+        previous = face->color;
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+}
+
+} // namespace
+
+void COPGLRender::GetFloorPlane(double normal[3], double point[3]) const
+{
+    FloorPlaneFromBounds(floorAxis, windowInfo.boundsMin, windowInfo.boundsMax, normal, point);
+}
 
 COPGLImageData* COPGLRender::RenderReflection()
 {
-    return nullptr;
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+    if (floorOn == 0) {
+        return nullptr;
+    }
+    double n[3], p[3];
+    GetFloorPlane(n, p);
+
+    const double* m = windowInfo.modelViewMatrix;
+    double a[9];
+    UpperLeft3x3(m, a);
+
+    // The mirrored scene is lit by the mirror image of the real light.
+    double light[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
+    const double eyeLight[3] = {light[0], light[1], light[2]};
+    InverseTransformDirection(a, eyeLight, light);
+    const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (nn > kFloorDegenerate) {
+        const double s = 2.0 * (light[0] * n[0] + light[1] * n[1] + light[2] * n[2]) / nn;
+        for (int i = 0; i < 3; ++i) {
+            light[i] -= s * n[i];
+        }
+    }
+    const float mirroredLight[4] = {static_cast<float>(light[0]), static_cast<float>(light[1]),
+                                    static_cast<float>(light[2]), 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, mirroredLight);
+
+    if (!windowInfo.IsFloorVisible(floorAxis)) {
+        return nullptr;
+    }
+    // No picture to read back from an empty viewport.
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+
+    const double eyeFar[3] = {0.0, 0.0, windowInfo.viewDistance};
+    const double eyeOrigin[3] = {0.0, 0.0, 0.0};
+    double e1[3] = {eyeFar[0], eyeFar[1], eyeFar[2]};
+    double e2[3] = {0.0, 0.0, 0.0};
+    InverseTransformPoint(m, eyeFar, e1);
+    InverseTransformPoint(m, eyeOrigin, e2);
+    double hit[3];
+    if (!IntersectLinePlane(e1, e2, n, p, hit)) {
+        return nullptr;
+    }
+
+    double mirror[16];
+    MakeReflectionMatrix(n, p, mirror);
+    glPushMatrix();
+    glMultMatrixd(mirror);
+    // Mirroring reverses the winding, so front faces are clockwise here.
+    glFrontFace(GL_CW);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+
+    std::vector<COPGLFace*> collected(static_cast<std::size_t>(std::max(faceList.count, 1)));
+    int collectedCount = 0;
+    faceList.DrawFaces(collected.data(), &collectedCount);
+    DrawFacesBackToFront(collected.data(), collectedCount, a);
+
+    glFrontFace(GL_CCW);
+    glDisable(GL_LIGHTING);
+    glPopMatrix();
+
+    auto* image = new COPGLImageData;
+    if (!image->Allocate(w, h, 1) || !image->HasPixels()) {
+        delete image;
+        return nullptr;
+    }
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
+    ApplyReflectionAlpha(image->pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    return image;
 }
 
 bool COPGLRender::DrawFloorShadow()
 {
-    return false;
-}
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+    if (floorAxis == 0 || !windowInfo.IsFloorVisible(floorAxis)) {
+        return false;
+    }
+    // Nothing to read back and reduce from an empty viewport.
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    const double* m = windowInfo.modelViewMatrix;
 
-void COPGLRender::GetFloorPlane(double normal[3], double point[3]) const
-{
-    const float* lo = windowInfo.boundsMin;
-    const float* hi = windowInfo.boundsMax;
-    double sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const double d = static_cast<double>(hi[i]) - lo[i];
-        sum += d * d;
+    const double eyeLight[3] = {static_cast<double>(g_lightPosition[0] * kShadowLightDistance),
+                                static_cast<double>(g_lightPosition[1] * kShadowLightDistance),
+                                static_cast<double>(g_lightPosition[2] * kShadowLightDistance)};
+    double light[4] = {eyeLight[0], eyeLight[1], eyeLight[2], 1.0};
+    InverseTransformPoint(m, eyeLight, light);
+
+    glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawBackground();
+
+    double n[3], p[3];
+    GetFloorPlane(n, p);
+    const double plane[4] = {n[0], n[1], n[2], -(p[0] * n[0] + p[1] * n[1] + p[2] * n[2])};
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    double shadow[16];
+    MakeShadowMatrix(plane, light, shadow);
+    glPushMatrix();
+    glMultMatrixd(shadow);
+
+    glEnable(GL_POLYGON_STIPPLE);
+    glPolygonStipple(g_shadowStipple.data());
+    glColor4fv(kShadowColor);
+    for (int i = 0; i < faceList.count; ++i) {
+        COPGLElement* element = faceList.elements[i];
+        if (element == nullptr || element->GetElementType() != OPGL_TYPE_FACE) {
+            continue;
+        }
+        auto* face = static_cast<COPGLFace*>(element);
+        // A see-through model casts a lighter shadow.
+        const bool blend = ((face->color >> 24) & 0xFFu) > 5;
+        if (blend) {
+            glEnable(GL_BLEND);
+        }
+        face->Draw(1, 1);
+        if (blend) {
+            glDisable(GL_BLEND);
+        }
     }
-    const double gap = 0.05 * std::sqrt(sum);
-    int axis = 2; // floor across the model's Z axis unless told otherwise
-    if (floorAxis == 2)
-        axis = 1;
-    else if (floorAxis == 3)
-        axis = 0;
-    for (int i = 0; i < 3; ++i) {
-        normal[i] = i == axis ? 1.0 : 0.0;
-        point[i] = i == axis ? lo[i] - gap : 0.0;
-    }
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_POLYGON_STIPPLE);
+    glPopMatrix();
+
+    std::vector<unsigned char> picture(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                       4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    const ReducedPicture reduced = ReduceShadowPicture(w, h, picture.data());
+    const std::vector<unsigned char> blurred =
+        GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
+
+    glViewport(0, 0, w, h);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, 5, -5);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, reduced.width, reduced.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      blurred.data());
+    // The texture no longer holds a material image.
+    currentTexture = 0;
+
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3i(0, -2, 0);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3i(w, -2, 0);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3i(w, h + 1, 0);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3i(0, h + 1, 0);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    return true;
 }

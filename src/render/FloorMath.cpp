@@ -122,13 +122,6 @@ void FloorPlaneFromBounds(int floorAxis, const float boundsMin[3], const float b
     point[axis] = boundsMin[axis] - gap;
 }
 
-bool FloorFacesViewer(const double modelView[16], int floorAxis)
-{
-    // Row 2 of the model-view matrix holds the eye-space z of each model axis.
-    const int element = floorAxis == 2 ? 6 : floorAxis == 3 ? 2 : 10;
-    return modelView[element] > kFloorVisibilityThreshold;
-}
-
 void MakeShadowMatrix(const double plane[4], const double light[4], double out[16])
 {
     const double dot =

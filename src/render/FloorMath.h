@@ -21,8 +21,6 @@ inline constexpr float kShadowLightDistance = 100000.0f;
 inline constexpr int kShadowReduction = 6;
 // Alpha of every mirrored pixel that is not black.
 inline constexpr unsigned char kReflectionAlpha = 70;
-// Eye-space z of the floor normal must exceed this for the floor to count as visible.
-inline constexpr double kFloorVisibilityThreshold = 0.003;
 // Lengths, dot products and pivots at or below this count as zero.
 inline constexpr double kFloorDegenerate = 1e-13;
 
@@ -30,10 +28,6 @@ inline constexpr double kFloorDegenerate = 1e-13;
 // a unit normal along that axis and a point a twentieth of the box diagonal below the box.
 void FloorPlaneFromBounds(int floorAxis, const float boundsMin[3], const float boundsMax[3],
                           double normal[3], double point[3]);
-
-// True when the floor's upper side faces the viewer: the eye-space z of the floor's normal
-// axis, read from a column-major model-view matrix, exceeds kFloorVisibilityThreshold.
-bool FloorFacesViewer(const double modelView[16], int floorAxis);
 
 // Column-major 4x4 that projects homogeneous points from `light` onto `plane` (a, b, c, d).
 void MakeShadowMatrix(const double plane[4], const double light[4], double out[16]);

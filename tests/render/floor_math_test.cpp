@@ -1,4 +1,5 @@
 // The floor's pure helpers: plane, matrices, solvers, blur, reduction and alpha rule.
+#include "render/COPGLWindowInfo.h"
 #include "render/FloorMath.h"
 
 #include <gtest/gtest.h>
@@ -363,10 +364,10 @@ TEST(FloorMath, FloorVisibilityThreshold)
     const Case cases[] = {{1, 10}, {2, 6}, {3, 2}, {0, 10}, {5, 10}};
     for (const Case& c : cases) {
         for (double z : {-1.0, 0.0, 0.003, 0.0031, 0.5}) {
-            double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            m[2] = m[6] = m[10] = 0.0;
-            m[c.element] = z;
-            EXPECT_EQ(FloorFacesViewer(m, c.axis), z > 0.003) << c.axis << " " << z;
+            COPGLWindowInfo info;
+            info.modelViewMatrix[2] = info.modelViewMatrix[6] = info.modelViewMatrix[10] = 0.0;
+            info.modelViewMatrix[c.element] = z;
+            EXPECT_EQ(info.IsFloorVisible(c.axis), z > 0.003) << c.axis << " " << z;
         }
     }
 }
