@@ -16,15 +16,22 @@ namespace
 // four element fields.
 constexpr std::uint64_t minElementBytes = 4 + 16;
 
+// The kind comes from GetElementType; the checked cast also links the line
+// class, and with it its registration for archives, into every program that
+// uses lists.
 const COPGLVertex3D* PointsOf(const COPGLElement* element)
 {
     if (!element)
         return nullptr;
     switch (element->GetElementType()) {
     case OPGL_TYPE_FACE:
-        return &static_cast<const COPGLFace*>(element)->vertices;
+        if (const auto* face = dynamic_cast<const COPGLFace*>(element))
+            return &face->vertices;
+        return nullptr;
     case OPGL_TYPE_LINE:
-        return &static_cast<const COPGLLine*>(element)->points;
+        if (const auto* line = dynamic_cast<const COPGLLine*>(element))
+            return &line->points;
+        return nullptr;
     default:
         return nullptr;
     }
