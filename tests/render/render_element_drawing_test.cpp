@@ -1,0 +1,160 @@
+// Element drawing state: diffuse colours, presets, textures, face collection
+// and line styles, read back from the context.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "render/ElementDrawing.h"
+#include "render/MaterialImages.h"
+#include "render_test_support.h"
+
+using namespace rendertest;
+
+namespace
+{
+
+class ElementDrawing : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wr.created);
+        ASSERT_EQ(wr.render.MakeCurrent(true), 1);
+    }
+    void TearDown() override
+    {
+        wr.render.MakeCurrent(false);
+        g_goldImage.Clear();
+        g_silverImage.Clear();
+        currentTexture = 0;
+    }
+    static std::array<float, 4> Material(GLenum which)
+    {
+        std::array<float, 4> value{};
+        glGetMaterialfv(GL_FRONT, which, value.data());
+        return value;
+    }
+    WindowRender wr{16, 16};
+};
+
+} // namespace
+
+TEST_F(ElementDrawing, FaceWithoutPolygonsDrawsNothing)
+{
+    COPGLFace face;
+    const float points[6] = {0, 0, 0, 1, 1, 1};
+    face.vertices.SetVertices(2, points);
+    face.color = 0x000000FFu;
+    const float marker[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, marker);
+    EXPECT_EQ(face.Draw(0, 0), 0);
+    EXPECT_EQ(Material(GL_DIFFUSE)[1], 0.5f);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+TEST_F(ElementDrawing, DiffuseComesFromTheColourWordBelowCode100)
+{
+    COPGLFace red = MakeSquare(1, 0, 0x330000FFu, 2); // transparency byte 51
+    EXPECT_EQ(red.Draw(0, 0), 1);
+    const auto diffuse = Material(GL_DIFFUSE);
+    EXPECT_FLOAT_EQ(diffuse[0], 1.0f);
+    EXPECT_FLOAT_EQ(diffuse[1], 0.0f);
+    EXPECT_FLOAT_EQ(diffuse[3], 0.8f);
+
+    COPGLFace gold = MakeSquare(1, 0, 0x330000FFu, 101);
+    gold.Draw(0, 0);
+    EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], 0.95f);
+    EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[3], 1.0f);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)); // no image loaded
+}
+
+TEST_F(ElementDrawing, PresetsByMaterialCode)
+{
+    const struct {
+        int code;
+        float ambient, specular, shininess;
+    } cases[] = {{0, 0.25f, 0.85f, 40},   {1, 0.05f, 0.7f, 128},  {2, 0.3f, 0.7f, 10},
+                 {3, 0.15f, 0.7f, 80},    {4, 0.15f, 0.7f, 20},   {5, 0.15f, 0.7f, 20},
+                 {101, 0.25f, 0.85f, 40}, {-3, 0.25f, 0.85f, 40}, {77, 0.25f, 0.85f, 40}};
+    for (const auto& c : cases) {
+        SetupMaterial(c.code);
+        EXPECT_FLOAT_EQ(Material(GL_AMBIENT)[0], c.ambient) << c.code;
+        EXPECT_FLOAT_EQ(Material(GL_SPECULAR)[2], c.specular) << c.code;
+        EXPECT_FLOAT_EQ(Material(GL_SHININESS)[0], c.shininess) << c.code;
+    }
+}
+
+TEST_F(ElementDrawing, GoldTextureLoadsOnceAndSilverReplacesIt)
+{
+    ASSERT_TRUE(g_goldImage.Allocate(2, 2, 0));
+    ASSERT_TRUE(g_silverImage.Allocate(2, 2, 0));
+    std::fill(g_goldImage.pixels, g_goldImage.pixels + 12, 200);
+    COPGLFace gold = MakeSquare(1, 0, 0, 101);
+    gold.Draw(0, 0);
+    EXPECT_EQ(currentTexture, 1);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
+
+    // While the context holds gold, a changed image is not uploaded again.
+    std::fill(g_goldImage.pixels, g_goldImage.pixels + 12, 10);
+    gold.Draw(0, 0);
+    unsigned char texel[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(texel[0], 200);
+
+    COPGLFace silver = MakeSquare(1, 0, 0, 102);
+    silver.Draw(0, 0);
+    EXPECT_EQ(currentTexture, 2);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(texel[0], 0);
+}
+
+TEST_F(ElementDrawing, OnlyTransparencyAboveOneIsCollected)
+{
+    COPGLRender& render = wr.render;
+    COPGLFace faces[3] = {MakeSquare(1, 0, 0x01000001u, 0), MakeSquare(1, 0, 0x02000002u, 0),
+                          MakeSquare(1, 0, 0x00000003u, 0)};
+    render.faceList.AddFaces(3, faces);
+    COPGLFace* collected[3] = {};
+    int counter = 0;
+    render.faceList.DrawFaces(collected, &counter);
+    ASSERT_EQ(counter, 1);
+    EXPECT_EQ(collected[0]->color, 0x02000002u);
+    EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], 3.0f / 255.0f); // the last one drawn
+
+    // Without an array every face is drawn, the transparent one included.
+    COPGLFace last = MakeSquare(1, 0, 0x02000009u, 0);
+    render.faceList.AddFaces(1, &last);
+    render.faceList.DrawFaces(nullptr, nullptr);
+    EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], 9.0f / 255.0f);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(ElementDrawing, LineColourWidthAndStipple)
+{
+    COPGLElementList lines;
+    auto* styled = new COPGLLine;
+    styled->color = 0x1400FF00u; // green, width 4, stipple 1
+    styled->lineType = 1;
+    const float points[6] = {0, 0, 0, 1, 1, 0};
+    styled->points.SetVertices(2, points);
+    auto* empty = new COPGLLine;
+    empty->color = 0x020000FFu;
+    lines.elements = new COPGLElement* [2] { styled, empty };
+    lines.count = 2;
+    lines.DrawLines();
+
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 0.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    float width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 4.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LINE_STIPPLE));
+    GLint pattern = 0, factor = 0;
+    glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
+    glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
+    EXPECT_EQ(pattern, 0x9999);
+    EXPECT_EQ(factor, 2);
+}

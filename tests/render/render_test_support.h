@@ -1,0 +1,135 @@
+// Helpers for the renderer's tests: a headless window with a renderer whose
+// context exists, small faces and readers, and pixel access.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/OSMesaWindowPort.h"
+#include "render/COPGLRender.h"
+#include "scene/COPGLFace.h"
+#include "scene/COPGLLine.h"
+#include "stl/zuReadSTL.h"
+
+namespace rendertest
+{
+
+using Rgba = std::array<int, 4>;
+
+inline Rgba PixelAt(const unsigned char* rgba, int width, int x, int y)
+{
+    const unsigned char* p = rgba + (static_cast<std::size_t>(y) * width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+inline bool Near(const Rgba& a, const Rgba& b, int tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > tolerance)
+            return false;
+    return true;
+}
+
+// A window of the given size with a renderer attached; the viewport matches.
+struct WindowRender {
+    WindowRender(int width, int height) : window(width, height)
+    {
+        created = render.CreateContext(&window);
+        render.windowInfo.viewportWidth = width;
+        render.windowInfo.viewportHeight = height;
+        render.floorAxis = 0;
+        render.floorOn = 0;
+    }
+    OSMesaWindowPort window;
+    COPGLRender render;
+    bool created = false;
+};
+
+// A face of triangles (three indices each) over the given points.
+inline COPGLFace MakeFace(const std::vector<float>& coords,
+                          const std::vector<std::array<int, 3>>& triangles,
+                          std::array<float, 3> normal, std::uint32_t color, int material)
+{
+    COPGLFace face;
+    face.vertices.SetVertices(static_cast<int>(coords.size() / 3), coords.data());
+    face.polygons.SetPolygons(static_cast<int>(triangles.size()), nullptr);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        COPGLPolygon& polygon = face.polygons.polygons[i];
+        polygon.type = 1;
+        polygon.SetIndices(3, triangles[i].data());
+        for (int c = 0; c < 3; ++c)
+            polygon.normal[c] = normal[c];
+    }
+    face.color = color;
+    face.materialCode = material;
+    return face;
+}
+
+// A square in the plane z = depth, facing +z, from -half to +half.
+inline COPGLFace MakeSquare(float half, float depth, std::uint32_t color, int material)
+{
+    return MakeFace(
+        {-half, -half, depth, half, -half, depth, half, half, depth, -half, half, depth},
+        {{0, 1, 2}, {0, 2, 3}}, {0.0f, 0.0f, 1.0f}, color, material);
+}
+
+// A UV sphere of radius 1 as separate triangles with per-facet normals.
+inline COPGLFace MakeSphere(int slices, int stacks, std::uint32_t color, int material)
+{
+    std::vector<float> coords;
+    for (int i = 0; i <= stacks; ++i) {
+        const double theta = M_PI * i / stacks;
+        for (int j = 0; j <= slices; ++j) {
+            const double phi = 2.0 * M_PI * j / slices;
+            coords.push_back(static_cast<float>(std::sin(theta) * std::cos(phi)));
+            coords.push_back(static_cast<float>(std::sin(theta) * std::sin(phi)));
+            coords.push_back(static_cast<float>(std::cos(theta)));
+        }
+    }
+    COPGLFace face;
+    face.vertices.SetVertices(static_cast<int>(coords.size() / 3), coords.data());
+    const int triangles = slices * stacks * 2;
+    face.polygons.SetPolygons(triangles, nullptr);
+    int t = 0;
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const int a = i * (slices + 1) + j, b = a + slices + 1;
+            const int quads[2][3] = {{a, b, a + 1}, {a + 1, b, b + 1}};
+            for (const auto& q : quads) {
+                COPGLPolygon& polygon = face.polygons.polygons[t++];
+                polygon.type = 1;
+                polygon.SetIndices(3, q);
+                float centre[3] = {0, 0, 0};
+                for (int c = 0; c < 3; ++c)
+                    for (int k = 0; k < 3; ++k)
+                        centre[k] += coords[static_cast<std::size_t>(q[c]) * 3 + k] / 3.0f;
+                const float length = std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] +
+                                               centre[2] * centre[2]);
+                for (int k = 0; k < 3; ++k)
+                    polygon.normal[k] = length > 0 ? centre[k] / length : 0.0f;
+            }
+        }
+    face.color = color;
+    face.materialCode = material;
+    return face;
+}
+
+// A reader holding the given points and triangles.
+inline void FillReader(zuReadSTL& reader, const std::vector<zuPoint3>& points,
+                       const std::vector<std::array<int, 3>>& triangles)
+{
+    for (const zuPoint3& p : points)
+        reader.AddVertex(p);
+    for (const auto& t : triangles) {
+        zuSTLPolygon polygon;
+        for (int c = 0; c < 3; ++c)
+            polygon.vertexIndex[c] = t[c];
+        polygon.normal = {0.0, 0.0, 1.0};
+        reader.AddPolygon(polygon);
+    }
+}
+
+} // namespace rendertest
