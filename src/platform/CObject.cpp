@@ -3,7 +3,8 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace
+{
 
 // Built on first use, so that registrations from static initialisers in any
 // order find it ready.

@@ -19,7 +19,7 @@ constexpr std::uint32_t VERSIONABLE_SCHEMA = 0x80000000u;
 
 struct CRuntimeClass {
     const char* className;
-    std::uint32_t schema;  // may carry VERSIONABLE_SCHEMA
+    std::uint32_t schema; // may carry VERSIONABLE_SCHEMA
     CObject* (*createObject)();
     const CRuntimeClass* baseClass;
 
@@ -34,8 +34,9 @@ struct CRuntimeClass {
     static void Register(const CRuntimeClass* runtimeClass);
 };
 
-class CObject {
-public:
+class CObject
+{
+  public:
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
@@ -49,23 +50,30 @@ public:
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 
-#define DECLARE_SERIAL(cls)                                  \
-public:                                                      \
-    static const CRuntimeClass class##cls;                   \
-    static const CRuntimeClass* StaticRuntimeClass()         \
-    {                                                        \
-        return &class##cls;                                  \
-    }                                                        \
-    const CRuntimeClass* GetRuntimeClass() const override;   \
-    static CObject* CreateObject();                          \
-                                                             \
-private:
+#define DECLARE_SERIAL(cls)                                                                        \
+  public:                                                                                          \
+    static const CRuntimeClass class##cls;                                                         \
+    static const CRuntimeClass* StaticRuntimeClass()                                               \
+    {                                                                                              \
+        return &class##cls;                                                                        \
+    }                                                                                              \
+    const CRuntimeClass* GetRuntimeClass() const override;                                         \
+    static CObject* CreateObject();                                                                \
+                                                                                                   \
+  private:
 
-#define IMPLEMENT_SERIAL(cls, base, schemaNumber)                                          \
-    CObject* cls::CreateObject() { return new cls; }                                       \
-    const CRuntimeClass cls::class##cls = {#cls, (schemaNumber), &cls::CreateObject,       \
-                                           RUNTIME_CLASS(base)};                           \
-    const CRuntimeClass* cls::GetRuntimeClass() const { return RUNTIME_CLASS(cls); }       \
-    namespace {                                                                            \
-    const bool registered##cls = (CRuntimeClass::Register(RUNTIME_CLASS(cls)), true);      \
+#define IMPLEMENT_SERIAL(cls, base, schemaNumber)                                                  \
+    CObject* cls::CreateObject()                                                                   \
+    {                                                                                              \
+        return new cls;                                                                            \
+    }                                                                                              \
+    const CRuntimeClass cls::class##cls = {#cls, (schemaNumber), &cls::CreateObject,               \
+                                           RUNTIME_CLASS(base)};                                   \
+    const CRuntimeClass* cls::GetRuntimeClass() const                                              \
+    {                                                                                              \
+        return RUNTIME_CLASS(cls);                                                                 \
+    }                                                                                              \
+    namespace                                                                                      \
+    {                                                                                              \
+    const bool registered##cls = (CRuntimeClass::Register(RUNTIME_CLASS(cls)), true);              \
     }
