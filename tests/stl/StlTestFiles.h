@@ -1,0 +1,105 @@
+// Helpers for the STL reader tests: temporary files, binary STL images built in memory, and
+// reading a file through zuReadSTL the way the document does.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "stl/zuReadSTL.h"
+
+namespace stltest
+{
+
+// A file under the system's temporary folder, removed when the object goes.
+class TempFile
+{
+  public:
+    explicit TempFile(const std::string& contents, const char* suffix = ".stl")
+    {
+        static int serial = 0;
+        path =
+            (std::filesystem::temp_directory_path() / ("triglance-stl-" + std::to_string(getpid()) +
+                                                       "-" + std::to_string(++serial) + suffix))
+                .string();
+        std::ofstream out(path, std::ios::binary);
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    std::string path;
+};
+
+struct Triangle {
+    float normal[3];
+    float corners[3][3];
+};
+
+inline void AppendInt32(std::string& out, int32_t value)
+{
+    const uint32_t u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+inline void AppendFloat(std::string& out, float value)
+{
+    uint32_t u;
+    std::memcpy(&u, &value, 4);
+    AppendInt32(out, static_cast<int32_t>(u));
+}
+
+// One binary image: an 80-byte header (starting with headerText), the count and the records.
+inline std::string BinaryImage(const std::vector<Triangle>& triangles, int32_t count,
+                               const std::string& headerText = "binary test")
+{
+    std::string out = headerText.substr(0, 80);
+    out.resize(80, '\0');
+    AppendInt32(out, count);
+    for (const Triangle& t : triangles) {
+        for (float n : t.normal)
+            AppendFloat(out, n);
+        for (const auto& corner : t.corners)
+            for (float c : corner)
+                AppendFloat(out, c);
+        out.append(2, '\0');
+    }
+    return out;
+}
+
+inline std::string BinaryImage(const std::vector<Triangle>& triangles,
+                               const std::string& headerText = "binary test")
+{
+    return BinaryImage(triangles, static_cast<int32_t>(triangles.size()), headerText);
+}
+
+// A right triangle in the z = 0 plane at offset (x, 0, 0), file normal +z.
+inline Triangle UnitTriangle(float x = 0)
+{
+    return Triangle{{0, 0, 1}, {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}}};
+}
+
+// Reads path through zuReadSTL::Read as the document does (opened in binary mode first).
+inline int ReadFile(zuReadSTL& reader, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    return reader.Read(path.c_str(), file);
+}
+
+inline int ReadContents(zuReadSTL& reader, const std::string& contents)
+{
+    TempFile file(contents);
+    return ReadFile(reader, file.path);
+}
+
+} // namespace stltest

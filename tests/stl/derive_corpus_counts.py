@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+# Derives, independently of the C++ reader, what loading each STL file should give: the
+# facets read (raw facets minus degenerate triangles: cross product length <= 1e-13 or a
+# non-finite corner), and the facets and vertices left after the document's weld, by a
+# literal simulation of the weld rule (tolerance min(0.001, 1e-5 * bounding-box diagonal);
+# keys round(|v| / t) mod 2^32; within a key, old index order, buckets over 12 entries by x
+# rounded down to float32; a vertex closer than t to an earlier representative joins it).
+#   python3 tests/stl/derive_corpus_counts.py ../shared/stl-corpus/*.stl ../shared/stl-corpus/*.STL
+import struct, re, math, sys, os
+num = re.compile(rb'^[ \t\n\v\f\r]*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)')
+def atof(tok):
+    m = num.match(tok)
+    return float(m.group(1)) if m else 0.0
+def is_ascii(data):
+    head = data[:80]
+    solid = head[:5] in (b'solid', b'SOLID')
+    h = head[3:] if head.startswith(b'\xef\xbb\xbf') else head
+    h = h.lstrip(b' \t\n\v\f\r')
+    solid = solid or h[:5].lower() == b'solid'
+    if not solid: return False
+    off, anyrec, size = 0, False, len(data)
+    while size - off >= 84:
+        n = struct.unpack_from('<i', data, off + 80)[0]
+        n = max(n, 0)
+        if off + 84 + 50 * n > size: return True
+        anyrec |= n > 0
+        off += 84 + 50 * n
+    return not anyrec
+def binary_tris(data):
+    off = 0
+    while len(data) - off >= 84:
+        n = max(struct.unpack_from('<i', data, off + 80)[0], 0); off += 84
+        for i in range(n):
+            if off + 50 > len(data): return
+            f = struct.unpack_from('<12f', data, off); off += 50
+            yield f[3:6], f[6:9], f[9:12]
+def ascii_tris(data):
+    text = data.replace(b'\r\n', b'\n').replace(b'\r', b'\n')
+    pts = [(0.0,0.0,0.0)]*3; k = 0
+    for line in text.split(b'\n'):
+        line = line.split(b'\0')[0].split(b'//')[0]
+        toks = [t for t in re.split(rb'[ \t\r\v\f,]+', line) if t]
+        if not toks: continue
+        kw = toks[0].lower()
+        if kw == b'vertex':
+            if k < 3:
+                v = [atof(t) for t in toks[1:4]] + [0.0]*3
+                pts[k] = tuple(v[:3]); k += 1
+        elif kw in (b'outer', b'endloop'): k = 0
+        elif kw == b'endfacet': yield tuple(pts)
+def sub(a,b): return (a[0]-b[0],a[1]-b[1],a[2]-b[2])
+def cross(a,b): return (a[1]*b[2]-a[2]*b[1], a[2]*b[0]-a[0]*b[2], a[0]*b[1]-a[1]*b[0])
+def norm(a): return math.sqrt(a[0]*a[0]+a[1]*a[1]+a[2]*a[2])
+def fdown(x):
+    f = struct.unpack('<f', struct.pack('<f', x))[0] if abs(x) < 3.4e38 else x
+    if f > x:
+        b = struct.unpack('<I', struct.pack('<f', f))[0]
+        b = b - 1 if f > 0 else (b + 1 if f < 0 else 0x80000001)
+        f = struct.unpack('<f', struct.pack('<I', b))[0]
+    return f
+def simulate(path):
+    data = open(path,'rb').read()
+    asc = is_ascii(data)
+    tris = []
+    for t in (ascii_tris(data) if asc else binary_tris(data)):
+        if not all(math.isfinite(c) for p in t for c in p): continue
+        if not (norm(cross(sub(t[1],t[0]), sub(t[2],t[0]))) > 1e-13): continue
+        tris.append(t)
+    V = [p for t in tris for p in t]
+    if len(V) <= 3: return asc, len(tris), len(tris), len(V)
+    lo=[min(p[i] for p in V) for i in range(3)]; hi=[max(p[i] for p in V) for i in range(3)]
+    tol = min(0.001, 1e-5*norm(sub(hi,lo)))
+    keys = [int(math.floor(norm(p)/tol+0.5)) & 0xffffffff for p in V]
+    order = sorted(range(len(V)), key=lambda i: (keys[i], i))
+    rep = list(range(len(V)))
+    s = 0
+    while s < len(order):
+        e = s
+        while e < len(order) and keys[order[e]] == keys[order[s]]: e += 1
+        run = order[s:e]
+        if len(run) > 12: run.sort(key=lambda i: (fdown(V[i][0]), i))
+        for p, a in enumerate(run):
+            if rep[a] != a: continue
+            for b in run[p+1:]:
+                if norm(sub(V[a], V[b])) < tol: rep[b] = a
+        s = e
+    kept = sum(1 for f in range(len(tris)) if len({rep[3*f], rep[3*f+1], rep[3*f+2]}) == 3)
+    return asc, len(tris), kept, sum(1 for i in range(len(V)) if rep[i]==i)
+for path in sorted(sys.argv[1:]):
+    asc, read, kept, verts = simulate(path)
+    print(f"{os.path.basename(path)}\t{'ascii' if asc else 'binary'}\tread={read}\twelded={kept}\tvertices={verts}")

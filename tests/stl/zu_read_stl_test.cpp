@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "StlTestFiles.h"
+#include "stl/zuReadSTL.h"
+
+namespace
+{
+
+using stltest::BinaryImage;
+using stltest::ReadContents;
+using stltest::Triangle;
+using stltest::UnitTriangle;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+void ExpectPoint(const zuPoint3& p, double x, double y, double z)
+{
+    EXPECT_DOUBLE_EQ(p.x, x);
+    EXPECT_DOUBLE_EQ(p.y, y);
+    EXPECT_DOUBLE_EQ(p.z, z);
+}
+
+// ---- AddFacet, AddVertex, AddPolygon, growth -------------------------------------------
+
+TEST(AddFacet, StoresCornersAreaAndTheFileNormalScaledToUnitLength)
+{
+    zuReadSTL reader;
+    EXPECT_EQ(reader.AddFacet({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 5}), 0);
+    ASSERT_EQ(reader.facetCount, 1);
+    ASSERT_EQ(reader.vertexCount, 3);
+    const zuSTLPolygon& f = reader.facets[0];
+    EXPECT_EQ(f.vertexIndex[0], 0);
+    EXPECT_EQ(f.vertexIndex[1], 1);
+    EXPECT_EQ(f.vertexIndex[2], 2);
+    EXPECT_EQ(f.reserved, 0);
+    EXPECT_DOUBLE_EQ(f.area, 2.0); // half of |(2,0,0) x (0,2,0)| = 4
+    ExpectPoint(f.normal, 0, 0, 1);
+    for (const zuPoint3& corner : f.cornerNormals)
+        ExpectPoint(corner, 0, 0, 1);
+    ExpectPoint(reader.vertices[1], 2, 0, 0);
+}
+
+struct WindingCase {
+    zuPoint3 fileNormal;
+    int second, third; // expected vertexIndex[1], [2]
+    zuPoint3 stored;   // expected normal
+};
+
+class AddFacetWinding : public ::testing::TestWithParam<WindingCase>
+{
+};
+
+TEST_P(AddFacetWinding, FollowsTheFileNormal)
+{
+    zuReadSTL reader;
+    ASSERT_EQ(reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, GetParam().fileNormal), 0);
+    EXPECT_EQ(reader.facets[0].vertexIndex[1], GetParam().second);
+    EXPECT_EQ(reader.facets[0].vertexIndex[2], GetParam().third);
+    const zuPoint3& s = GetParam().stored;
+    ExpectPoint(reader.facets[0].normal, s.x, s.y, s.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normals, AddFacetWinding,
+    ::testing::Values(WindingCase{{0, 0, 3}, 1, 2, {0, 0, 1}},
+                      // Against the corners' right-hand winding: second and third swap.
+                      WindingCase{{0, 0, -2}, 2, 1, {0, 0, -1}},
+                      WindingCase{{0, 0, 0}, 1, 2, {0, 0, 0}},
+                      // Perpendicular to the triangle: no preference, file order.
+                      WindingCase{{1, 0, 0}, 1, 2, {1, 0, 0}},
+                      // Too short to scale: treated as no normal.
+                      WindingCase{{0, 0, -1e-14}, 1, 2, {0, 0, 0}},
+                      // Not finite: treated as no normal rather than stored as NaN.
+                      WindingCase{{kInf, 0, 0}, 1, 2, {0, 0, 0}},
+                      WindingCase{{kNaN, 0, -1}, 1, 2, {0, 0, 0}}));
+
+struct DegenerateCase {
+    const char* what;
+    zuPoint3 p0, p1, p2;
+};
+
+class AddFacetDegenerate : public ::testing::TestWithParam<DegenerateCase>
+{
+};
+
+TEST_P(AddFacetDegenerate, AddsNothing)
+{
+    zuReadSTL reader;
+    const DegenerateCase& c = GetParam();
+    EXPECT_EQ(reader.AddFacet(c.p0, c.p1, c.p2, {0, 0, 1}), -1) << c.what;
+    EXPECT_EQ(reader.facetCount, 0);
+    EXPECT_EQ(reader.vertexCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, AddFacetDegenerate,
+    ::testing::Values(DegenerateCase{"two equal corners", {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
+                      DegenerateCase{"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
+                      DegenerateCase{"tiny", {0, 0, 0}, {1e-7, 0, 0}, {0, 1e-7, 0}},
+                      DegenerateCase{"NaN corner", {0, 0, 0}, {1, 0, 0}, {0, kNaN, 0}},
+                      DegenerateCase{"infinite corner", {kInf, 1, 1}, {1, kInf, 1}, {0, 0, 0}},
+                      DegenerateCase{
+                          "cross product overflows", {0, 0, 0}, {1e300, 0, 0}, {0, 1e300, 0}}));
+
+TEST(Growth, ArraysGrowByTheStepsAndNewSlotsAreEmpty)
+{
+    zuReadSTL reader;
+    struct Step {
+        int count, capacity;
+    };
+    // Capacity after `count` appends: the step follows the capacity before growing (+100
+    // while it is at most 1,000, +250 to 5,000, +500 to 10,000, +1,000 to 30,000, +3,000
+    // above), so 1,000 -> 1,100 -> 1,350 ... 4,850 -> 5,100 -> 5,600 ... 9,600 -> 10,100 ->
+    // 11,100 ... 30,100 -> 33,100.
+    const Step steps[] = {{1, 100},       {100, 100},     {101, 200},     {1001, 1100},
+                          {1101, 1350},   {1351, 1600},   {5001, 5100},   {5101, 5600},
+                          {10001, 10100}, {10101, 11100}, {30001, 30100}, {30101, 33100}};
+    int added = 0;
+    for (const Step& s : steps) {
+        while (added < s.count) {
+            EXPECT_EQ(reader.AddVertex({1, 2, 3}), added);
+            zuSTLPolygon p;
+            p.vertexIndex[0] = added;
+            EXPECT_EQ(reader.AddPolygon(p), added);
+            ++added;
+        }
+        EXPECT_EQ(reader.vertexCapacity, s.capacity) << s.count;
+        EXPECT_EQ(reader.facetCapacity, s.capacity) << s.count;
+    }
+    ExpectPoint(reader.vertices[added], 0, 0, 0);
+    EXPECT_EQ(reader.facets[added].vertexIndex[0], 0);
+    EXPECT_EQ(reader.facets[added - 1].vertexIndex[0], added - 1);
+}
+
+TEST(Growth, ReserveThenAppendsKeepTheReservedCapacity)
+{
+    zuReadSTL reader;
+    reader.Reserve(3000, 1000);
+    for (int i = 0; i < 1000; ++i)
+        reader.AddFacet({0, 0, double(i)}, {1, 0, double(i)}, {0, 1, double(i)}, {0, 0, 1});
+    EXPECT_EQ(reader.vertexCapacity, 3000);
+    EXPECT_EQ(reader.facetCapacity, 1000);
+    reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    EXPECT_EQ(reader.facetCapacity, 1000 + 100);
+}
+
+// ---- Binary reading ------------------------------------------------------------------
+
+TEST(BinaryRead, ReadsRecordsWidenedToDouble)
+{
+    zuReadSTL reader;
+    const Triangle t{{0, 0, 2}, {{0.1f, 0, 0}, {1.5f, 0, 0}, {0.1f, 2.25f, 0}}};
+    EXPECT_EQ(ReadContents(reader, BinaryImage({t})), 1);
+    EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::binary);
+    ExpectPoint(reader.vertices[0], double(0.1f), 0, 0);
+    ExpectPoint(reader.vertices[2], double(0.1f), 2.25, 0);
+    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
+}
+
+TEST(BinaryRead, ConcatenatedImagesFormOneModel)
+{
+    zuReadSTL reader;
+    const std::string file = BinaryImage({UnitTriangle(0), UnitTriangle(2)}) +
+                             BinaryImage({UnitTriangle(4), UnitTriangle(6), UnitTriangle(8)});
+    EXPECT_EQ(ReadContents(reader, file), 5);
+    EXPECT_DOUBLE_EQ(reader.vertices[3 * 4].x, 8.0);
+}
+
+struct BinaryCase {
+    const char* what;
+    std::string contents;
+    int facets;
+    int maxFacetCapacity;
+};
+
+class BinaryBadInput : public ::testing::TestWithParam<BinaryCase>
+{
+};
+
+TEST_P(BinaryBadInput, KeepsTheCompleteRecordsOnly)
+{
+    zuReadSTL reader;
+    const BinaryCase& c = GetParam();
+    EXPECT_EQ(ReadContents(reader, c.contents), c.facets) << c.what;
+    EXPECT_LE(reader.facetCapacity, c.maxFacetCapacity) << c.what;
+    EXPECT_EQ(reader.vertexCount, 3 * c.facets) << c.what;
+}
+
+std::string Truncated(std::string s, size_t cut)
+{
+    s.resize(s.size() - cut);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BinaryBadInput,
+    ::testing::Values(
+        BinaryCase{"empty file", "", 0, 0}, BinaryCase{"4 bytes", "abcd", 0, 0},
+        BinaryCase{"83 bytes", std::string(83, 'x'), 0, 0},
+        BinaryCase{"header with count 0", BinaryImage({}, 0), 0, 0},
+        BinaryCase{"count exceeds records", BinaryImage({UnitTriangle(0), UnitTriangle(2)}, 5), 2,
+                   100},
+        BinaryCase{"last record cut short",
+                   Truncated(BinaryImage({UnitTriangle(0), UnitTriangle(2), UnitTriangle(4)}), 7),
+                   2, 100},
+        // The count is never trusted for the allocation.
+        BinaryCase{"count 2,147,483,647 with two records",
+                   BinaryImage({UnitTriangle(0), UnitTriangle(2)}, INT_MAX), 2, 100},
+        BinaryCase{"negative count, then a good image",
+                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 100},
+        BinaryCase{
+            "NaN and infinite corners are skipped",
+            BinaryImage({UnitTriangle(0), Triangle{{0, 0, 1}, {{kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                         Triangle{{0, 0, 1}, {{kInf, 1, 1}, {1, kInf, 1}, {0, 0, 0}}},
+                         Triangle{{0, 0, 1}, {{0, 0, 0}, {-kInf, 0, 0}, {0, 1, 0}}},
+                         UnitTriangle(3)}),
+            2, 100}));
+
+TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
+{
+    // 50 MB of noise; every record is read, no more, and nothing non-finite is kept.
+    std::string noise(50u << 20, '\0');
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < noise.size(); i += 8) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::memcpy(&noise[i], &state, 8);
+    }
+    // Whatever the counts in the chain of "headers" say, at most the records present are
+    // read and reserved.
+    const int present = static_cast<int>(noise.size() / 50);
+    zuReadSTL reader;
+    const int facets = ReadContents(reader, noise);
+    EXPECT_LE(facets, present);
+    EXPECT_LE(reader.facetCapacity, present);
+    for (int i = 0; i < reader.vertexCount; ++i)
+        ASSERT_TRUE(
+            std::isfinite(reader.vertices[i].x + reader.vertices[i].y + reader.vertices[i].z));
+}
+
+// ---- Format detection ------------------------------------------------------------------
+
+const char* kAsciiFacet = "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n"
+                          "  vertex 0 1 0\n endloop\nendfacet\n";
+
+struct DetectCase {
+    const char* what;
+    std::string contents;
+    zuReadSTL::Format format;
+    int facets; // -1: text read as binary records, any count
+};
+
+class Detection : public ::testing::TestWithParam<DetectCase>
+{
+};
+
+TEST_P(Detection, ChoosesTheReadingPath)
+{
+    zuReadSTL reader;
+    const DetectCase& c = GetParam();
+    const int facets = ReadContents(reader, c.contents);
+    if (c.facets >= 0) {
+        EXPECT_EQ(facets, c.facets) << c.what;
+    }
+    EXPECT_EQ(reader.LastFormat(), c.format) << c.what;
+}
+
+std::string Ascii(const std::string& first)
+{
+    return first + "\n" + kAsciiFacet + "endsolid x\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Detection,
+    ::testing::Values(
+        DetectCase{"solid", Ascii("solid x"), zuReadSTL::Format::ascii, 1},
+        DetectCase{"SOLID", Ascii("SOLID x"), zuReadSTL::Format::ascii, 1},
+        // Other capitalisations, leading white space and a byte-order mark still read as text.
+        DetectCase{"Solid", Ascii("Solid x"), zuReadSTL::Format::ascii, 1},
+        DetectCase{"leading space", Ascii(" solid x"), zuReadSTL::Format::ascii, 1},
+        DetectCase{"blank line first", Ascii("\r\n\tsolid x"), zuReadSTL::Format::ascii, 1},
+        DetectCase{"byte-order mark", Ascii("\xEF\xBB\xBFsolid x"), zuReadSTL::Format::ascii, 1},
+        DetectCase{"no solid line", std::string(kAsciiFacet) + std::string(kAsciiFacet),
+                   zuReadSTL::Format::binary, -1},
+        // CAD exporters put "solid" at the start of binary headers.
+        DetectCase{"binary header starting with solid",
+                   BinaryImage({UnitTriangle(0), UnitTriangle(2)}, "solid part"),
+                   zuReadSTL::Format::binary, 2},
+        DetectCase{"binary header starting with SOLID, stray bytes after the records",
+                   BinaryImage({UnitTriangle(0)}, "SOLID part") + "xyz", zuReadSTL::Format::binary,
+                   1},
+        DetectCase{"two binary images with solid headers",
+                   BinaryImage({UnitTriangle(0)}, "solid a") +
+                       BinaryImage({UnitTriangle(2)}, "solid b"),
+                   zuReadSTL::Format::binary, 2},
+        DetectCase{"solid header, no records anywhere", BinaryImage({}, 0, "solid a"),
+                   zuReadSTL::Format::ascii, 0},
+        DetectCase{"solid header, records missing", BinaryImage({UnitTriangle(0)}, 2, "solid a"),
+                   zuReadSTL::Format::ascii, 0},
+        DetectCase{"plain binary", BinaryImage({UnitTriangle(0)}), zuReadSTL::Format::binary, 1}));
+
+// ---- ASCII reading ----------------------------------------------------------------------
+
+int ReadAscii(zuReadSTL& reader, const std::string& text)
+{
+    const int facets = ReadContents(reader, text);
+    EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::ascii);
+    return facets;
+}
+
+TEST(AsciiRead, ReadsAFacet)
+{
+    zuReadSTL reader;
+    EXPECT_EQ(ReadAscii(reader,
+                        "solid t\nfacet normal 0 0 -2\nouter loop\nvertex 1.5 2 3\n"
+                        "vertex 2.5 2 3\nvertex 1.5 3e0 3\nendloop\nendfacet\nendsolid t\n"),
+              1);
+    ExpectPoint(reader.vertices[0], 1.5, 2, 3);
+    ExpectPoint(reader.vertices[2], 1.5, 3, 3);
+    ExpectPoint(reader.facets[0].normal, 0, 0, -1);
+    EXPECT_EQ(reader.facets[0].vertexIndex[1], 2); // normal against the winding
+}
+
+TEST(AsciiRead, ReusesThePreviousNormalAndPoints)
+{
+    // The second facet has no normal and only two vertex lines: it keeps the first facet's
+    // normal and third point.
+    zuReadSTL reader;
+    EXPECT_EQ(ReadAscii(reader,
+                        "solid t\n"
+                        "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                        "vertex 0 1 0\nendloop\nendfacet\n"
+                        "facet\nouter loop\nvertex 5 0 0\nvertex 6 0 0\nendloop\nendfacet\n"),
+              2);
+    ExpectPoint(reader.vertices[3], 5, 0, 0);
+    ExpectPoint(reader.vertices[5], 0, 1, 0);
+    ExpectPoint(reader.facets[1].normal, 0, 0, 1);
+}
+
+TEST(AsciiRead, IgnoresAFourthVertexAndReadsPastEndsolid)
+{
+    zuReadSTL reader;
+    EXPECT_EQ(ReadAscii(reader, "solid a\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                                "vertex 1 0 0\nvertex 0 1 0\nvertex 9 9 9\nendloop\nendfacet\n"
+                                "endsolid a\nsolid b\nfacet normal 0 0 1\nouter loop\n"
+                                "vertex 0 0 1\nvertex 1 0 1\nvertex 0 1 1\nendloop\nendfacet\n"
+                                "endsolid b\n"),
+              2);
+    ExpectPoint(reader.vertices[2], 0, 1, 0);
+    ExpectPoint(reader.vertices[5], 0, 1, 1);
+}
+
+struct AsciiCase {
+    const char* what;
+    std::string text;
+    int facets;
+    zuPoint3 thirdPoint; // vertices[2] when facets > 0
+};
+
+class AsciiLines : public ::testing::TestWithParam<AsciiCase>
+{
+};
+
+TEST_P(AsciiLines, ReadAsExpected)
+{
+    zuReadSTL reader;
+    const AsciiCase& c = GetParam();
+    ASSERT_EQ(ReadAscii(reader, c.text), c.facets) << c.what;
+    if (c.facets > 0)
+        ExpectPoint(reader.vertices[2], c.thirdPoint.x, c.thirdPoint.y, c.thirdPoint.z);
+}
+
+std::string Facet(const std::string& third, const std::string& end = "endfacet")
+{
+    return "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n" + third +
+           "\nendloop\n" + end + "\nendsolid t\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AsciiLines,
+    ::testing::Values(
+        AsciiCase{"commas", Facet("vertex 0.5, 1 ,2"), 1, {0.5, 1, 2}},
+        AsciiCase{"tabs", Facet("\tvertex\t0.5\t1\t2"), 1, {0.5, 1, 2}},
+        AsciiCase{"upper case", Facet("VERTEX 0.5 1 2", "ENDFACET"), 1, {0.5, 1, 2}},
+        AsciiCase{"CR line ends",
+                  "solid t\rFACET NORMAL 0 0 1\rOUTER LOOP\rVERTEX 0 0 0\rVERTEX 1 0 0\r"
+                  "VERTEX 0 1 0\rENDLOOP\rENDFACET\rENDSOLID t\r",
+                  1,
+                  {0, 1, 0}},
+        AsciiCase{"comment hides the rest", Facet("vertex 0 1 2 // 7 8 9"), 1, {0, 1, 2}},
+        AsciiCase{"comment hides a keyword", Facet("vertex 0 1 2", "// endfacet"), 0, {}},
+        AsciiCase{"NUL ends the line", Facet(std::string("vertex 0 1\0 2", 13)), 1, {0, 1, 0}},
+        // Missing numbers read as 0; a present token that is no number too.
+        AsciiCase{"too few numbers", Facet("vertex 0.5 1"), 1, {0.5, 1, 0}},
+        AsciiCase{"no numbers", Facet("vertex"), 0, {}},
+        AsciiCase{"nan and inf read as 0", Facet("vertex nan 1 inf"), 1, {0, 1, 0}},
+        AsciiCase{"only the first token is a keyword",
+                  "solid t\nfacet normal 0 0 1 outer loop vertex 0 0 0 endloop endfacet\n",
+                  0,
+                  {}},
+        AsciiCase{"keyword must be the whole token", Facet("vertex 0 1 2", "endfacets"), 0, {}},
+        // A physical line longer than the buffer arrives as two: the third number lands in a
+        // second line that starts with "3" and is ignored.
+        AsciiCase{"line longer than the buffer",
+                  Facet("vertex 0.5 2" + std::string(50000, ' ') + "3"),
+                  1,
+                  {0.5, 2, 0}}));
+
+TEST(AsciiRead, FacetNormalWithNonNumbersReadsAsZero)
+{
+    zuReadSTL reader;
+    ASSERT_EQ(ReadAscii(reader, "solid t\nfacet normal +inf -inf weirdvalue\nouter loop\n"
+                                "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"),
+              1);
+    ExpectPoint(reader.facets[0].normal, 0, 0, 0);
+    EXPECT_EQ(reader.facets[0].vertexIndex[1], 1);
+}
+
+TEST(AsciiRead, EmptySolidGivesNoFacets)
+{
+    zuReadSTL reader;
+    EXPECT_EQ(ReadAscii(reader, "solid empty\nendsolid empty"), 0);
+    EXPECT_EQ(reader.vertexCount, 0);
+}
+
+TEST(Read, ClosesTheCallersFileAndFailsQuietlyWhenThePathIsGone)
+{
+    // The reader reopens the path; a path that vanished after the caller opened it reads as 0.
+    stltest::TempFile file(BinaryImage({UnitTriangle(0)}));
+    std::FILE* handle = std::fopen(file.path.c_str(), "rb");
+    ASSERT_NE(handle, nullptr);
+    std::remove(file.path.c_str());
+    zuReadSTL reader;
+    EXPECT_EQ(reader.Read(file.path.c_str(), handle), 0);
+    EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::none);
+}
+
+} // namespace
