@@ -238,6 +238,7 @@ int zuReadSTL::ReadBinary(const char* path, long long fileSize)
         return facetCount;
     format = Format::binary;
     std::unique_ptr<unsigned char[]> block;
+    size_t blockRecords = 0;
     long long position = 0;
     for (;;) {
         unsigned char header[84];
@@ -254,8 +255,12 @@ int zuReadSTL::ReadBinary(const char* path, long long fileSize)
             Reserve(static_cast<int>(std::min<long long>(vertexCount + 3 * expected, INT_MAX)),
                     static_cast<int>(expected));
         }
-        if (remaining > 0 && !block)
-            block = std::make_unique<unsigned char[]>(kRecordsPerBlock * kBinaryRecord);
+        const size_t blockWanted =
+            static_cast<size_t>(std::min<long long>(remaining, kRecordsPerBlock));
+        if (blockWanted > blockRecords) {
+            block = std::make_unique_for_overwrite<unsigned char[]>(blockWanted * kBinaryRecord);
+            blockRecords = blockWanted;
+        }
         while (remaining > 0) {
             const size_t wanted =
                 static_cast<size_t>(std::min<long long>(remaining, kRecordsPerBlock));

@@ -1,7 +1,9 @@
 #include "stl/zuTextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -10,8 +12,8 @@ namespace
 // appended space and the terminating NUL.
 constexpr size_t kMaxPiece = zuTextFile::kLineBufferSize - 2;
 // Reading in large blocks keeps the per-line cost to a scan and a short copy.
-constexpr size_t kReadBlock = size_t{1} << 20;
-constexpr size_t kReadBufferSize = kReadBlock + zuTextFile::kLineBufferSize;
+constexpr size_t kMaxReadBlock = size_t{1} << 20;
+constexpr size_t kMinReadBlock = size_t{1} << 16;
 
 constexpr std::array<bool, 256> MakeSpecial()
 {
@@ -37,6 +39,13 @@ bool zuTextFile::Open(const char* filePath)
     if (!file)
         return false;
     path = filePath;
+    // Small files get a small buffer; large ones read in 1 MiB blocks.
+    size_t block = kMaxReadBlock;
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode))
+        block = std::clamp(static_cast<size_t>(status.st_size) + 1, kMinReadBlock, kMaxReadBlock);
+    readBufferSize = block + kLineBufferSize;
+    readBuffer.reset();
     readStart = readEnd = 0;
     endOfFile = readError = false;
     lineCount = 0;
@@ -54,15 +63,15 @@ void zuTextFile::Close()
 bool zuTextFile::Fill()
 {
     if (!readBuffer)
-        readBuffer = std::make_unique<char[]>(kReadBufferSize);
+        readBuffer = std::make_unique_for_overwrite<char[]>(readBufferSize);
     if (readStart > 0) {
         std::memmove(readBuffer.get(), readBuffer.get() + readStart, readEnd - readStart);
         readEnd -= readStart;
         readStart = 0;
     }
-    while (!endOfFile && readEnd < kReadBufferSize) {
+    while (!endOfFile && readEnd < readBufferSize) {
         const size_t got =
-            std::fread(readBuffer.get() + readEnd, 1, kReadBufferSize - readEnd, file);
+            std::fread(readBuffer.get() + readEnd, 1, readBufferSize - readEnd, file);
         readEnd += got;
         if (got == 0) {
             readError = std::ferror(file) != 0;
@@ -77,7 +86,7 @@ int zuTextFile::ReadLine()
     if (!file || readError)
         return -1;
     if (!lineBuffer)
-        lineBuffer = std::make_unique<char[]>(kLineBufferSize);
+        lineBuffer = std::make_unique_for_overwrite<char[]>(kLineBufferSize);
     // Keep one byte beyond the longest piece in view, to tell a lone CR from CR LF.
     if (readEnd - readStart <= kMaxPiece && !endOfFile)
         Fill();

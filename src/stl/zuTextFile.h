@@ -39,6 +39,7 @@ class zuTextFile
     std::string path;
     std::unique_ptr<char[]> lineBuffer;
     std::unique_ptr<char[]> readBuffer;
+    size_t readBufferSize = 0;
     size_t readStart = 0;
     size_t readEnd = 0;
     bool endOfFile = false;
