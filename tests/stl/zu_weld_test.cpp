@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "StlTestFiles.h"
+#include "stl/LoadModelLikeDocument.h"
+#include "stl/zuReadSTL.h"
+
+namespace
+{
+
+double Distance(const zuPoint3& a, const zuPoint3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+struct PairCase {
+    const char* what;
+    zuPoint3 a, b;
+    double tolerance;
+    int vertices; // after welding
+};
+
+class WeldPairs : public ::testing::TestWithParam<PairCase>
+{
+};
+
+TEST_P(WeldPairs, MergeOnlyWithinTheToleranceAndTheSameKey)
+{
+    const PairCase& c = GetParam();
+    zuReadSTL reader;
+    reader.AddVertex(c.a);
+    reader.AddVertex(c.b);
+    reader.WeldVertices(c.tolerance);
+    EXPECT_EQ(reader.vertexCount, c.vertices) << c.what;
+    EXPECT_EQ(reader.vertexCapacity, c.vertices) << c.what;
+    // The representative keeps its own coordinates: the first vertex here.
+    EXPECT_EQ(reader.vertices[0].x, c.a.x) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, WeldPairs,
+    ::testing::Values(
+        // |a| and |b| both round to key 10 with t = 1.
+        PairCase{"closer than t", {10.2, 0, 0}, {10.2, 0.999, 0}, 1.0, 1},
+        PairCase{"exactly t apart", {10.2, 0, 0}, {10.2, 1.0, 0}, 1.0, 2},
+        PairCase{"identical", {3, 4, 5}, {3, 4, 5}, 0.001, 1},
+        // 0.49 t and 0.51 t from the origin round to keys 0 and 1: no comparison.
+        PairCase{"close but different keys", {0.49, 0, 0}, {0.51, 0, 0}, 1.0, 2},
+        // |v| / t near 5e9 is beyond 32 bits: the key keeps the low 32 bits.
+        PairCase{"survey coordinates", {5e6, 4e6, 300}, {5e6, 4e6, 300.0005}, 0.001, 1},
+        PairCase{"survey coordinates apart", {5e6, 4e6, 300}, {5e6, 4e6, 300.002}, 0.001, 2},
+        // |v| / t beyond 64 bits.
+        PairCase{"huge coordinates", {1e30, 1e30, 0}, {1e30, 1e30, 0}, 0.001, 1},
+        PairCase{"zero tolerance merges nothing", {1, 1, 1}, {1, 1, 1}, 0.0, 2},
+        PairCase{"NaN tolerance merges nothing",
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 std::numeric_limits<double>::quiet_NaN(),
+                 2}));
+
+TEST(Weld, TwoTrianglesSharingAnEdgeLeaveFourVertices)
+{
+    zuReadSTL reader;
+    reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    reader.AddFacet({1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1});
+    EXPECT_EQ(reader.WeldVertices(0.001), 2);
+    EXPECT_EQ(reader.vertexCount, 4);
+    // Representatives keep their old order: (0,0,0), (1,0,0), (0,1,0), (1,1,0).
+    const int expected[2][3] = {{0, 1, 2}, {1, 3, 2}};
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(reader.facets[f].vertexIndex[c], expected[f][c]);
+    EXPECT_DOUBLE_EQ(reader.vertices[3].x, 1.0);
+    EXPECT_DOUBLE_EQ(reader.vertices[3].y, 1.0);
+}
+
+TEST(Weld, ASliverWhoseCornersMergeIsRemovedAndTheOrderKept)
+{
+    zuReadSTL reader;
+    reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    // Corners two and three are 0.0002 apart (area 0.0001, not degenerate when read).
+    reader.AddFacet({5, 0, 0}, {6, 0, 0}, {6, 0.0002, 0}, {0, 0, 1});
+    reader.AddFacet({0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 1});
+    ASSERT_EQ(reader.facetCount, 3);
+    EXPECT_EQ(reader.WeldVertices(0.001), 2);
+    EXPECT_EQ(reader.facetCount, 2);
+    EXPECT_DOUBLE_EQ(reader.vertices[reader.facets[1].vertexIndex[0]].z, 2.0);
+    EXPECT_EQ(reader.facetCapacity, 100);
+    EXPECT_EQ(reader.facets[2].vertexIndex[0], 0); // the freed slot is empty again
+}
+
+TEST(Weld, NormalsAndAreasAreNotRecomputed)
+{
+    zuReadSTL reader;
+    reader.AddFacet({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, -1});
+    reader.AddFacet({0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {0, 0, 0});
+    reader.WeldVertices(0.001);
+    EXPECT_EQ(reader.vertexCount, 4);
+    EXPECT_DOUBLE_EQ(reader.facets[0].normal.z, -1.0);
+    EXPECT_DOUBLE_EQ(reader.facets[0].area, 2.0);
+    EXPECT_DOUBLE_EQ(reader.facets[1].normal.z, 0.0);
+}
+
+// A sphere of stacks x slices quads, each corner repeated in every facet that uses it, with
+// every coordinate jittered by less than jitter, centred on centre.
+void AddSphere(zuReadSTL& reader, zuPoint3 centre, double radius, int stacks, int slices,
+               double jitter, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-jitter, jitter);
+    auto point = [&](int i, int j) {
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
+        return zuPoint3{centre.x + radius * std::sin(theta) * std::cos(phi) + noise(random),
+                        centre.y + radius * std::sin(theta) * std::sin(phi) + noise(random),
+                        centre.z + radius * std::cos(theta) + noise(random)};
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const zuPoint3 a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1),
+                           d = point(i, j + 1);
+            reader.AddFacet(a, b, c, {0, 0, 0});
+            reader.AddFacet(a, c, d, {0, 0, 0});
+        }
+}
+
+struct SphereCase {
+    const char* what;
+    zuPoint3 centre;
+    double jitter;
+};
+
+class WeldSpheres : public ::testing::TestWithParam<SphereCase>
+{
+};
+
+// Checks the weld rule as a property, whatever the order inside a bucket: every vertex moves
+// to a representative closer than t with the same key, and no two representatives with the
+// same key are closer than t.
+TEST_P(WeldSpheres, EveryMergeFollowsTheRule)
+{
+    const SphereCase& c = GetParam();
+    const double t = 0.001;
+    zuReadSTL reader;
+    AddSphere(reader, c.centre, 10.0, 60, 90, c.jitter, 7);
+    std::vector<zuPoint3> before(reader.vertices, reader.vertices + reader.vertexCount);
+    std::vector<std::array<int, 3>> corners;
+    for (int f = 0; f < reader.facetCount; ++f)
+        corners.push_back({reader.facets[f].vertexIndex[0], reader.facets[f].vertexIndex[1],
+                           reader.facets[f].vertexIndex[2]});
+    auto key = [t](const zuPoint3& p) {
+        const double r = std::floor(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) / t + 0.5);
+        return static_cast<uint32_t>(std::fmod(r, 4294967296.0));
+    };
+    const int facetsBefore = reader.facetCount;
+    reader.WeldVertices(t);
+
+    // Map facets again by position of their surviving corners.
+    std::map<uint32_t, std::vector<int>> byKey;
+    for (int i = 0; i < reader.vertexCount; ++i)
+        byKey[key(reader.vertices[i])].push_back(i);
+    for (const auto& [k, members] : byKey)
+        for (size_t i = 0; i < members.size(); ++i)
+            for (size_t j = i + 1; j < members.size(); ++j)
+                ASSERT_GE(Distance(reader.vertices[members[i]], reader.vertices[members[j]]), t);
+    int kept = 0, f = 0;
+    for (int old = 0; old < facetsBefore; ++old) {
+        const auto& oc = corners[old];
+        if (f < reader.facetCount) {
+            const int* nc = reader.facets[f].vertexIndex;
+            bool same = true;
+            for (int k = 0; k < 3; ++k) {
+                const zuPoint3& was = before[oc[k]];
+                const zuPoint3& now = reader.vertices[nc[k]];
+                same = same && Distance(was, now) < t && key(was) == key(now);
+            }
+            if (same) {
+                ++f;
+                ++kept;
+            }
+        }
+    }
+    EXPECT_EQ(kept, reader.facetCount) << c.what; // every kept facet matched in order
+    EXPECT_GT(reader.facetCount, facetsBefore * 9 / 10) << c.what;
+    // Almost all of the 60 x 90 grid's corners are shared (the poles collapse).
+    EXPECT_LT(reader.vertexCount, 61 * 90 + 200) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spheres, WeldSpheres,
+                         ::testing::Values(SphereCase{"centred, exact copies", {0, 0, 0}, 0.0},
+                                           SphereCase{"centred, jittered", {0, 0, 0}, 2e-4},
+                                           SphereCase{"moved, jittered", {40, -25, 7}, 2e-4}));
+
+TEST(DocumentTolerance, NeverMoreThanATenThousandthOfAPercentOfTheDiagonal)
+{
+    zuReadSTL reader;
+    EXPECT_EQ(reader.WeldTolerance(0.001), 0.001); // no vertices: as asked
+    reader.AddVertex({0, 0, 0});
+    reader.AddVertex({0.066, 0.040, 0.030}); // a part of 66 mm stored in metres
+    EXPECT_DOUBLE_EQ(reader.WeldTolerance(0.001),
+                     1e-5 * std::sqrt(0.066 * 0.066 + 0.04 * 0.04 + 0.03 * 0.03));
+    reader.AddVertex({200, 0, 0}); // now 200 units across: 1e-5 of that is 0.002
+    EXPECT_EQ(reader.WeldTolerance(0.001), 0.001);
+}
+
+TEST(DocumentLoad, KeepsTheDetailOfAModelStoredInMetres)
+{
+    // A strip of triangles 0.0005 m wide: with 0.001 every facet would collapse.
+    std::vector<stltest::Triangle> strip;
+    for (int i = 0; i < 100; ++i) {
+        const float x = 0.0005f * i, next = 0.0005f * (i + 1);
+        strip.push_back({{0, 0, 1}, {{x, 0, 0}, {next, 0, 0}, {x, 0.0005f, 0}}});
+        strip.push_back({{0, 0, 1}, {{next, 0, 0}, {next, 0.0005f, 0}, {x, 0.0005f, 0}}});
+    }
+    stltest::TempFile file(stltest::BinaryImage(strip));
+    zuReadSTL reader;
+    std::string error;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &error)) << error;
+    EXPECT_EQ(reader.facetCount, 200);
+    EXPECT_EQ(reader.vertexCount, 2 * 101);
+}
+
+TEST(DocumentLoad, ASingleTriangleIsNotWelded)
+{
+    // Its corners are closer than 0.001, yet three vertices are never welded.
+    stltest::TempFile file(
+        stltest::BinaryImage({{{0, 0, 1}, {{0, 0, 0}, {0.0005f, 0, 0}, {0, 0.0005f, 0}}}}));
+    zuReadSTL reader;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, nullptr));
+    EXPECT_EQ(reader.facetCount, 1);
+    EXPECT_EQ(reader.vertexCount, 3);
+}
+
+TEST(DocumentLoad, ReportsFilesThatCannotBeOpened)
+{
+    zuReadSTL reader;
+    std::string error;
+    EXPECT_FALSE(LoadModelLikeDocument("/nonexistent/dir/model.stl", reader, &error));
+    EXPECT_EQ(error, "/nonexistent/dir/model.stl: No such file or directory");
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    EXPECT_FALSE(LoadModelLikeDocument(dir.c_str(), reader, &error));
+    EXPECT_EQ(error, dir + ": Is a directory");
+}
+
+} // namespace
