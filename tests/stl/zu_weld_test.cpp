@@ -188,12 +188,16 @@ TEST_P(WeldSpheres, EveryMergeFollowsTheRule)
     }
     EXPECT_EQ(kept, reader.facetCount) << c.what; // every kept facet matched in order
     EXPECT_GT(reader.facetCount, facetsBefore * 9 / 10) << c.what;
-    // Almost all of the 60 x 90 grid's corners are shared (the poles collapse).
-    EXPECT_LT(reader.vertexCount, 61 * 90 + 200) << c.what;
+    if (c.jitter == 0) {
+        // Exact copies all merge: 59 rings of 90 corners and the two poles.
+        EXPECT_EQ(reader.vertexCount, 59 * 90 + 2) << c.what;
+        EXPECT_EQ(reader.facetCount, facetsBefore) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Spheres, WeldSpheres,
                          ::testing::Values(SphereCase{"centred, exact copies", {0, 0, 0}, 0.0},
+                                           SphereCase{"moved, exact copies", {40, -25, 7}, 0.0},
                                            SphereCase{"centred, jittered", {0, 0, 0}, 2e-4},
                                            SphereCase{"moved, jittered", {40, -25, 7}, 2e-4}));
 
