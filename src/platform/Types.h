@@ -10,7 +10,19 @@ constexpr COLORREF MakeColorRef(unsigned red, unsigned green, unsigned blue)
 {
     return (red & 0xFFu) | ((green & 0xFFu) << 8) | ((blue & 0xFFu) << 16);
 }
-constexpr unsigned RedOf(std::uint32_t color) { return color & 0xFFu; }
-constexpr unsigned GreenOf(std::uint32_t color) { return (color >> 8) & 0xFFu; }
-constexpr unsigned BlueOf(std::uint32_t color) { return (color >> 16) & 0xFFu; }
-constexpr unsigned TopByteOf(std::uint32_t color) { return (color >> 24) & 0xFFu; }
+constexpr unsigned RedOf(std::uint32_t color)
+{
+    return color & 0xFFu;
+}
+constexpr unsigned GreenOf(std::uint32_t color)
+{
+    return (color >> 8) & 0xFFu;
+}
+constexpr unsigned BlueOf(std::uint32_t color)
+{
+    return (color >> 16) & 0xFFu;
+}
+constexpr unsigned TopByteOf(std::uint32_t color)
+{
+    return (color >> 24) & 0xFFu;
+}
