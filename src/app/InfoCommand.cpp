@@ -1,9 +1,23 @@
 #include "app/InfoCommand.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
 #include "stl/LoadModelLikeDocument.h"
+
+namespace
+{
+
+// Shortest text that reads back as the same double, whatever the locale.
+std::string Number(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
 
 int RunInfoCommand(const char* path)
 {
@@ -23,7 +37,8 @@ int RunInfoCommand(const char* path)
                 reader.LastFormat() == zuReadSTL::Format::ascii ? "ascii" : "binary");
     std::printf("facets: %d\n", reader.facetCount);
     std::printf("vertices: %d\n", reader.vertexCount);
-    std::printf("bounds: %.17g %.17g %.17g %.17g %.17g %.17g\n", min.x, min.y, min.z, max.x, max.y,
-                max.z);
+    std::printf("bounds: %s %s %s %s %s %s\n", Number(min.x).c_str(), Number(min.y).c_str(),
+                Number(min.z).c_str(), Number(max.x).c_str(), Number(max.y).c_str(),
+                Number(max.z).c_str());
     return 0;
 }
