@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "stl/zuLargeBlock.h"
 #include "stl/zuSTLFormat.h"
 
 namespace
@@ -84,8 +85,8 @@ zuPoint3 RecordPoint(const unsigned char* p)
 
 zuReadSTL::~zuReadSTL()
 {
-    std::free(vertices);
-    delete[] facets;
+    zuFreeBlock(vertices);
+    DestroyFacets(facets, facetCapacity);
     vertices = nullptr;
     facets = nullptr;
     vertexCount = vertexCapacity = facetCount = facetCapacity = 0;
@@ -94,23 +95,34 @@ zuReadSTL::~zuReadSTL()
 void zuReadSTL::GrowVertices(int capacity)
 {
     auto* grown =
-        static_cast<zuPoint3*>(std::calloc(static_cast<size_t>(capacity), sizeof(zuPoint3)));
-    if (!grown)
-        throw std::bad_alloc();
+        static_cast<zuPoint3*>(zuAllocateZeroed(static_cast<size_t>(capacity) * sizeof(zuPoint3)));
     if (vertexCount > 0)
         std::memcpy(grown, vertices, static_cast<size_t>(vertexCount) * sizeof(zuPoint3));
-    std::free(vertices);
+    zuFreeBlock(vertices);
     vertices = grown;
     vertexCapacity = capacity;
 }
 
 void zuReadSTL::GrowFacets(int capacity)
 {
-    auto* grown = new zuSTLPolygon[static_cast<size_t>(capacity)];
+    auto* grown = static_cast<zuSTLPolygon*>(
+        zuAllocateZeroed(static_cast<size_t>(capacity) * sizeof(zuSTLPolygon)));
+    for (int i = 0; i < capacity; ++i)
+        new (grown + i) zuSTLPolygon();
     std::copy(facets, facets + facetCount, grown);
-    delete[] facets;
+    DestroyFacets(facets, facetCapacity);
     facets = grown;
     facetCapacity = capacity;
+}
+
+void zuReadSTL::DestroyFacets(zuSTLPolygon* array, int capacity)
+{
+    if (!array)
+        return;
+    // Every slot holds exactly a zuSTLPolygon, so the destructor needs no virtual call.
+    for (int i = 0; i < capacity; ++i)
+        array[i].zuSTLPolygon::~zuSTLPolygon();
+    zuFreeBlock(array);
 }
 
 void zuReadSTL::Reserve(int vertexSlots, int facetSlots)

@@ -56,6 +56,7 @@ class zuReadSTL
     int ReadAscii(const char* path, long long fileSize);
     void GrowVertices(int capacity);
     void GrowFacets(int capacity);
+    static void DestroyFacets(zuSTLPolygon* array, int capacity);
 
     Format format = Format::none;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "stl/zuLargeBlock.h"
 #include "stl/zuReadSTL.h"
 
 namespace
@@ -24,8 +25,6 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr double kTwoTo32 = 4294967296.0;
 // Buckets up to this size are scanned pair by pair; larger ones are sorted by x first.
 constexpr size_t kSmallBucket = 12;
-// Runs longer than this are radix sorted rather than compared.
-constexpr size_t kRadixRun = 4096;
 
 // The low 32 bits of round(distance / t), computed without converting an out-of-range
 // double to an integer.
@@ -61,38 +60,55 @@ double FloatFromOrderedBits(uint32_t ordered)
     return static_cast<double>(std::bit_cast<float>(bits));
 }
 
-// Stable LSD radix sort of items by their high 32 bits, in three passes of 11 bits.
-void RadixSortHigh32(uint64_t* items, uint64_t* scratch, size_t n)
+// In-place MSD radix sort (American flag sort) of items by their high 32 bits, a byte at a
+// time from bit 56 down to bit 32. Runs of equal high bits up to tieLimit long are then
+// ordered by the whole value (the vertex index in the low bits); longer ones are left as
+// they come, for a caller that orders them further. Needs no scratch array.
+void SortByHigh32(uint64_t* items, size_t n, size_t tieLimit, int shift = 56)
 {
-    constexpr int kBits = 11;
-    constexpr size_t kBuckets = size_t{1} << kBits;
-    static thread_local std::vector<size_t> counts;
-    counts.assign(3 * kBuckets, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t high = static_cast<uint32_t>(items[i] >> 32);
-        ++counts[high & (kBuckets - 1)];
-        ++counts[kBuckets + ((high >> kBits) & (kBuckets - 1))];
-        ++counts[2 * kBuckets + (high >> (2 * kBits))];
-    }
-    uint64_t* from = items;
-    uint64_t* to = scratch;
-    for (int pass = 0; pass < 3; ++pass) {
-        size_t* count = counts.data() + pass * kBuckets;
-        const uint32_t shift = 32 + pass * kBits;
-        if (*std::max_element(count, count + kBuckets) == n)
-            continue; // every item has the same digit here
-        size_t sum = 0;
-        for (size_t b = 0; b < kBuckets; ++b) {
-            const size_t c = count[b];
-            count[b] = sum;
-            sum += c;
+    if (n <= 32) {
+        // Small groups: a plain sort on the whole value is cheaper than more passes.
+        if (shift == 56 || n <= tieLimit) {
+            std::sort(items, items + n);
+            return;
         }
-        for (size_t i = 0; i < n; ++i)
-            to[count[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
-        std::swap(from, to);
     }
-    if (from != items)
-        std::memcpy(items, from, n * sizeof(uint64_t));
+    size_t count[256] = {};
+    for (size_t i = 0; i < n; ++i)
+        ++count[(items[i] >> shift) & 0xFF];
+    size_t next[256], end[256];
+    size_t sum = 0;
+    bool oneBucket = false;
+    for (int b = 0; b < 256; ++b) {
+        oneBucket = oneBucket || count[b] == n;
+        next[b] = sum;
+        sum += count[b];
+        end[b] = sum;
+    }
+    if (!oneBucket) {
+        for (int b = 0; b < 256; ++b) {
+            while (next[b] < end[b]) {
+                uint64_t value = items[next[b]];
+                int digit = static_cast<int>((value >> shift) & 0xFF);
+                while (digit != b) {
+                    std::swap(value, items[next[digit]++]);
+                    digit = static_cast<int>((value >> shift) & 0xFF);
+                }
+                items[next[b]++] = value;
+            }
+        }
+    }
+    size_t start = 0;
+    for (int b = 0; b < 256; ++b) {
+        const size_t size = end[b] - start;
+        if (size > 1) {
+            if (shift > 32)
+                SortByHigh32(items + start, size, tieLimit, shift - 8);
+            else if (size <= tieLimit)
+                std::sort(items + start, items + end[b]);
+        }
+        start = end[b];
+    }
 }
 
 double Distance(const zuPoint3& a, const zuPoint3& b)
@@ -109,20 +125,19 @@ int zuReadSTL::WeldVertices(double tolerance)
     if (n == 0)
         return facetCount;
 
-    std::vector<int32_t> rep(n);
+    zuBlockArray<int32_t> rep(n);
     for (size_t i = 0; i < n; ++i)
         rep[i] = static_cast<int32_t>(i);
 
     // A tolerance of zero or less (or NaN) merges nothing: no distance is below it.
     if (tolerance > 0) {
-        std::vector<uint64_t> items(n);
+        zuBlockArray<uint64_t> items(n);
         for (size_t i = 0; i < n; ++i) {
             const zuPoint3& v = vertices[i];
             const double distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
             items[i] = (uint64_t{BucketKey(distance, tolerance)} << 32) | i;
         }
-        std::vector<uint64_t> scratch(n);
-        RadixSortHigh32(items.data(), scratch.data(), n);
+        SortByHigh32(items.data(), n, kSmallBucket);
 
         // Beyond this x distance rounding cannot bring a pair under the tolerance.
         const double reach = tolerance * (1.0 + 1e-9);
@@ -138,11 +153,7 @@ int zuReadSTL::WeldVertices(double tolerance)
                     const uint32_t index = static_cast<uint32_t>(items[p]);
                     items[p] = (uint64_t{OrderedFloorBits(vertices[index].x)} << 32) | index;
                 }
-                if (size > kRadixRun)
-                    RadixSortHigh32(items.data() + start, scratch.data(), size);
-                else
-                    std::sort(items.begin() + static_cast<long>(start),
-                              items.begin() + static_cast<long>(end));
+                SortByHigh32(items.data() + start, size, SIZE_MAX);
             }
             for (size_t p = start; p < end; ++p) {
                 const uint32_t a = static_cast<uint32_t>(items[p]);
@@ -178,12 +189,7 @@ int zuReadSTL::WeldVertices(double tolerance)
     for (size_t j = 0; j < n; ++j)
         rep[j] = -rep[j] - 1;
 
-    if (kept < vertexCount) {
-        auto* shrunk = static_cast<zuPoint3*>(
-            std::realloc(vertices, static_cast<size_t>(std::max(kept, 1)) * sizeof(zuPoint3)));
-        if (shrunk)
-            vertices = shrunk;
-    }
+    // The block stays as it is: its first kept slots are the new array.
     vertexCount = vertexCapacity = kept;
 
     // Collapsed facets leave in one pass; the others keep their order.

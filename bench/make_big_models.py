@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+# Writes the large STL models the reader is benchmarked on into FOLDER (never committed):
+#   sphere_moved.stl        binary, 1,000,000 facets (50 MB), centred at (250, 150, 100)
+#   sphere_moved_ascii.stl  the same mesh as ASCII (about 260 MB)
+#   sphere_centred.stl      binary, the same sphere centred on the origin
+# Every vertex is repeated in each facet that uses it, as CAD exporters write them.
+#   python3 bench/make_big_models.py FOLDER
+import math, os, struct, sys
+
+STACKS, SLICES, RADIUS = 501, 1000, 100.0  # 2 * SLICES * (STACKS - 1) = 1,000,000 facets
+
+
+def f32(x):
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+
+def facets(centre):
+    cx, cy, cz = centre
+    rings = []
+    for i in range(STACKS + 1):
+        theta = math.pi * i / STACKS
+        s, c = math.sin(theta), math.cos(theta)
+        ring = []
+        for j in range(SLICES):
+            phi = 2 * math.pi * j / SLICES
+            ring.append((f32(cx + RADIUS * s * math.cos(phi)), f32(cy + RADIUS * s * math.sin(phi)),
+                         f32(cz + RADIUS * c)))
+        rings.append(ring)
+    for i in range(STACKS):
+        top, bottom = rings[i], rings[i + 1]
+        for j in range(SLICES):
+            k = (j + 1) % SLICES
+            if i > 0:
+                yield top[j], bottom[j], top[k]
+            if i < STACKS - 1:
+                yield top[k], bottom[j], bottom[k]
+
+
+def normal(a, b, c):
+    u = (b[0] - a[0], b[1] - a[1], b[2] - a[2])
+    v = (c[0] - a[0], c[1] - a[1], c[2] - a[2])
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    length = math.sqrt(n[0] ** 2 + n[1] ** 2 + n[2] ** 2) or 1.0
+    return (n[0] / length, n[1] / length, n[2] / length)
+
+
+def write_binary(path, centre):
+    records = [struct.pack('<12fH', *normal(a, b, c), *a, *b, *c, 0) for a, b, c in facets(centre)]
+    with open(path, 'wb') as out:
+        out.write(b'solid sphere (binary)'.ljust(80, b' '))
+        out.write(struct.pack('<i', len(records)))
+        out.write(b''.join(records))
+    return len(records)
+
+
+def write_ascii(path, centre):
+    with open(path, 'w') as out:
+        out.write('solid sphere\n')
+        for a, b, c in facets(centre):
+            n = normal(a, b, c)
+            out.write('  facet normal %e %e %e\n    outer loop\n' % n)
+            for p in (a, b, c):
+                out.write('      vertex %e %e %e\n' % p)
+            out.write('    endloop\n  endfacet\n')
+        out.write('endsolid sphere\n')
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__ or 'usage: make_big_models.py FOLDER')
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    moved, centred = (250.0, 150.0, 100.0), (0.0, 0.0, 0.0)
+    print('facets:', write_binary(os.path.join(folder, 'sphere_moved.stl'), moved))
+    write_binary(os.path.join(folder, 'sphere_centred.stl'), centred)
+    write_ascii(os.path.join(folder, 'sphere_moved_ascii.stl'), moved)
+    for name in sorted(os.listdir(folder)):
+        print(name, os.path.getsize(os.path.join(folder, name)))
+
+
+if __name__ == '__main__':
+    main()
