@@ -1,0 +1,51 @@
+#!/bin/sh
+# Times `triglance --info` against admesh and assimp on the 1,000,000-facet models, side by
+# side in one hyperfine run per case, then reports each command's peak memory from
+# /usr/bin/time -v. Peers: scripts/setup.sh --bench. Models: bench/make_big_models.py.
+#   bench/stl_compare.sh BUILD_FOLDER MODEL_FOLDER [RUNS]
+set -eu
+build=${1:?usage: stl_compare.sh BUILD_FOLDER MODEL_FOLDER [RUNS]}
+models=${2:?usage: stl_compare.sh BUILD_FOLDER MODEL_FOLDER [RUNS]}
+runs=${3:-10}
+triglance="$build/src/app/triglance"
+moved="$models/sphere_moved.stl"
+centred="$models/sphere_centred.stl"
+ascii="$models/sphere_moved_ascii.stl"
+for tool in hyperfine admesh assimp /usr/bin/time "$triglance"; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+for model in "$moved" "$centred" "$ascii"; do
+    [ -f "$model" ] || { echo "missing $model: run bench/make_big_models.py $models" >&2; exit 2; }
+    cat "$model" >/dev/null # from the page cache from here on
+done
+
+echo "== binary, 1,000,000 facets: read and weld"
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n "triglance --info" "$triglance --info $moved" \
+    -n "admesh --exact" "admesh --exact $moved" \
+    -n "admesh --no-check" "admesh --no-check $moved"
+
+echo "== binary sphere centred on the origin against the same sphere moved away"
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n "triglance --info centred" "$triglance --info $centred" \
+    -n "triglance --info moved" "$triglance --info $moved"
+
+echo "== ASCII, 1,000,000 facets"
+hyperfine -N --warmup 1 --runs "$runs" \
+    -n "triglance --info ascii" "$triglance --info $ascii" \
+    -n "assimp info -r" "assimp info $ascii -r"
+
+echo "== peak memory (maximum resident set size)"
+peak() {
+    label=$1
+    shift
+    kb=$(/usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p')
+    printf '%-28s %6d MB\n' "$label" $((kb / 1024))
+}
+peak "triglance --info binary" "$triglance" --info "$moved"
+peak "triglance --info centred" "$triglance" --info "$centred"
+peak "triglance --info ascii" "$triglance" --info "$ascii"
+peak "triglance, tiny model" "$triglance" --info "$(dirname "$0")/../../shared/stl-corpus/trimesh__unit_cube.STL"
+peak "admesh --exact" admesh --exact "$moved"
+peak "admesh --no-check" admesh --no-check "$moved"
+peak "assimp info -r" assimp info "$ascii" -r
