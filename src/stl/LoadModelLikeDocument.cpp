@@ -24,11 +24,14 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* err
         SetError(error, path, std::strerror(errno));
         return false;
     }
-    // fopen succeeds on a directory; reading it would only fail later and quietly.
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    // fopen succeeds on a directory, and a device or pipe never ends (/dev/zero) or cannot
+    // be reopened: only regular files are models.
+    struct stat status {
+    };
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool directory = S_ISDIR(status.st_mode);
         std::fclose(file);
-        SetError(error, path, std::strerror(EISDIR));
+        SetError(error, path, directory ? std::strerror(EISDIR) : "not a regular file");
         return false;
     }
     try {

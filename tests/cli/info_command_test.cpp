@@ -137,6 +137,10 @@ TEST_F(InfoCommand, FilesThatCannotBeOpenedExitWithTwoAndSayWhy)
     o = Info(dir / "out");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("Is a directory"), std::string::npos) << o.err;
+
+    o = Info("/dev/zero");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("/dev/zero: not a regular file"), std::string::npos) << o.err;
 }
 
 TEST_F(InfoCommand, UnreadableFileExitsWithTwo)

@@ -250,6 +250,9 @@ TEST(DocumentLoad, ReportsFilesThatCannotBeOpened)
     const std::string dir = std::filesystem::temp_directory_path().string();
     EXPECT_FALSE(LoadModelLikeDocument(dir.c_str(), reader, &error));
     EXPECT_EQ(error, dir + ": Is a directory");
+    // A device would feed the binary loop forever.
+    EXPECT_FALSE(LoadModelLikeDocument("/dev/zero", reader, &error));
+    EXPECT_EQ(error, "/dev/zero: not a regular file");
 }
 
 } // namespace
