@@ -26,8 +26,7 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* err
     }
     // fopen succeeds on a directory, and a device or pipe never ends (/dev/zero) or cannot
     // be reopened: only regular files are models.
-    struct stat status {
-    };
+    struct stat status = {};
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
         const bool directory = S_ISDIR(status.st_mode);
         std::fclose(file);
