@@ -225,10 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                          UnitTriangle(3)}),
             2, 100}));
 
-TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
+std::string Noise(size_t size)
 {
-    // 50 MB of noise; every record is read, no more, and nothing non-finite is kept.
-    std::string noise(50u << 20, '\0');
+    std::string noise(size, '\0');
     uint64_t state = 0x9E3779B97F4A7C15ull;
     for (size_t i = 0; i < noise.size(); i += 8) {
         state ^= state << 13;
@@ -236,6 +235,20 @@ TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
         state ^= state << 17;
         std::memcpy(&noise[i], &state, 8);
     }
+    return noise;
+}
+
+void ExpectFiniteVertices(const zuReadSTL& reader)
+{
+    for (int i = 0; i < reader.vertexCount; ++i)
+        ASSERT_TRUE(
+            std::isfinite(reader.vertices[i].x + reader.vertices[i].y + reader.vertices[i].z));
+}
+
+TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
+{
+    // 50 MB of noise; every record is read, no more, and nothing non-finite is kept.
+    const std::string noise = Noise(50u << 20);
     // Whatever the counts in the chain of "headers" say, at most the records present are
     // read and reserved.
     const int present = static_cast<int>(noise.size() / 50);
@@ -243,9 +256,16 @@ TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
     const int facets = ReadContents(reader, noise);
     EXPECT_LE(facets, present);
     EXPECT_LE(reader.facetCapacity, present);
-    for (int i = 0; i < reader.vertexCount; ++i)
-        ASSERT_TRUE(
-            std::isfinite(reader.vertices[i].x + reader.vertices[i].y + reader.vertices[i].z));
+    ExpectFiniteVertices(reader);
+}
+
+TEST(AsciiRead, RandomBytesAfterSolidNeitherCrashNorOverAllocate)
+{
+    zuReadSTL reader;
+    const int facets = ReadContents(reader, "solid noise\n" + Noise(8u << 20));
+    EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::ascii);
+    EXPECT_EQ(facets, 0); // no "endfacet" line in noise
+    EXPECT_LT(reader.facetCapacity, (8 << 20) / 100);
 }
 
 // ---- Format detection ------------------------------------------------------------------
@@ -404,6 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
         AsciiCase{"too few numbers", Facet("vertex 0.5 1"), 1, {0.5, 1, 0}},
         AsciiCase{"no numbers", Facet("vertex"), 0, {}},
         AsciiCase{"nan and inf read as 0", Facet("vertex nan 1 inf"), 1, {0, 1, 0}},
+        // A number beyond the double range reads as infinity: that facet is dropped.
+        AsciiCase{"overflowing number", Facet("vertex 1e400 1 0"), 0, {}},
         AsciiCase{"only the first token is a keyword",
                   "solid t\nfacet normal 0 0 1 outer loop vertex 0 0 0 endloop endfacet\n",
                   0,
