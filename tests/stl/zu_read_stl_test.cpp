@@ -410,6 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AsciiLines,
     ::testing::Values(
         AsciiCase{"commas", Facet("vertex 0.5, 1 ,2"), 1, {0.5, 1, 2}},
+        // A comma separates numbers even without spaces around it.
+        AsciiCase{"commas alone", Facet("vertex 0.5,1,2"), 1, {0.5, 1, 2}},
         AsciiCase{"tabs", Facet("\tvertex\t0.5\t1\t2"), 1, {0.5, 1, 2}},
         AsciiCase{"upper case", Facet("VERTEX 0.5 1 2", "ENDFACET"), 1, {0.5, 1, 2}},
         AsciiCase{"CR line ends",
