@@ -85,7 +85,9 @@ struct Shot {
     std::uint32_t color = 0x00C8C8C8u;
     int floorAxis = 1;
     int floorOn = 1;
-    double tilt = 25.0; // degrees towards the viewer; negative looks from below
+    double tilt = 25.0;      // degrees towards the viewer; negative looks from below
+    int viewportWidth = -1;  // -1: the window's width
+    int viewportHeight = -1; // -1: the window's height
 };
 
 // Renders a shot with the model's Z axis upright, as the default orientation does.
@@ -100,8 +102,8 @@ Picture Render(const Shot& shot)
     OSMesaWindowPort port(shot.width, shot.height);
     COPGLRender render;
     EXPECT_TRUE(render.CreateContext(&port));
-    render.windowInfo.viewportWidth = shot.width;
-    render.windowInfo.viewportHeight = shot.height;
+    render.windowInfo.viewportWidth = shot.viewportWidth >= 0 ? shot.viewportWidth : shot.width;
+    render.windowInfo.viewportHeight = shot.viewportHeight >= 0 ? shot.viewportHeight : shot.height;
     if (shot.model != Model::None) {
         const COPGLFace face = MakeModel(shot.model, shot.color);
         render.faceList.AddFaces(1, &face);
@@ -383,5 +385,23 @@ TEST(FloorRender, TinyViewportsRenderWithoutFault)
             }
         }
         EXPECT_GT(brightest, 0) << c.width << "x" << c.height;
+    }
+}
+
+TEST(FloorRender, EmptyViewportDrawsNoFloor)
+{
+    // A minimised window reports a client size of 0: there is no picture to read back, so
+    // neither floor pass may reduce or blur one (AddressSanitizer build checks that).
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{0, 40}, {40, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        Shot shot;
+        shot.width = 40;
+        shot.height = 40;
+        shot.viewportWidth = c.width;
+        shot.viewportHeight = c.height;
+        EXPECT_EQ(Render(shot).rgba.size(), 40u * 40u * 4u) << c.width << "x" << c.height;
     }
 }
