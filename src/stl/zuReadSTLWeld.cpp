@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "stl/zuLargeBlock.h"
 #include "stl/zuReadSTL.h"
