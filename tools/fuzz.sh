@@ -12,8 +12,7 @@ work="$here/tests/fuzz/corpus-work"
 crashes="$here/tests/fuzz/crashes"
 mkdir -p "$work" "$crashes"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTRIGLANCE_FUZZ=ON -DTRIGLANCE_SANITIZE=ON -DTRIGLANCE_TESTS=OFF -DTRIGLANCE_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+    -DTRIGLANCE_FUZZ=ON -DTRIGLANCE_SANITIZE=ON -DTRIGLANCE_TESTS=OFF -DTRIGLANCE_BENCH=OFF >/dev/null
 cmake --build "$build" --target stl_read_fuzzer -j2
 # 64 KiB inputs are enough to reach every path, and keep each run fast.
 exec "$build/tests/fuzz/stl_read_fuzzer" -max_total_time="$seconds" -max_len=65536 \
