@@ -19,21 +19,33 @@ for model in "$moved" "$centred" "$ascii"; do
     cat "$model" >/dev/null # from the page cache from here on
 done
 
+json=$(mktemp)
+trap 'rm -f "$json"' EXIT
+# hyperfine prints means; the medians follow each case.
+medians() {
+    python3 -c 'import json,sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("  median %-26s %7.3f s" % (r["command"], r["median"]))' "$json"
+}
+
 echo "== binary, 1,000,000 facets: read and weld"
-hyperfine -N --warmup 1 --runs "$runs" \
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
     -n "triglance --info" "$triglance --info $moved" \
     -n "admesh --exact" "admesh --exact $moved" \
     -n "admesh --no-check" "admesh --no-check $moved"
+medians
 
 echo "== binary sphere centred on the origin against the same sphere moved away"
-hyperfine -N --warmup 1 --runs "$runs" \
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
     -n "triglance --info centred" "$triglance --info $centred" \
     -n "triglance --info moved" "$triglance --info $moved"
+medians
 
 echo "== ASCII, 1,000,000 facets"
-hyperfine -N --warmup 1 --runs "$runs" \
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
     -n "triglance --info ascii" "$triglance --info $ascii" \
     -n "assimp info -r" "assimp info $ascii -r"
+medians
 
 echo "== peak memory (maximum resident set size)"
 peak() {
