@@ -96,6 +96,20 @@ TEST(Weld, ASliverWhoseCornersMergeIsRemovedAndTheOrderKept)
     EXPECT_EQ(reader.facets[2].vertexIndex[0], 0); // the freed slot is empty again
 }
 
+TEST(Weld, AFacetNamingAMissingVertexIsDropped)
+{
+    // Only AddPolygon can make one; the weld must not look up a vertex that is not there.
+    zuReadSTL reader;
+    reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    zuSTLPolygon stray;
+    stray.vertexIndex[0] = 0;
+    stray.vertexIndex[1] = 7;
+    stray.vertexIndex[2] = -1;
+    reader.AddPolygon(stray);
+    EXPECT_EQ(reader.WeldVertices(0.001), 1);
+    EXPECT_EQ(reader.facets[0].vertexIndex[2], 2);
+}
+
 TEST(Weld, NormalsAndAreasAreNotRecomputed)
 {
     zuReadSTL reader;
