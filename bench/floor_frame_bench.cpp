@@ -1,6 +1,6 @@
 // What the floor costs: COPGLRender::RenderFrame of a 1,000,000-facet model at 800 x 600 with
-// and without the floor (batched drawing), and the shadow picture steps (read-back, 6x6
-// reduction, blur, texture upload) at 1920 x 1080, each step timed on its own.
+// and without the floor (batched drawing), each floor pass alone, and the shadow picture
+// steps (both read-backs, 6x6 reduction, blur, texture upload) at 1920 x 1080, each timed.
 //   python3 bench/floor_make_model.py /tmp/ring_1m.stl
 //   FLOOR_BENCH_MODEL=/tmp/ring_1m.stl build-*/bench/floor_frame_bench
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/OSMesaWindowPort.h"
+#include "render/COPGLImageData.h"
 #include "render/COPGLRender.h"
 #include "render/ElementDrawing.h"
 #include "render/FloorMath.h"
@@ -69,9 +70,10 @@ void BM_Frame(benchmark::State& state)
         state.SkipWithError("no model: run bench/floor_make_model.py and set FLOOR_BENCH_MODEL");
         return;
     }
-    const bool floor = state.range(0) != 0;
-    scene.render.floorAxis = floor ? 1 : 0;
-    scene.render.floorOn = floor ? 1 : 0;
+    // 0: no floor; 1: the shadow alone (floor switch off); 2: shadow and reflection.
+    const int floor = static_cast<int>(state.range(0));
+    scene.render.floorAxis = floor != 0 ? 1 : 0;
+    scene.render.floorOn = floor == 2 ? 1 : 0;
     SetBatchedFaceDrawing(true);
     scene.render.MakeCurrent(true);
     scene.render.RenderFrame(); // builds the batch outside the timing
@@ -82,6 +84,72 @@ void BM_Frame(benchmark::State& state)
     }
     scene.render.MakeCurrent(false);
     state.counters["facets"] = scene.facets;
+}
+
+// Frames without and with the floor in turns, so that load from other processes falls on
+// both alike; the ratio counter is the cost of the floor.
+void BM_FloorCostRatio(benchmark::State& state)
+{
+    Scene& scene = SharedScene();
+    if (!scene.loaded) {
+        state.SkipWithError("no model: run bench/floor_make_model.py and set FLOOR_BENCH_MODEL");
+        return;
+    }
+    COPGLRender& render = scene.render;
+    SetBatchedFaceDrawing(true);
+    render.MakeCurrent(true);
+    render.RenderFrame();
+    glFinish();
+    using Clock = std::chrono::steady_clock;
+    double plainMs = 0, floorMs = 0;
+    for (auto _ : state) {
+        for (int floor = 0; floor < 2; ++floor) {
+            render.floorAxis = floor;
+            render.floorOn = floor;
+            const auto start = Clock::now();
+            render.RenderFrame();
+            glFinish();
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            (floor != 0 ? floorMs : plainMs) += ms;
+        }
+    }
+    render.MakeCurrent(false);
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["plain_ms"] = benchmark::Counter(plainMs, average);
+    state.counters["floor_ms"] = benchmark::Counter(floorMs, average);
+    state.counters["ratio"] = floorMs / plainMs;
+}
+
+// One floor pass alone, in the frame's matrices: 0 the reflection, 1 the shadow.
+void BM_FloorPass(benchmark::State& state)
+{
+    Scene& scene = SharedScene();
+    if (!scene.loaded) {
+        state.SkipWithError("no model: run bench/floor_make_model.py and set FLOOR_BENCH_MODEL");
+        return;
+    }
+    COPGLRender& render = scene.render;
+    render.floorAxis = 1;
+    render.floorOn = 1;
+    SetBatchedFaceDrawing(true);
+    render.MakeCurrent(true);
+    render.RenderFrame(); // builds the batch outside the timing
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    render.ApplyProjection();
+    render.ApplyModelView();
+    glFinish();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            std::unique_ptr<COPGLImageData> image(render.RenderReflection());
+            benchmark::DoNotOptimize(image.get());
+        } else {
+            benchmark::DoNotOptimize(render.DrawFloorShadow());
+        }
+        glFinish();
+    }
+    glPopAttrib();
+    render.MakeCurrent(false);
 }
 
 // The picture steps of the shadow pass on a full-HD viewport, as DrawFloorShadow runs them.
@@ -100,11 +168,14 @@ void BM_ShadowPictureSteps(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     double readMs = 0, reduceMs = 0, blurMs = 0, uploadMs = 0;
     std::vector<unsigned char> picture(static_cast<std::size_t>(w) * h * 4);
+    std::vector<unsigned char> background(picture.size());
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        // Both read-backs of the pass: the background, then the background with the shadow.
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
         const auto t1 = Clock::now();
-        const ReducedPicture reduced = ReduceShadowPicture(w, h, picture.data());
+        const ReducedPicture reduced = ReduceShadowPicture(w, h, picture.data(), background.data());
         const auto t2 = Clock::now();
         const std::vector<unsigned char> blurred =
             GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
@@ -134,6 +205,14 @@ void BM_ShadowPictureSteps(benchmark::State& state)
 
 BENCHMARK(BM_Frame)
     ->ArgName("floor")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_FloorCostRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FloorPass)
+    ->ArgName("shadow")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

@@ -160,6 +160,10 @@ bool COPGLRender::DrawFloorShadow()
     glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground();
+    // Kept to half-tone the shadow in the reduction instead of with a polygon stipple.
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    std::vector<unsigned char> background(bytes);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
 
     double n[3], p[3];
     GetFloorPlane(n, p);
@@ -172,8 +176,6 @@ bool COPGLRender::DrawFloorShadow()
     glPushMatrix();
     glMultMatrixd(shadow);
 
-    glEnable(GL_POLYGON_STIPPLE);
-    glPolygonStipple(g_shadowStipple.data());
     glColor4fv(kShadowColor);
     for (int i = 0; i < faceList.count; ++i) {
         COPGLElement* element = faceList.elements[i];
@@ -192,13 +194,13 @@ bool COPGLRender::DrawFloorShadow()
         }
     }
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_POLYGON_STIPPLE);
     glPopMatrix();
 
-    std::vector<unsigned char> picture(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
-                                       4);
+    std::vector<unsigned char> picture(bytes);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-    const ReducedPicture reduced = ReduceShadowPicture(w, h, picture.data());
+    // Averaging with the background gives each block what a checkerboard stipple would let
+    // through: half shadow, half background.
+    const ReducedPicture reduced = ReduceShadowPicture(w, h, picture.data(), background.data());
     const std::vector<unsigned char> blurred =
         GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
 

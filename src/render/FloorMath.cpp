@@ -246,7 +246,8 @@ std::vector<unsigned char> GaussianBlur5x5(int width, int height, const unsigned
     return out;
 }
 
-ReducedPicture ReduceShadowPicture(int width, int height, const unsigned char* rgba)
+ReducedPicture ReduceShadowPicture(int width, int height, const unsigned char* rgba,
+                                   const unsigned char* background)
 {
     ReducedPicture reduced;
     if (width <= 0 || height <= 0 || rgba == nullptr) {
@@ -263,34 +264,39 @@ ReducedPicture ReduceShadowPicture(int width, int height, const unsigned char* r
     for (std::size_t c = 0; c < sourceColumn.size(); ++c) {
         sourceColumn[c] = std::min(static_cast<int>(c), width - 1) * 4;
     }
+    const unsigned char* pictures[2] = {rgba, background};
+    const int pictureCount = background != nullptr ? 2 : 1;
+    const std::uint32_t divisor = static_cast<std::uint32_t>(n * n * pictureCount);
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(reduced.width) * 3);
     for (int i = 0; i < reduced.height; ++i) {
         std::fill(sums.begin(), sums.end(), 0u);
-        for (int k = 0; k < n; ++k) {
-            const int row = std::min(i * n + k, height - 1);
-            const unsigned char* src = rgba + row * stride;
-            const int* column = sourceColumn.data();
-            std::uint32_t* sum = sums.data();
-            for (int j = 0; j < reduced.width; ++j, sum += 3) {
-                std::uint32_t r = 0, g = 0, b = 0;
-                for (int kk = 0; kk < n; ++kk) {
-                    const unsigned char* p = src + *column++;
-                    r += p[0];
-                    g += p[1];
-                    b += p[2];
+        for (int picture = 0; picture < pictureCount; ++picture) {
+            for (int k = 0; k < n; ++k) {
+                const int row = std::min(i * n + k, height - 1);
+                const unsigned char* src = pictures[picture] + row * stride;
+                const int* column = sourceColumn.data();
+                std::uint32_t* sum = sums.data();
+                for (int j = 0; j < reduced.width; ++j, sum += 3) {
+                    std::uint32_t r = 0, g = 0, b = 0;
+                    for (int kk = 0; kk < n; ++kk) {
+                        const unsigned char* p = src + *column++;
+                        r += p[0];
+                        g += p[1];
+                        b += p[2];
+                    }
+                    sum[0] += r;
+                    sum[1] += g;
+                    sum[2] += b;
                 }
-                sum[0] += r;
-                sum[1] += g;
-                sum[2] += b;
             }
         }
         unsigned char* dst =
             reduced.pixels.data() + static_cast<std::size_t>(i) * reduced.width * 4;
         for (int j = 0; j < reduced.width; ++j, dst += 4) {
-            dst[0] = static_cast<unsigned char>(sums[j * 3 + 0] / (n * n));
-            dst[1] = static_cast<unsigned char>(sums[j * 3 + 1] / (n * n));
-            dst[2] = static_cast<unsigned char>(sums[j * 3 + 2] / (n * n));
+            dst[0] = static_cast<unsigned char>(sums[j * 3 + 0] / divisor);
+            dst[1] = static_cast<unsigned char>(sums[j * 3 + 1] / divisor);
+            dst[2] = static_cast<unsigned char>(sums[j * 3 + 2] / divisor);
             dst[3] = 255;
         }
     }

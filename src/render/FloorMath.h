@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-// Polygon stipple of the shadow: a checkerboard that lets every second pixel through.
-// 32 rows of 4 bytes, the layout glPolygonStipple takes (pass g_shadowStipple.data()).
+// The half-toning of the shadow: a checkerboard that lets every second pixel through, as
+// 32 rows of 4 bytes in the layout glPolygonStipple takes. The shadow pass gets the same
+// average from ReduceShadowPicture with a background picture, which is much cheaper than
+// stippled drawing in the software rasteriser.
 extern const std::array<std::uint8_t, 128> g_shadowStipple;
 
 // Shadow colour (RGBA) of the projected model.
@@ -61,7 +63,11 @@ struct ReducedPicture {
 // rows and columns past the last whole block are dropped. Pictures smaller than two blocks
 // read only pixels that exist: a block coordinate past the edge reads the last row or column
 // instead. Empty result when width or height is not positive.
-ReducedPicture ReduceShadowPicture(int width, int height, const unsigned char* rgba);
+// With `background` (the same size, the picture before the shadow was drawn) each block
+// averages its pixels of both pictures: the shadow then covers half of every block, as the
+// checkerboard of g_shadowStipple lets it, without the cost of stippled drawing.
+ReducedPicture ReduceShadowPicture(int width, int height, const unsigned char* rgba,
+                                   const unsigned char* background = nullptr);
 
 // Turns a read-back mirrored picture into an overlay: alpha kReflectionAlpha where the pixel
 // is not black (red + green + blue of 4 or more), else 0. Colours are kept.

@@ -338,6 +338,63 @@ TEST(FloorMath, ReduceTinyPictureUsesTheEdgePixels)
     }
 }
 
+TEST(FloorMath, ReduceWithBackgroundMatchesTheStippledShadow)
+{
+    // The stippled shadow lets the shadow colour through where g_shadowStipple has a bit set
+    // (leftmost pixel in the high bit); averaging the unstippled shadow with the background
+    // must give the same blocks, up to one level of truncation.
+    const int w = 60, h = 48;
+    std::vector<unsigned char> background(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = Pixel(background, w, x, y);
+            p[0] = static_cast<unsigned char>(100 + y / 4);
+            p[1] = static_cast<unsigned char>(150 + x / 8);
+            p[2] = static_cast<unsigned char>(255 - y / 3);
+            p[3] = 255;
+        }
+    }
+    auto inShadow = [](int x, int y) { return x >= 12 && x < 37 && y >= 6 && y < 30; };
+    auto stippleBit = [](int x, int y) {
+        const int byte = g_shadowStipple[(y % 32) * 4 + (x % 32) / 8];
+        return ((byte >> (7 - x % 8)) & 1) != 0;
+    };
+    // Opaque: the shadow grey replaces the pixel; transparent: blended at 30 %.
+    const double opacities[] = {1.0, 0.3};
+    for (double opacity : opacities) {
+        auto shadowed = background;
+        auto stippled = background;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (!inShadow(x, y)) {
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    const double bg = Pixel(background, w, x, y)[c];
+                    const auto value =
+                        static_cast<unsigned char>(opacity * 51 + (1 - opacity) * bg);
+                    Pixel(shadowed, w, x, y)[c] = value;
+                    if (stippleBit(x, y)) {
+                        Pixel(stippled, w, x, y)[c] = value;
+                    }
+                }
+            }
+        }
+        const ReducedPicture expected = ReduceShadowPicture(w, h, stippled.data());
+        const ReducedPicture averaged =
+            ReduceShadowPicture(w, h, shadowed.data(), background.data());
+        ASSERT_EQ(averaged.width, expected.width);
+        ASSERT_EQ(averaged.height, expected.height);
+        // Blocks cut by the shadow's edge at x = 37 may differ by one pixel of 36 (< 6 levels).
+        for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+            const int column = static_cast<int>(i / 4) % expected.width;
+            const int tolerance = column == 6 ? 6 : 1;
+            EXPECT_NEAR(averaged.pixels[i], expected.pixels[i], tolerance)
+                << "opacity " << opacity << " byte " << i;
+        }
+    }
+}
+
 TEST(FloorMath, ReflectionAlphaRule)
 {
     struct Case {
