@@ -1,49 +1,25 @@
 #include "platform/OSMesaBitmapContext.h"
 
-#include "platform/OSMesaGLContext.h"
-
-#include <GL/gl.h>
+#include "platform/OSMesaDrawable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
-class OSMesaBitmapContext::BitmapDrawable : public GLDrawable
+class OSMesaBitmapContext::BitmapDrawable : public OSMesaDrawable
 {
   public:
-    explicit BitmapDrawable(OSMesaBitmapContext& owner) : bitmap(owner) {}
+    explicit BitmapDrawable(OSMesaBitmapContext& owner) : OSMesaDrawable(false), bitmap(owner) {}
 
-    bool SetPixelFormat(const GLPixelFormat& requested) override
-    {
-        if (!OSMesaSupportsFormat(requested, false))
-            return false;
-        format = requested;
-        hasFormat = true;
-        return true;
-    }
-    std::unique_ptr<GLContext> CreateContext() override
-    {
-        if (!hasFormat)
-            return nullptr;
-        return OSMesaGLContext::Create(format);
-    }
     bool SwapBuffers() override { return false; }
     int Width() const override { return bitmap.width; }
     int Height() const override { return bitmap.height; }
 
   protected:
-    bool Bind(GLContext* context) override
-    {
-        auto* osmesa = dynamic_cast<OSMesaGLContext*>(context);
-        return hasFormat && osmesa != nullptr &&
-               osmesa->BindTo(bitmap.pixels.data(), bitmap.width, bitmap.height);
-    }
-    void Unbind() override { OSMesaGLContext::UnbindAll(); }
+    unsigned char* Buffer() override { return bitmap.pixels.data(); }
 
   private:
     OSMesaBitmapContext& bitmap;
-    GLPixelFormat format;
-    bool hasFormat = false;
 };
 
 std::unique_ptr<OSMesaBitmapContext> OSMesaBitmapContext::Create(int width, int height)

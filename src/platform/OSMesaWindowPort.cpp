@@ -1,34 +1,20 @@
 #include "platform/OSMesaWindowPort.h"
 
-#include "platform/OSMesaGLContext.h"
+#include "platform/OSMesaDrawable.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cstddef>
 
-class OSMesaWindowPort::Drawable : public GLDrawable
+class OSMesaWindowPort::Drawable : public OSMesaDrawable
 {
   public:
-    explicit Drawable(OSMesaWindowPort& owner) : port(owner) {}
+    explicit Drawable(OSMesaWindowPort& owner) : OSMesaDrawable(true), port(owner) {}
 
-    bool SetPixelFormat(const GLPixelFormat& requested) override
-    {
-        if (!OSMesaSupportsFormat(requested, true))
-            return false;
-        format = requested;
-        hasFormat = true;
-        return true;
-    }
-    std::unique_ptr<GLContext> CreateContext() override
-    {
-        if (!hasFormat)
-            return nullptr;
-        return OSMesaGLContext::Create(format);
-    }
     bool SwapBuffers() override
     {
-        if (!hasFormat || !format.doubleBuffer)
+        if (!HasFormat() || !Format().doubleBuffer)
             return false;
         // OSMesa has one buffer; the presented picture stands in for the front one.
         if (GLGetCurrentDrawable() == this)
@@ -40,18 +26,10 @@ class OSMesaWindowPort::Drawable : public GLDrawable
     int Height() const override { return port.height; }
 
   protected:
-    bool Bind(GLContext* context) override
-    {
-        auto* osmesa = dynamic_cast<OSMesaGLContext*>(context);
-        return hasFormat && osmesa != nullptr &&
-               osmesa->BindTo(port.drawing.data(), port.width, port.height);
-    }
-    void Unbind() override { OSMesaGLContext::UnbindAll(); }
+    unsigned char* Buffer() override { return port.drawing.data(); }
 
   private:
     OSMesaWindowPort& port;
-    GLPixelFormat format;
-    bool hasFormat = false;
 };
 
 OSMesaWindowPort::OSMesaWindowPort(int width, int height)

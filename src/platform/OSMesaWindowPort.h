@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-class OSMesaDrawableBase;
-
 class OSMesaWindowPort : public GLWindowPort
 {
   public:
