@@ -47,6 +47,52 @@ void WriteSetting(std::string_view section, std::string_view entry, int value)
     (void)ProfileStore().WriteProfileInt(section, entry, value);
 }
 
+template <int RenderSettings::*Field> void AssignInt(RenderSettings& settings, std::int32_t stored)
+{
+    settings.*Field = stored;
+}
+
+template <COLORREF RenderSettings::*Field>
+void AssignColor(RenderSettings& settings, std::int32_t stored)
+{
+    settings.*Field = ColorFromStored(stored);
+}
+
+void AssignScale(RenderSettings& settings, std::int32_t stored)
+{
+    settings.displayScale = ScaleFromPercent(stored);
+}
+
+// One persisted value: where it lives, its default in stored form, and how the stored
+// integer lands in the record.
+struct StoredValue {
+    std::string_view section;
+    std::string_view name;
+    int storedDefault;
+    void (*assign)(RenderSettings&, std::int32_t);
+};
+
+constexpr RenderSettings kDefaults{};
+
+// Both readers walk this in order; BACK2 is read before GRAD.
+constexpr std::array<StoredValue, 10> kStoredValues = {{
+    {SETTINGS_SECTION_ETC, "AXIS", kDefaults.verticalAxis,
+     AssignInt<&RenderSettings::verticalAxis>},
+    {SETTINGS_SECTION_ETC, "ANGLE", kDefaults.axisAngle, AssignInt<&RenderSettings::axisAngle>},
+    {SETTINGS_SECTION_ETC, "SCALE", kDefaultScalePercent, AssignScale},
+    {SETTINGS_SECTION_COLOR, "MATERIAL", kDefaults.material, AssignInt<&RenderSettings::material>},
+    {SETTINGS_SECTION_COLOR, "COLOR", static_cast<int>(kDefaults.modelColor),
+     AssignColor<&RenderSettings::modelColor>},
+    {SETTINGS_SECTION_COLOR, "TRANSP", kDefaults.transparency,
+     AssignInt<&RenderSettings::transparency>},
+    {SETTINGS_SECTION_COLOR, "BACK", static_cast<int>(kDefaults.backColor),
+     AssignColor<&RenderSettings::backColor>},
+    {SETTINGS_SECTION_COLOR, "BACK2", static_cast<int>(kDefaults.backColor2),
+     AssignColor<&RenderSettings::backColor2>},
+    {SETTINGS_SECTION_COLOR, "GRAD", kDefaults.gradient, AssignInt<&RenderSettings::gradient>},
+    {SETTINGS_SECTION_COLOR, "FLOOR", kDefaults.floor, AssignInt<&RenderSettings::floor>},
+}};
+
 } // namespace
 
 std::span<const int> OfferedMaterials()
@@ -90,23 +136,8 @@ void ApplyMaterialPreset(RenderSettings& settings)
 void LoadRenderSettings(RenderSettings& settings)
 {
     const ProfileStore store;
-    const RenderSettings defaults;
-    const auto etc = SETTINGS_SECTION_ETC;
-    const auto color = SETTINGS_SECTION_COLOR;
-    settings.verticalAxis = store.GetProfileInt(etc, "AXIS", defaults.verticalAxis);
-    settings.axisAngle = store.GetProfileInt(etc, "ANGLE", defaults.axisAngle);
-    settings.displayScale =
-        ScaleFromPercent(store.GetProfileInt(etc, "SCALE", kDefaultScalePercent));
-    settings.material = store.GetProfileInt(color, "MATERIAL", defaults.material);
-    settings.modelColor =
-        ColorFromStored(store.GetProfileInt(color, "COLOR", static_cast<int>(defaults.modelColor)));
-    settings.transparency = store.GetProfileInt(color, "TRANSP", defaults.transparency);
-    settings.backColor =
-        ColorFromStored(store.GetProfileInt(color, "BACK", static_cast<int>(defaults.backColor)));
-    settings.backColor2 =
-        ColorFromStored(store.GetProfileInt(color, "BACK2", static_cast<int>(defaults.backColor2)));
-    settings.gradient = store.GetProfileInt(color, "GRAD", defaults.gradient);
-    settings.floor = store.GetProfileInt(color, "FLOOR", defaults.floor);
+    for (const StoredValue& value : kStoredValues)
+        value.assign(settings, store.GetProfileInt(value.section, value.name, value.storedDefault));
     ApplyMaterialPreset(settings);
 }
 
@@ -115,28 +146,10 @@ void ReadRenderSettingsFromRegistry(RenderSettings& settings)
     const std::optional<ProfileStore::Snapshot> snapshot = ProfileStore().Read();
     if (!snapshot)
         return;
-    const auto etc = SETTINGS_SECTION_ETC;
-    const auto color = SETTINGS_SECTION_COLOR;
-    if (auto value = snapshot->ReadInt(etc, "AXIS"))
-        settings.verticalAxis = *value;
-    if (auto value = snapshot->ReadInt(etc, "ANGLE"))
-        settings.axisAngle = *value;
-    if (auto value = snapshot->ReadInt(etc, "SCALE"))
-        settings.displayScale = ScaleFromPercent(*value);
-    if (auto value = snapshot->ReadInt(color, "MATERIAL"))
-        settings.material = *value;
-    if (auto value = snapshot->ReadInt(color, "COLOR"))
-        settings.modelColor = ColorFromStored(*value);
-    if (auto value = snapshot->ReadInt(color, "TRANSP"))
-        settings.transparency = *value;
-    if (auto value = snapshot->ReadInt(color, "BACK"))
-        settings.backColor = ColorFromStored(*value);
-    if (auto value = snapshot->ReadInt(color, "BACK2"))
-        settings.backColor2 = ColorFromStored(*value);
-    if (auto value = snapshot->ReadInt(color, "GRAD"))
-        settings.gradient = *value;
-    if (auto value = snapshot->ReadInt(color, "FLOOR"))
-        settings.floor = *value;
+    for (const StoredValue& value : kStoredValues) {
+        if (auto stored = snapshot->ReadInt(value.section, value.name))
+            value.assign(settings, *stored);
+    }
     ApplyMaterialPreset(settings);
 }
 
