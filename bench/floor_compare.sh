@@ -4,14 +4,15 @@
 # (under xvfb-run, f3d needs a display), timed side by side with hyperfine, then the peak
 # memory of each with /usr/bin/time -v.
 #   bench/floor_compare.sh [BUILD_DIR] [MODEL.stl]
-# BUILD_DIR defaults to build; a missing model is generated with bench/floor_make_model.py.
+# BUILD_DIR defaults to build; without MODEL the 1,000,000-facet binary sphere of
+# bench/make_big_models.py is used (generated once), or bench/floor_make_model.py's ring.
 # Needs hyperfine, f3d and xvfb-run (scripts/setup.sh --bench). RUNS sets hyperfine's runs.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="${1:-$root/build}"
-model="${2:-$build/models/floor_compare_1m.stl}"
+model="${2:-}"
 triglance="$build/src/app/triglance"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -21,9 +22,16 @@ for tool in hyperfine f3d xvfb-run /usr/bin/time; do
 done
 [ -x "$triglance" ] || { echo "no $triglance: build the triglance target first" >&2; exit 2; }
 
-if [ ! -f "$model" ]; then
-    mkdir -p "$(dirname "$model")"
-    python3 "$here/floor_make_model.py" "$model"
+# The reader's benchmark models when their generator is there (the same file serves both
+# comparisons), else a ring of our own.
+if [ -z "$model" ]; then
+    if [ -f "$here/make_big_models.py" ]; then
+        model="$build/models/big/sphere_moved.stl"
+        [ -f "$model" ] || python3 "$here/make_big_models.py" "$(dirname "$model")"
+    else
+        model="$build/models/floor_compare_1m.stl"
+        [ -f "$model" ] || { mkdir -p "$(dirname "$model")"; python3 "$here/floor_make_model.py" "$model"; }
+    fi
 fi
 
 # A settings file of our own, so the stored parameters of a real user never take part.
