@@ -1,8 +1,8 @@
 #include "scene/COPGLPolygon.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "platform/CArchive.h"
 
@@ -24,7 +24,8 @@ COPGLPolygon& COPGLPolygon::operator=(const COPGLPolygon& other)
 
 COPGLPolygon::~COPGLPolygon()
 {
-    delete[] indices;
+    if (indices != inlineIndices)
+        delete[] indices;
     indices = nullptr;
     type = 0;
     indexCount = 0;
@@ -35,14 +36,39 @@ void COPGLPolygon::SetIndices(int n, const int* source)
 {
     // Filled before the old array goes, so the own array may be the source.
     int* fresh = nullptr;
-    if (n > 0) {
+    if (n > kInlineIndices) {
         fresh = new int[static_cast<std::size_t>(n)];
         if (source)
             std::memcpy(fresh, source, static_cast<std::size_t>(n) * sizeof(int));
+    } else if (n > 0) {
+        fresh = inlineIndices;
+        // memmove: the source may be these very slots.
+        if (source)
+            std::memmove(fresh, source, static_cast<std::size_t>(n) * sizeof(int));
+        else
+            std::fill(fresh, fresh + n, 0);
     }
-    delete[] indices;
+    if (indices != inlineIndices)
+        delete[] indices;
     indices = fresh;
     indexCount = n > 0 ? n : 0;
+}
+
+void COPGLPolygon::TakeIndices(COPGLPolygon& other)
+{
+    if (&other == this)
+        return;
+    if (other.indices == other.inlineIndices) {
+        SetIndices(other.indexCount, other.indices);
+        other.SetIndices(0, nullptr);
+        return;
+    }
+    if (indices != inlineIndices)
+        delete[] indices;
+    indices = other.indices;
+    indexCount = other.indexCount;
+    other.indices = nullptr;
+    other.indexCount = 0;
 }
 
 void COPGLPolygon::Serialize(CArchive& ar)
@@ -66,7 +92,6 @@ void COPGLPolygon::Serialize(CArchive& ar)
     float loadedNormal[3];
     ar >> loadedNormal[0] >> loadedNormal[1] >> loadedNormal[2];
     type = loadedType;
-    std::swap(indexCount, loaded.indexCount);
-    std::swap(indices, loaded.indices);
+    TakeIndices(loaded);
     std::memcpy(normal, loadedNormal, sizeof normal);
 }

@@ -1,5 +1,6 @@
 // One polygon of a face: a primitive code, indices into the face's position
-// array and one normal. Owns its index array outright; copies copy it.
+// array and one normal. Owns its index array outright; copies copy it. Up to
+// three indices live inside the polygon itself, more on the heap.
 #pragma once
 
 #include "platform/CObject.h"
@@ -24,11 +25,24 @@ class COPGLPolygon : public CObject
     // Replaces the index array by n indices, copied from source when given.
     // n <= 0 empties it.
     void SetIndices(int n, const int* source);
+    // Moves other's indices here (the heap array itself, or a copy of inline
+    // ones) and leaves other without indices.
+    void TakeIndices(COPGLPolygon& other);
 
     void Serialize(CArchive& ar) override;
 
+    // Up to this many indices need no heap array.
+    static constexpr int kInlineIndices = 3;
+
     int type = 0;
     int indexCount = 0;
-    int* indices = nullptr; // indexCount entries; nullptr when indexCount is 0
+    // indexCount entries; nullptr when indexCount is 0, else inlineIndices or
+    // a heap array of its own.
+    int* indices = nullptr;
     float normal[3] = {0.0f, 0.0f, 0.0f};
+
+  private:
+    // A mesh is almost all triangles: one heap block each would cost more than
+    // the indices themselves.
+    int inlineIndices[kInlineIndices] = {0, 0, 0};
 };

@@ -72,8 +72,7 @@ void COPGLPolygonList::Serialize(CArchive& ar)
     for (int i = 0; i < n; ++i) {
         std::unique_ptr<COPGLPolygon> polygon = ar.ReadObjectOf<COPGLPolygon>();
         loaded.polygons[i].type = polygon->type;
-        std::swap(loaded.polygons[i].indexCount, polygon->indexCount);
-        std::swap(loaded.polygons[i].indices, polygon->indices);
+        loaded.polygons[i].TakeIndices(*polygon);
         std::memcpy(loaded.polygons[i].normal, polygon->normal, sizeof polygon->normal);
     }
     std::swap(count, loaded.count);

@@ -87,12 +87,67 @@ TEST(COPGLPolygon, StartsEmptyAndCopiesDeeply)
     EXPECT_EQ(polygon.indices, nullptr);
 }
 
+TEST(COPGLPolygon, UpToThreeIndicesNeedNoHeapBlockAndCopiesKeepTheirOwn)
+{
+    COPGLPolygon polygon;
+    const long before = LiveAllocations();
+    SetPolygon(polygon, 1, {7, 8, 9});
+    EXPECT_EQ(LiveAllocations(), before);
+    COPGLPolygon copy(polygon);
+    COPGLPolygon assigned;
+    assigned = polygon;
+    EXPECT_EQ(LiveAllocations(), before);
+    for (COPGLPolygon* other : {&copy, &assigned}) {
+        ASSERT_EQ(other->indexCount, 3);
+        EXPECT_NE(other->indices, polygon.indices);
+        EXPECT_EQ(other->indices[2], 9);
+        other->indices[0] = 42;
+    }
+    EXPECT_EQ(polygon.indices[0], 7);
+
+    // Growing past the inline slots and shrinking back, each time from the
+    // polygon's own indices.
+    assigned.SetIndices(2, assigned.indices);
+    EXPECT_EQ(assigned.indices[0], 42);
+    EXPECT_EQ(assigned.indices[1], 8);
+    SetPolygon(assigned, 6, {1, 2, 3, 4, 5});
+    EXPECT_EQ(LiveAllocations(), before + 1);
+    assigned.SetIndices(3, assigned.indices + 2);
+    EXPECT_EQ(LiveAllocations(), before);
+    EXPECT_EQ(assigned.indices[0], 3);
+    EXPECT_EQ(assigned.indices[2], 5);
+    assigned = assigned;
+    EXPECT_EQ(assigned.indices[1], 4);
+}
+
+TEST(COPGLPolygon, TakingIndicesMovesHeapArraysAndCopiesInlineOnes)
+{
+    COPGLPolygon inlineSource;
+    COPGLPolygon heapSource;
+    SetPolygon(inlineSource, 1, {3, 4, 5});
+    SetPolygon(heapSource, 4, {0, 1, 2, 3});
+    const int* heapArray = heapSource.indices;
+    COPGLPolygon target;
+    target.TakeIndices(inlineSource);
+    EXPECT_EQ(inlineSource.indexCount, 0);
+    EXPECT_EQ(inlineSource.indices, nullptr);
+    ASSERT_EQ(target.indexCount, 3);
+    EXPECT_NE(target.indices, nullptr);
+    EXPECT_EQ(target.indices[2], 5);
+    target.TakeIndices(heapSource);
+    EXPECT_EQ(target.indices, heapArray);
+    EXPECT_EQ(target.indexCount, 4);
+    EXPECT_EQ(heapSource.indices, nullptr);
+}
+
+// Five polygons of four indices: more than fit inside a polygon, so each has
+// a heap array that has to go.
 TEST(COPGLPolygonList, ReplacingFivePolygonsByTwoFreesAllFiveIndexArrays)
 {
     COPGLPolygonList list;
     list.SetPolygons(5, nullptr);
     for (int i = 0; i < 5; ++i)
-        SetPolygon(list.polygons[i], 1, {0, 1, 2});
+        SetPolygon(list.polygons[i], 4, {0, 1, 2, 3});
     const long before = LiveAllocations();
     list.SetPolygons(2, nullptr);
     const long after = LiveAllocations();
