@@ -6,7 +6,9 @@
 #include "stl/zuReadSTL.h"
 
 #include <cstddef>
+#include <memory>
 #include <numbers>
+#include <utility>
 
 std::uint32_t FaceColorWord(COLORREF modelColor, int transparency)
 {
@@ -85,13 +87,14 @@ void BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
 
     view.m_dDisplayScale = settings.displayScale;
     {
-        COPGLFace face;
-        FillFace(face, reader);
-        face.color = FaceColorWord(settings.modelColor, settings.transparency);
-        face.materialCode = settings.material;
-        face.tag = 0;
+        // Handed over rather than copied: a copy would hold the whole mesh twice.
+        auto face = std::make_unique<COPGLFace>();
+        FillFace(*face, reader);
+        face->color = FaceColorWord(settings.modelColor, settings.transparency);
+        face->materialCode = settings.material;
+        face->tag = 0;
         render.faceList.RemoveAll();
-        render.faceList.AddFaces(1, &face);
+        render.faceList.AddFace(std::move(face));
     }
 
     view.m_nAxisAngle = settings.axisAngle;

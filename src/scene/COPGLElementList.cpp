@@ -64,6 +64,19 @@ void COPGLElementList::AddFaces(int n, const COPGLFace* faces)
     count += n;
 }
 
+void COPGLElementList::AddFace(std::unique_ptr<COPGLFace> face)
+{
+    if (!face)
+        return;
+    auto** grown = new COPGLElement*[static_cast<std::size_t>(count) + 1];
+    for (int i = 0; i < count; ++i)
+        grown[i] = elements[i];
+    grown[count] = face.release();
+    delete[] elements;
+    elements = grown;
+    ++count;
+}
+
 void COPGLElementList::RemoveAll()
 {
     for (int i = 0; i < count; ++i)

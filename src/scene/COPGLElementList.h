@@ -5,6 +5,8 @@
 #include "scene/COPGLElement.h"
 #include "scene/COPGLFace.h"
 
+#include <memory>
+
 class COPGLElementList : public CObject
 {
     DECLARE_SERIAL(COPGLElementList)
@@ -16,6 +18,9 @@ class COPGLElementList : public CObject
 
     // Appends a copy of each of the n faces; the caller keeps its array.
     void AddFaces(int n, const COPGLFace* faces);
+    // Appends face itself, no copy; the list owns it from here. A null face
+    // adds nothing.
+    void AddFace(std::unique_ptr<COPGLFace> face);
     void RemoveAll();
 
     // The box around every point of every face and line; false, leaving

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "scene/AllocationCounter.h"
 #include "scene/SceneFixtures.h"
 
@@ -86,6 +89,27 @@ TEST(COPGLElementList, AddFacesAppendsIndependentCopies)
     sources[1].materialCode = 4;
     EXPECT_EQ(last->vertices.coords[0], 1.0f);
     EXPECT_EQ(last->materialCode, 3);
+}
+
+TEST(COPGLElementList, AddFaceAppendsTheFaceItself)
+{
+    COPGLElementList list;
+    list.AddFace(nullptr);
+    EXPECT_EQ(list.count, 0);
+    COPGLFace first = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, {0, 1, 2});
+    list.AddFaces(1, &first);
+
+    auto face = std::make_unique<COPGLFace>(MakeFace({{0, 0, 0}, {2, 0, 0}}, 1, {0, 1, 0}));
+    const COPGLFace* handed = face.get();
+    const float* coords = face->vertices.coords;
+    const long before = LiveAllocations();
+    list.AddFace(std::move(face));
+    // Only the element array grew; the face and its arrays were not copied.
+    EXPECT_EQ(LiveAllocations(), before);
+    EXPECT_EQ(face, nullptr);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.elements[1], handed);
+    EXPECT_EQ(static_cast<const COPGLFace*>(list.elements[1])->vertices.coords, coords);
 }
 
 TEST(COPGLElementList, RemoveAllDestroysEveryElement)
