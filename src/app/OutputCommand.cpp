@@ -286,13 +286,13 @@ int RunOutputCommand(int argc, char** argv)
         return 0;
     }
 
-    zuReadSTL reader;
+    auto reader = std::make_unique<zuReadSTL>();
     std::string error;
-    if (!LoadModelLikeDocument(options.input.c_str(), reader, &error)) {
+    if (!LoadModelLikeDocument(options.input.c_str(), *reader, &error)) {
         std::fprintf(stderr, "triglance: cannot read %s\n", error.c_str());
         return 2;
     }
-    if (reader.facetCount <= 0 || reader.vertexCount <= 0) {
+    if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
         std::fprintf(stderr, "triglance: %s: the model has no facets\n", options.input.c_str());
         return 1;
     }
@@ -306,7 +306,9 @@ int RunOutputCommand(int argc, char** argv)
 
     auto render = std::make_unique<COPGLRender>();
     SceneViewState view;
-    BuildSceneFromModel(*render, reader, settings, view);
+    BuildSceneFromModel(*render, *reader, settings, view);
+    // The scene has its own copy now; the reader's arrays would only add to the peak.
+    reader.reset();
     // A stored scale of 0 or less would skip the fit and leave the camera on
     // the default box; show the model at its natural size instead.
     const double scale = view.m_dDisplayScale > 0.0 ? view.m_dDisplayScale : 1.0;
