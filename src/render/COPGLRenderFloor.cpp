@@ -28,30 +28,6 @@ void UpperLeft3x3(const double m[16], double a[9])
     }
 }
 
-// Draws the collected transparent faces farthest first, with lighting and blending on.
-void DrawFacesBackToFront(COPGLFace** faces, int count, const double a[9])
-{
-    if (count <= 0) {
-        return;
-    }
-    std::vector<std::pair<float, COPGLFace*>> order;
-    order.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        order.emplace_back(faces[i]->GetMaxDepth(a), faces[i]);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& l, const auto& r) { return l.first < r.first; });
-    glEnable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    std::uint32_t previous = 0x09000000u;
-    for (const auto& [key, face] : order) {
-        face->Draw(0, face->color == previous ? 1 : 0);
-        previous = face->color;
-    }
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-}
-
 } // namespace
 
 void COPGLRender::GetFloorPlane(double normal[3], double point[3]) const
@@ -122,7 +98,13 @@ COPGLImageData* COPGLRender::RenderReflection()
     std::vector<COPGLFace*> collected(static_cast<std::size_t>(std::max(faceList.count, 1)));
     int collectedCount = 0;
     faceList.DrawFaces(collected.data(), &collectedCount);
-    DrawFacesBackToFront(collected.data(), collectedCount, a);
+    if (collectedCount > 0) {
+        glEnable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+        DrawFacesFarthestFirst(collected.data(), collectedCount, a);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+    }
 
     glFrontFace(GL_CCW);
     glDisable(GL_LIGHTING);

@@ -42,22 +42,6 @@ void SetClearToBackgroundTop()
     glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
 }
 
-// Farthest first, by the face's deepest sample point in this frame's view.
-void DrawTransparentFaces(std::vector<COPGLFace*>& faces, const double depthMatrix[9])
-{
-    std::vector<std::pair<float, COPGLFace*>> keyed;
-    keyed.reserve(faces.size());
-    for (COPGLFace* face : faces)
-        keyed.emplace_back(face->GetMaxDepth(depthMatrix), face);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::uint32_t previousColor = 0x09000000u;
-    for (auto& [key, face] : keyed) {
-        face->Draw(0, face->color == previousColor);
-        previousColor = face->color;
-    }
-}
-
 } // namespace
 
 void COPGLRender::Present()
@@ -134,7 +118,7 @@ void COPGLRender::RenderFrame()
         transparent.resize(static_cast<std::size_t>(collected));
         glEnable(GL_BLEND);
         glEnable(GL_LIGHTING);
-        DrawTransparentFaces(transparent, depthMatrix);
+        DrawFacesFarthestFirst(transparent.data(), collected, depthMatrix);
         glDisable(GL_LIGHTING);
         glDisable(GL_BLEND);
     }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 int currentTexture = 0;
@@ -106,8 +107,11 @@ std::shared_ptr<BatchedTriangles> BuildBatch(const COPGLFace& face)
     for (int i = 0; i < face.polygons.count; ++i)
         triangles +=
             static_cast<std::size_t>(std::max(face.polygons.polygons[i].indexCount, 0) / 3);
-    batch->positions.reserve(triangles * 9);
-    batch->normals.reserve(triangles * 9);
+    // Sized once and written through pointers; skipped triangles only shorten it.
+    batch->positions.resize(triangles * 9);
+    batch->normals.resize(triangles * 9);
+    float* position = batch->positions.data();
+    float* normal = batch->normals.data();
     const float* coords = face.vertices.coords;
     const int points = face.vertices.count;
     for (int i = 0; i < face.polygons.count; ++i) {
@@ -122,11 +126,19 @@ std::shared_ptr<BatchedTriangles> BuildBatch(const COPGLFace& face)
                 continue;
             for (int c = 0; c < 3; ++c) {
                 const float* p = coords + static_cast<std::size_t>(corner[c]) * 3;
-                batch->positions.insert(batch->positions.end(), p, p + 3);
-                batch->normals.insert(batch->normals.end(), polygon.normal, polygon.normal + 3);
+                position[0] = p[0];
+                position[1] = p[1];
+                position[2] = p[2];
+                normal[0] = polygon.normal[0];
+                normal[1] = polygon.normal[1];
+                normal[2] = polygon.normal[2];
+                position += 3;
+                normal += 3;
             }
         }
     }
+    batch->positions.resize(static_cast<std::size_t>(position - batch->positions.data()));
+    batch->normals.resize(batch->positions.size());
     if (face.polygons.count > 0) {
         const float* last = face.polygons.polygons[face.polygons.count - 1].normal;
         for (int c = 0; c < 3; ++c)
@@ -279,6 +291,23 @@ int COPGLFace::Draw(int noNormals, int keepMaterial)
         DrawPerPolygon(*this, noNormals);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 1;
+}
+
+void DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double depthMatrix[9])
+{
+    if (count <= 0)
+        return;
+    std::vector<std::pair<float, COPGLFace*>> keyed;
+    keyed.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keyed.emplace_back(faces[i]->GetMaxDepth(depthMatrix), faces[i]);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::uint32_t previousColor = 0x09000000u;
+    for (const auto& [key, face] : keyed) {
+        face->Draw(0, face->color == previousColor);
+        previousColor = face->color;
+    }
 }
 
 void COPGLElementList::DrawFaces(COPGLFace** collected, int* counter)

@@ -4,6 +4,8 @@
 // and DrawLines; callers own the context and every other GL state.
 #pragma once
 
+class COPGLFace;
+
 // What the context's texture holds: 0 none or unknown, 1 the gold image,
 // 2 the silver image.
 extern int currentTexture;
@@ -16,3 +18,8 @@ void SetupMaterial(int materialCode);
 // flat arrays in one call (the default) instead of one call per polygon.
 void SetBatchedFaceDrawing(bool enabled);
 bool BatchedFaceDrawing();
+
+// Draws the count faces farthest first, by each face's deepest sample point
+// under depthMatrix (the view's 3x3 rotation, column-major), so blending sees
+// what lies behind. Blending and lighting are the caller's.
+void DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double depthMatrix[9]);
