@@ -5,6 +5,7 @@
 #include "scene/COPGLElementList.h"
 #include "scene/COPGLFace.h"
 #include "scene/COPGLLine.h"
+#include "stl/zuLargeBlock.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -78,12 +79,19 @@ void DrawPolygon(const COPGLPolygon& polygon)
 // Each triangle's corners with its polygon's normal repeated per corner, so
 // the whole face goes out in one call and lights exactly like the
 // per-polygon path. Built on first draw and kept in the face's drawCache.
+struct BlockFree {
+    void operator()(float* block) const { zuFreeBlock(block); }
+};
+
 struct BatchedTriangles {
     const float* sourceCoords = nullptr;
     int sourcePoints = 0;
     int sourcePolygons = 0;
-    std::vector<float> positions;
-    std::vector<float> normals;
+    // Per corner its normal then its position, six floats: one interleaved
+    // array, so the draw reads one stream. A large model's array comes in
+    // huge pages, or filling it costs more in page faults than in copying.
+    std::unique_ptr<float, BlockFree> corners;
+    std::size_t cornerCount = 0;
     float lastNormal[3] = {0.0f, 0.0f, 0.0f};
 };
 
@@ -107,11 +115,10 @@ std::shared_ptr<BatchedTriangles> BuildBatch(const COPGLFace& face)
     for (int i = 0; i < face.polygons.count; ++i)
         triangles +=
             static_cast<std::size_t>(std::max(face.polygons.polygons[i].indexCount, 0) / 3);
-    // Sized once and written through pointers; skipped triangles only shorten it.
-    batch->positions.resize(triangles * 9);
-    batch->normals.resize(triangles * 9);
-    float* position = batch->positions.data();
-    float* normal = batch->normals.data();
+    // Sized once and written through a pointer; skipped triangles only leave
+    // the tail unused.
+    batch->corners.reset(static_cast<float*>(zuAllocateZeroed(triangles * 18 * sizeof(float))));
+    float* out = batch->corners.get();
     const float* coords = face.vertices.coords;
     const int points = face.vertices.count;
     for (int i = 0; i < face.polygons.count; ++i) {
@@ -126,19 +133,17 @@ std::shared_ptr<BatchedTriangles> BuildBatch(const COPGLFace& face)
                 continue;
             for (int c = 0; c < 3; ++c) {
                 const float* p = coords + static_cast<std::size_t>(corner[c]) * 3;
-                position[0] = p[0];
-                position[1] = p[1];
-                position[2] = p[2];
-                normal[0] = polygon.normal[0];
-                normal[1] = polygon.normal[1];
-                normal[2] = polygon.normal[2];
-                position += 3;
-                normal += 3;
+                out[0] = polygon.normal[0];
+                out[1] = polygon.normal[1];
+                out[2] = polygon.normal[2];
+                out[3] = p[0];
+                out[4] = p[1];
+                out[5] = p[2];
+                out += 6;
             }
         }
     }
-    batch->positions.resize(static_cast<std::size_t>(position - batch->positions.data()));
-    batch->normals.resize(batch->positions.size());
+    batch->cornerCount = static_cast<std::size_t>(out - batch->corners.get()) / 6;
     if (face.polygons.count > 0) {
         const float* last = face.polygons.polygons[face.polygons.count - 1].normal;
         for (int c = 0; c < 3; ++c)
@@ -166,15 +171,18 @@ BatchedTriangles* BatchOf(const COPGLFace& face)
 
 void DrawBatch(const BatchedTriangles& batch)
 {
-    const std::size_t corners = batch.positions.size() / 3;
+    const std::size_t corners = batch.cornerCount;
+    constexpr GLsizei stride = 6 * sizeof(float);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, batch.normals.data());
-    glVertexPointer(3, GL_FLOAT, 0, batch.positions.data());
-    // GL counts are ints; a model past that goes out in a few calls.
+    // GL counts and firsts are ints; a model past that goes out in a few
+    // calls, each from pointers moved to its first corner.
     constexpr std::size_t chunk = static_cast<std::size_t>(INT_MAX) / 3 * 3;
     for (std::size_t first = 0; first < corners; first += chunk) {
         const std::size_t n = std::min(chunk, corners - first);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
+        const float* start = batch.corners.get() + first * 6;
+        glNormalPointer(GL_FLOAT, stride, start);
+        glVertexPointer(3, GL_FLOAT, stride, start + 3);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
     }
     glDisableClientState(GL_NORMAL_ARRAY);
     // Leave the current normal where the per-polygon path leaves it.
