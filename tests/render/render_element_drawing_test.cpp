@@ -158,3 +158,29 @@ TEST_F(ElementDrawing, LineColourWidthAndStipple)
     EXPECT_EQ(pattern, 0x9999);
     EXPECT_EQ(factor, 2);
 }
+
+// Farthest first means the nearest face is drawn last, so its colour is the
+// diffuse left behind; turning the view half round makes the other end nearest.
+TEST_F(ElementDrawing, TransparentFacesGoFarthestFirst)
+{
+    COPGLFace nearest = MakeSquare(1, 1.0f, 0x02000001u, 0);
+    COPGLFace farthest = MakeSquare(1, -2.0f, 0x02000002u, 0);
+    COPGLFace middle = MakeSquare(1, -1.0f, 0x02000003u, 0);
+    COPGLFace* faces[3] = {&nearest, &farthest, &middle};
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double halfTurn[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1}; // about y: eye z is -z
+    struct Case {
+        const char* what;
+        const double* view;
+        float lastRed;
+    } cases[] = {{"facing", identity, 1.0f / 255.0f}, {"half turn", halfTurn, 2.0f / 255.0f}};
+    for (const Case& c : cases) {
+        DrawFacesFarthestFirst(faces, 3, c.view);
+        EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], c.lastRed) << c.what;
+    }
+
+    const float marker[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, marker);
+    DrawFacesFarthestFirst(faces, 0, identity);
+    EXPECT_EQ(Material(GL_DIFFUSE)[0], 0.25f);
+}
