@@ -45,32 +45,6 @@ class MaterialImagesTest : public ::testing::Test
     std::string savedDirectory;
 };
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv
-{
-  public:
-    ScopedEnv(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-  private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 bool SameDirectory(const std::string& a, const std::string& b)
 {
     std::error_code error;

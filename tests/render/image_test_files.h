@@ -1,5 +1,5 @@
-// Scratch files for the image tests: a temporary directory removed with its contents
-// when the object goes, and whole-file byte reads and writes.
+// Scratch files for the image tests: whole-file byte reads and writes, and the scratch
+// directory from the shared test helpers.
 #pragma once
 
 #include <cstdint>
@@ -10,31 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 using Bytes = std::vector<std::uint8_t>;
-
-class TempDir
-{
-  public:
-    TempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "triglance-img-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return path + "/" + name; }
-
-    std::string path;
-};
 
 inline Bytes ReadBytes(const std::string& path)
 {

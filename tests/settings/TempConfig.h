@@ -11,43 +11,16 @@
 #include <sstream>
 #include <string>
 
-// Sets or clears one environment variable and puts the old value back afterwards.
-class ScopedEnv
-{
-  public:
-    ScopedEnv(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv()
-    {
-        if (previous)
-            ::setenv(name.c_str(), previous->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-  private:
-    std::string name;
-    std::optional<std::string> previous;
-};
+#include "TestSupport.h"
 
 class TempConfig : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "triglance-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        scratch.emplace("triglance-settings");
+        ASSERT_FALSE(scratch->path.empty());
+        dir = scratch->path;
         file = dir / "Triglance.conf";
         env.emplace("TRIGLANCE_CONFIG", file.c_str());
     }
@@ -55,10 +28,7 @@ class TempConfig : public ::testing::Test
     void TearDown() override
     {
         env.reset();
-        std::error_code ignored;
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(dir, ignored);
+        scratch.reset();
     }
 
     void WriteRaw(const std::string& text) const
@@ -78,4 +48,5 @@ class TempConfig : public ::testing::Test
     std::filesystem::path dir;
     std::filesystem::path file;
     std::optional<ScopedEnv> env;
+    std::optional<TempDir> scratch;
 };
