@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTiming.h"
 #include "platform/OSMesaWindowPort.h"
 #include "render/COPGLImageData.h"
 #include "render/COPGLRender.h"
@@ -75,14 +76,7 @@ void BM_Frame(benchmark::State& state)
     scene.render.floorAxis = floor != 0 ? 1 : 0;
     scene.render.floorOn = floor == 2 ? 1 : 0;
     SetBatchedFaceDrawing(true);
-    scene.render.MakeCurrent(true);
-    scene.render.RenderFrame(); // builds the batch outside the timing
-    glFinish();
-    for (auto _ : state) {
-        scene.render.RenderFrame();
-        glFinish();
-    }
-    scene.render.MakeCurrent(false);
+    TimeFrames(state, scene.render);
     state.counters["facets"] = scene.facets;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "FrameTiming.h"
 #include "platform/OSMesaWindowPort.h"
 #include "render/COPGLRender.h"
 #include "render/ElementDrawing.h"
@@ -77,14 +78,7 @@ void RenderFrames(benchmark::State& state, bool batched)
 {
     Scene& scene = SharedScene();
     SetBatchedFaceDrawing(batched);
-    scene.render.MakeCurrent(true);
-    scene.render.RenderFrame(); // builds the batch outside the timing
-    glFinish();
-    for (auto _ : state) {
-        scene.render.RenderFrame();
-        glFinish();
-    }
-    scene.render.MakeCurrent(false);
+    TimeFrames(state, scene.render);
     state.counters["facets"] = 1000000;
 }
 
