@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/InfoCommand.h"
-#include "app/OutputCommand.h"
+#include "app/cli/InfoCommand.h"
+#include "app/cli/OutputCommand.h"
 
 namespace {
 

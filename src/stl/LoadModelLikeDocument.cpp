@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
+
+#include "platform/sys/RegularFile.h"
 
 namespace
 {
@@ -19,18 +20,11 @@ void SetError(std::string* error, const char* path, const char* reason)
 
 bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* error)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    // A directory, device or FIFO is no model: a FIFO would block, /dev/zero would never end.
+    std::string reason;
+    std::FILE* file = OpenRegularFile(path, &reason);
     if (!file) {
-        SetError(error, path, std::strerror(errno));
-        return false;
-    }
-    // fopen succeeds on a directory, and a device or pipe never ends (/dev/zero) or cannot
-    // be reopened: only regular files are models.
-    struct stat status = {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        const bool directory = S_ISDIR(status.st_mode);
-        std::fclose(file);
-        SetError(error, path, directory ? std::strerror(EISDIR) : "not a regular file");
+        SetError(error, path, reason.c_str());
         return false;
     }
     try {

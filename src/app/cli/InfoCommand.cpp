@@ -1,4 +1,4 @@
-#include "app/InfoCommand.h"
+#include "app/cli/InfoCommand.h"
 
 #include <charconv>
 #include <cstdio>

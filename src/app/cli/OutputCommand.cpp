@@ -1,4 +1,4 @@
-#include "app/OutputCommand.h"
+#include "app/cli/OutputCommand.h"
 
 #include "render/COPGLImageData.h"
 #include "render/COPGLRender.h"
