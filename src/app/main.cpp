@@ -6,17 +6,19 @@
 #include <cstring>
 #include <string>
 
+#include "app/ModuleLoader.h"
 #include "app/cli/InfoCommand.h"
-#include "app/cli/OutputCommand.h"
 
-namespace {
+namespace
+{
 
 void PrintUsage(std::FILE* to)
 {
     std::fputs(
         "Usage:\n"
         "  triglance [FILE]                 open FILE (an STL model) in the viewer\n"
-        "  triglance --info FILE            print format, facet and vertex counts and bounds of FILE\n"
+        "  triglance --info FILE            print format, facet and vertex counts and bounds of "
+        "FILE\n"
         "  triglance FILE --output OUT [OPTIONS]\n"
         "                                   render FILE headless into OUT (.bmp or .png);\n"
         "                                   see 'triglance --output --help' for the options\n"
@@ -37,7 +39,7 @@ bool HasArg(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     if (HasArg(argc, argv, "--output"))
-        return RunOutputCommand(argc, argv);
+        return RunModule("triglance-headless.so", "triglance_output_main", argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--info") == 0) {
         if (argc != 3) {
             PrintUsage(stderr);
