@@ -33,7 +33,7 @@ class CViewStream
     virtual ~CViewStream() = default;
 
     // Acts on one message by its code; returns the answer every sender gets, which is 0.
-    int OnCopyData(const COPYDATASTRUCT* pCopyDataStruct);
+    virtual int OnCopyData(const COPYDATASTRUCT* pCopyDataStruct);
 
     // A black buffer of the client's height and its width rounded down to a multiple of 4.
     void AllocStreamBitmap();
