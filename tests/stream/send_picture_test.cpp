@@ -149,12 +149,26 @@ TEST_F(SendPicture, StreamsThePictureRowByRowIntoTheView)
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 2], 114);
 }
 
+TEST_F(SendPicture, AfterAnOddLastRowAnEvenRowCodeShowsIt)
+{
+    StartView();
+    const Outcome outcome = Run({"--send-picture", WritePattern(12, 4)});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(view.codes,
+              (std::vector<std::uint64_t>{10000, 20000, 20001, 20002, 20003, 20004, 40000}));
+    // Row 3 is on screen: pixel (11, 3) is red 113, green 111, blue 203.
+    const std::vector<unsigned char>& painted = view.paints.back().bits;
+    EXPECT_EQ(painted[3 * 160 + 11 * 4 + 0], 203);
+    EXPECT_EQ(painted[3 * 160 + 11 * 4 + 1], 111);
+    EXPECT_EQ(painted[3 * 160 + 11 * 4 + 2], 113);
+}
+
 TEST_F(SendPicture, FindsTheOnlyRunningViewByItself)
 {
     StartView();
     const Outcome outcome = Run({"--send-picture", WritePattern(2, 2)});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(view.codes.size(), 4u);
+    EXPECT_EQ(view.codes, (std::vector<std::uint64_t>{10000, 20000, 20001, 20002, 40000}));
 }
 
 TEST_F(SendPicture, WithoutAViewSaysSoAndExits2)

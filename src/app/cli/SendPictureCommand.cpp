@@ -105,6 +105,11 @@ bool SendPicture(int fd, const PngPicture& picture)
     for (int r = 0; r < picture.height; ++r)
         if (!SendMessage(fd, kStreamRowCode + static_cast<std::uint64_t>(r), none))
             return false;
+    // The view repaints on even rows only: after an odd last row, the even row code past the
+    // picture converts nothing and puts the last row on screen.
+    if (picture.height % 2 == 0 &&
+        !SendMessage(fd, kStreamRowCode + static_cast<std::uint64_t>(picture.height), none))
+        return false;
     return SendMessage(fd, kStreamEndCode, none);
 }
 
