@@ -17,8 +17,10 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 viewer=
+clipboard_owners=()
 cleanup() {
   [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
+  for owner in "${clipboard_owners[@]}"; do kill "$owner" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,7 +57,10 @@ echo "view at $vx,$vy size ${vw}x$vh"
 
 # Not busy: Ctrl+C puts a picture on the clipboard (copy is disabled while busy).
 not_busy() {
-  echo reset | xclip -selection clipboard -i
+  # xclip keeps the clipboard until someone takes it over; in the foreground so it can be ended.
+  echo reset | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  clipboard_owners+=($!)
+  wait_until 10 sh -c 'xclip -selection clipboard -o | grep -q "^reset$"' || return 1
   xdotool windowfocus --sync "$window" key ctrl+c
   wait_until 10 sh -c 'xclip -selection clipboard -t TARGETS -o | grep -q "^image/"'
 }

@@ -135,6 +135,39 @@ TEST_F(ViewStreamServer, APictureLargerThanOneReadArrivesWhole)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), view.m_pSourcePixels.get()));
 }
 
+TEST_F(ViewStreamServer, ASenderThatReadsNoAnswersIsReadNoFurther)
+{
+    StartServer();
+    const int listening = watch.watched.begin()->first;
+    TestSender sender(server.SocketPath());
+    ASSERT_TRUE(WaitFor([&] {
+        watch.RunOnce();
+        return server.ConnectionCount() == 1;
+    }));
+    // The view's end of the connection gets the smallest send buffer, so that a few unread
+    // answers fill it.
+    int served = -1;
+    for (const auto& [fd, forWriting] : watch.watched)
+        if (fd != listening)
+            served = fd;
+    const int smallest = 1;
+    ASSERT_EQ(::setsockopt(served, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
+    constexpr std::size_t kMessages = 100;
+    for (std::size_t i = 0; i < kMessages; ++i)
+        sender.SendFrame(9999);
+
+    for (int turn = 0; turn < 300; ++turn)
+        watch.RunOnce(1);
+    EXPECT_LT(view.codes.size(), kMessages);
+    EXPECT_TRUE(watch.watched.at(served)) << "the view should wait to write, not read";
+
+    // Reading the answers lets the rest through, each answered once.
+    ASSERT_TRUE(AwaitAnswers(sender, kMessages));
+    EXPECT_EQ(view.codes.size(), kMessages);
+    EXPECT_EQ(sender.received, std::vector<unsigned char>(kMessages * kStreamAnswerBytes, 0));
+    EXPECT_FALSE(watch.watched.at(served));
+}
+
 TEST_F(ViewStreamServer, AFrameCutShortIsNeverHandledAndBlocksNoOtherSender)
 {
     StartServer();

@@ -29,8 +29,8 @@ class StandInView : public wxGLCanvas, public CViewStream
 {
   public:
     explicit StandInView(wxWindow* parent)
-        : wxGLCanvas(parent, DoubleBufferedRgba()),
-          m_context(this), m_streamServer(*this, m_streamWatch)
+        : wxGLCanvas(parent, DoubleBufferedRgba()), m_context(this),
+          m_streamServer(*this, m_streamWatch)
     {
         m_streamWatch.SetServer(&m_streamServer);
         std::string reason;
@@ -91,8 +91,9 @@ class StandInApp : public wxApp
   public:
     bool OnInit() override
     {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Triglance stream stand-in",
-                                  wxPoint(40, 30), wxSize(480, 360));
+        wxInitAllImageHandlers(); // the clipboard offers bitmaps as PNG
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Triglance stream stand-in", wxPoint(40, 30),
+                                  wxSize(480, 360));
         auto* view = new StandInView(frame);
         frame->Bind(
             wxEVT_MENU, [view](wxCommandEvent&) { view->OnEditCopy(); }, wxID_COPY);
