@@ -68,6 +68,11 @@ struct SweepFolder {
     int minimumAsciiFiles;
 };
 
+void PrintTo(const SweepFolder& folder, std::ostream* out)
+{
+    *out << folder.dir;
+}
+
 int AsciiFilesInManifest()
 {
     int count = 0;

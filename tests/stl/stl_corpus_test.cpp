@@ -102,6 +102,11 @@ struct CorpusSource {
     bool optional; // the shared corpus: a file it does not hold is skipped
 };
 
+void PrintTo(const CorpusSource& source, std::ostream* out)
+{
+    *out << source.dir << "/" << source.row.file;
+}
+
 const CorpusCase* FindRow(const std::string& file)
 {
     for (const CorpusCase& c : kCorpus)
