@@ -6,17 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "app/ViewerMain.h"
 #include "app/cli/InfoCommand.h"
 #include "app/cli/OutputCommand.h"
 
-namespace {
+namespace
+{
 
 void PrintUsage(std::FILE* to)
 {
     std::fputs(
         "Usage:\n"
         "  triglance [FILE]                 open FILE (an STL model) in the viewer\n"
-        "  triglance --info FILE            print format, facet and vertex counts and bounds of FILE\n"
+        "  triglance --info FILE            print format, facet and vertex counts and bounds of "
+        "FILE\n"
         "  triglance FILE --output OUT [OPTIONS]\n"
         "                                   render FILE headless into OUT (.bmp or .png);\n"
         "                                   see 'triglance --output --help' for the options\n"
@@ -49,8 +52,5 @@ int main(int argc, char** argv)
         PrintUsage(stdout);
         return 0;
     }
-    // The viewer window comes with the GUI; until then say how to use the
-    // headless commands.
-    PrintUsage(stderr);
-    return 2;
+    return RunViewer(argc, argv);
 }
