@@ -98,11 +98,23 @@ void CTRIGLANCEView::HookWindow(bool bind)
     Hook(window, bind, wxEVT_MOUSEWHEEL, &CTRIGLANCEView::OnIgnoredMouse, this);
     Hook(window, bind, wxEVT_MIDDLE_DOWN, &CTRIGLANCEView::OnIgnoredMouse, this);
     Hook(window, bind, wxEVT_MIDDLE_UP, &CTRIGLANCEView::OnIgnoredMouse, this);
+    Hook(window, bind, wxEVT_DESTROY, &CTRIGLANCEView::OnWindowDestroy, this);
     if (!bind) {
         if (m_pCanvas->HasCapture())
             m_pCanvas->ReleaseMouse();
         m_pCanvas = nullptr;
     }
+}
+
+void CTRIGLANCEView::OnWindowDestroy(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_pCanvas)
+        return;
+    // The frame took its windows with it before the document closed: nothing to unbind, and
+    // the renderer must not reach for the window any more.
+    m_pCanvas = nullptr;
+    m_render.hWnd = nullptr;
 }
 
 void CTRIGLANCEView::EnsureContext()

@@ -15,6 +15,7 @@ class wxMouseCaptureLostEvent;
 class wxMouseEvent;
 class wxPaintEvent;
 class wxSizeEvent;
+class wxWindowDestroyEvent;
 
 class CTRIGLANCEView : public wxView
 {
@@ -80,6 +81,7 @@ class CTRIGLANCEView : public wxView
     void OnRButtonUp(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnIgnoredMouse(wxMouseEvent& event);
+    void OnWindowDestroy(wxWindowDestroyEvent& event);
 
     WxGLCanvasPort* m_pCanvas = nullptr;
     bool m_bFramePending = false;
