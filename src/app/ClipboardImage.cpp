@@ -5,6 +5,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/imagpng.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,9 @@ bool PutPackedBmpOnClipboard(const unsigned char* block)
     const wxImage image = ImageFromPackedBmp(block);
     if (!image.IsOk())
         return false;
+    // The toolkit offers bitmaps to other programs as PNG.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     wxClipboardLocker locker;
     if (!locker)
         return false;
