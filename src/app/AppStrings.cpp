@@ -74,11 +74,6 @@ wxString PaneCaption()
     return "Rendering Parameter";
 }
 
-wxString EditPopupName()
-{
-    return U("編集");
-}
-
 wxString BmpOutputFailed()
 {
     return U("BMPファイル出力に失敗しました。");

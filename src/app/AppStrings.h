@@ -19,8 +19,6 @@ wxString BmpFilter();
 wxString RecentFilesPlaceholder();
 // Caption of the parameter pane.
 wxString PaneCaption();
-// Name of the view's context menu.
-wxString EditPopupName();
 
 wxString BmpOutputFailed();
 // "FILE" cannot be opened, with the system's reason.

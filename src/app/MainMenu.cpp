@@ -67,7 +67,8 @@ MainMenuParts CreateMainMenu()
 
 wxMenu* CreateEditPopupMenu()
 {
-    auto* menu = new wxMenu(AppStrings::EditPopupName());
+    // The popup's name "編集" is not shown: a titled menu would gain a title row.
+    auto* menu = new wxMenu;
     Append(*menu, ID_EDIT_COPY, "コピー(&C)\tCtrl+C");
     return menu;
 }

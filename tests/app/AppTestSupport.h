@@ -65,7 +65,6 @@ class ScriptedPrompts : public UiPrompts
         popups.push_back({});
         for (wxMenuItem* item : menu.GetMenuItems())
             popups.back().push_back({item->GetItemLabel(), item->IsEnabled(), item->GetId()});
-        popupTitles.push_back(menu.GetTitle());
         popupPoints.push_back(at);
     }
 
@@ -84,7 +83,6 @@ class ScriptedPrompts : public UiPrompts
     std::vector<wxString> saveFilters;
     std::vector<wxString> saveExtensions;
     std::vector<std::vector<PopupItem>> popups;
-    std::vector<wxString> popupTitles;
     std::vector<wxPoint> popupPoints;
     int modalCount = 0;
 
