@@ -198,9 +198,25 @@ void CTRIGLANCEView::ShowContextMenu(const wxPoint& at)
 
 void CTRIGLANCEView::OnPaint(wxPaintEvent&)
 {
-    // A paint handler must take the paint DC even though OpenGL does the drawing.
+    // A paint handler must take the paint DC even though OpenGL does the drawing. The frame
+    // itself waits until the queued events are handled: the exposes of mapping and laying
+    // out the window come in a burst, and a big model should be drawn once for all of them.
     wxPaintDC dc(m_pCanvas);
-    OnDraw(&dc);
+    RequestFrame();
+}
+
+void CTRIGLANCEView::RequestFrame()
+{
+    if (!m_bFramePending) {
+        m_bFramePending = true;
+        CallAfter(&CTRIGLANCEView::PresentPendingFrame);
+    }
+}
+
+void CTRIGLANCEView::PresentPendingFrame()
+{
+    if (m_bFramePending)
+        OnDraw(nullptr);
 }
 
 void CTRIGLANCEView::OnSize(wxSizeEvent& event)

@@ -48,7 +48,7 @@ class CTRIGLANCEView : public wxView
     WxGLCanvasPort* GetCanvas() const { return m_pCanvas; }
     // Frames presented since the view was made (screen frames only).
     long GetPresentCount() const { return m_nPresentCount; }
-    // True while a drag has turned the model and its frame is still to be drawn.
+    // True while a paint or a drag waits for its frame.
     bool IsFramePending() const { return m_bFramePending; }
 
     int m_bBusy = 0;
@@ -65,7 +65,9 @@ class CTRIGLANCEView : public wxView
   private:
     void EnsureContext();
     void PresentFrame();
-    // Draws the frame a drag asked for, unless a draw since has shown it already.
+    // Asks for a frame once the events already queued are handled (paints, drags).
+    void RequestFrame();
+    // Draws the frame asked for, unless a draw since has shown it already.
     void PresentPendingFrame();
     // Binds the handlers to the window, or unbinds them and lets the window go.
     void HookWindow(bool bind);

@@ -43,22 +43,13 @@ void CTRIGLANCEView::OnMouseMove(wxMouseEvent& event)
         const wxSize outer = m_pCanvas->GetSize();
         ApplyDragToRotation(m_render.viewInfo.rotation, point.x - m_ptLast.x, m_ptLast.y - point.y,
                             std::max(outer.GetWidth(), outer.GetHeight()));
-        if (!m_bFramePending) {
-            m_bFramePending = true;
-            // Runs after the mouse events already queued: one frame for all of them.
-            CallAfter(&CTRIGLANCEView::PresentPendingFrame);
-        }
+        // Drawn after the mouse events already queued: one frame for all of them.
+        RequestFrame();
     }
     m_ptLast = point;
     if (m_bBusy)
         m_pCanvas->SetCursor(wxCursor(wxCURSOR_WAIT));
     event.Skip();
-}
-
-void CTRIGLANCEView::PresentPendingFrame()
-{
-    if (m_bFramePending)
-        PresentFrame();
 }
 
 void CTRIGLANCEView::OnLButtonDblClk(wxMouseEvent& event)
