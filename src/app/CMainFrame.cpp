@@ -26,10 +26,11 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
     EVT_DROP_FILES(CMainFrame::OnDropFiles)
         EVT_MENU(ID_VIEW_PROPERTIESWND, CMainFrame::OnToggleParameterPane)
             EVT_UPDATE_UI(ID_VIEW_PROPERTIESWND, CMainFrame::OnUpdateParameterPane)
-                EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
-                    EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane) wxEND_EVENT_TABLE()
+                EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
+                    EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
+                        EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane) wxEND_EVENT_TABLE()
 
-                        CMainFrame::CMainFrame(wxDocManager* manager)
+                            CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, AppStrings::AppTitle(), wxDefaultPosition,
                        wxSize(kDefaultFrameWidth, kDefaultFrameHeight))
 {
@@ -139,6 +140,11 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
     const wxString* files = event.GetFiles();
     for (int i = 0; i < event.GetNumberOfFiles(); ++i)
         manager->OpenDocumentFile(files[i]);
+}
+
+void CMainFrame::OnAppExit(wxCommandEvent&)
+{
+    Close();
 }
 
 void CMainFrame::OnToggleParameterPane(wxCommandEvent&)

@@ -41,6 +41,7 @@ class CMainFrame : public wxDocParentFrame
     void CreateDockingWindows();
     void OnClose(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
+    void OnAppExit(wxCommandEvent& event);
     void OnToggleParameterPane(wxCommandEvent& event);
     void OnUpdateParameterPane(wxUpdateUIEvent& event);
     void OnNextPane(wxCommandEvent& event);

@@ -13,7 +13,6 @@ constexpr int ID_FILE_PRINT = wxID_PRINT;
 constexpr int ID_FILE_PRINT_PREVIEW = wxID_PREVIEW;
 constexpr int ID_FILE_PRINT_SETUP = wxID_PRINT_SETUP;
 constexpr int ID_FILE_MRU_FILE1 = wxID_FILE1; // the eight recent files follow in order
-constexpr int ID_APP_EXIT = wxID_EXIT;
 constexpr int ID_APP_ABOUT = wxID_ABOUT;
 constexpr int ID_EDIT_UNDO = wxID_UNDO;
 constexpr int ID_EDIT_CUT = wxID_CUT;
@@ -25,6 +24,8 @@ constexpr int ID_VIEW_PREVIEW = wxID_HIGHEST + 71;
 constexpr int ID_VIEW_BMP_OUTPUT = wxID_HIGHEST + 72;
 constexpr int ID_VIEW_REDRAW_ON_CHANGE = wxID_HIGHEST + 74;
 constexpr int ID_NEXT_PANE = wxID_HIGHEST + 80;
+// Not wx's stock exit: the toolkit would give that one a Ctrl+Q of its own.
+constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;
 constexpr int ID_PREV_PANE = wxID_HIGHEST + 81;
 // Show or hide the parameter pane (its entry in the pane list of the view menu).
 constexpr int ID_VIEW_PROPERTIESWND = wxID_HIGHEST + 150;
