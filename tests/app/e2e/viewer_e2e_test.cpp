@@ -3,6 +3,7 @@
 // window manager asks. Screenshots stay in the build tree as artefacts.
 #include <gtest/gtest.h>
 
+#include "MiniClipboardManager.h"
 #include "PrivateXServer.h"
 #include "TestSupport.h"
 
@@ -309,6 +310,34 @@ TEST_F(RealViewer, ShowsTurnsCopiesAndClosesWithItsPlacementStored)
     EXPECT_NE(store.find("Width="), std::string::npos) << store;
     EXPECT_NE(store.find("File1=" + model), std::string::npos) << store;
     EXPECT_NE(store.find("PATH="), std::string::npos) << store;
+}
+
+TEST_F(RealViewer, TheCopiedPictureOutlivesTheProgramWhereAClipboardManagerRuns)
+{
+    MiniClipboardManager keeper(server.Display());
+    const auto ready = std::chrono::steady_clock::now() + 5s;
+    while (!keeper.Running() && std::chrono::steady_clock::now() < ready)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(keeper.Running());
+
+    Launch({std::string(TRIGLANCE_SOURCE_DIR) + "/examples/gear_binary.stl"});
+    const std::string window = WaitForWindow("gear_binary.stl - Triglance");
+    ASSERT_FALSE(window.empty());
+    ShotAfterChange("1-opened", Picture{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3)});
+    Xdotool("windowfocus --sync " + window);
+    Xdotool("key ctrl+c");
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (!keeper.Stored() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(keeper.Stored()) << "the copy was not handed to the clipboard manager";
+    EXPECT_EQ(CloseAndWait(window), 0);
+
+    const std::string pasted = artefacts + "/2-after-exit.png";
+    std::system(("xclip -selection clipboard -t image/png -o > " + Quote(pasted)).c_str());
+    const Picture clip = ReadPng(pasted);
+    ASSERT_FALSE(clip.Empty());
+    EXPECT_EQ(clip.width % 4, 0);
+    EXPECT_TRUE(Near(clip.At(clip.width - 10, 4), {204, 204, 255}, 10));
 }
 
 TEST_F(RealViewer, WithoutADisplayItPointsToTheHeadlessOutput)
