@@ -3,6 +3,7 @@
 #include "app/AppStrings.h"
 #include "app/CTRIGLANCEView.h"
 #include "app/ClipboardImage.h"
+#include "app/ModelPrefetch.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "platform/sys/RegularFile.h"
@@ -72,12 +73,17 @@ void CTRIGLANCEDoc::ReloadModel()
     if (view == nullptr)
         return;
     {
-        zuReadSTL reader;
-        // A file that will not open any more (deleted since) shows an empty scene.
-        const bool opened = LoadModelLikeDocument(path.utf8_str(), reader, nullptr);
-        if (opened && reader.facetCount == 0)
+        // The model named on the command line may have been read while the window was made.
+        bool opened = false;
+        std::unique_ptr<zuReadSTL> reader = ModelPrefetch::Take(path.utf8_string(), &opened);
+        if (!reader) {
+            reader = std::make_unique<zuReadSTL>();
+            // A file that will not open any more (deleted since) shows an empty scene.
+            opened = LoadModelLikeDocument(path.utf8_str(), *reader, nullptr);
+        }
+        if (opened && reader->facetCount == 0)
             return;
-        view->BuildScene(reader);
+        view->BuildScene(*reader);
     }
     // The reader is gone before the first frame: the frame's own arrays need the room.
     view->OnDraw(nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/AppStrings.h"
 #include "app/CTRIGLANCEApp.h"
+#include "app/ModelPrefetch.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -21,6 +22,16 @@ void PrintAssert(const wxString& file, int line, const wxString& function, const
                  message.utf8_str().data());
 }
 
+// The file the start-up sequence will open: the first argument that is not a switch.
+const char* FirstFileArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            return argv[i];
+    }
+    return nullptr;
+}
+
 int NoDisplay()
 {
     std::fputs(AppStrings::NoDisplayMessage(), stderr);
@@ -36,6 +47,10 @@ int RunViewer(int argc, char** argv)
     // The window's GL port speaks GLX: the toolkit must use X11 (XWayland under Wayland).
     ::setenv("GDK_BACKEND", "x11", 1);
 
+    // The model is read while the toolkit starts; the document's first reload takes it.
+    if (const char* model = FirstFileArgument(argc, argv))
+        ModelPrefetch::Start(model);
+
     wxApp::SetInstance(new CTRIGLANCEApp);
     bool started = false;
     {
@@ -43,8 +58,10 @@ int RunViewer(int argc, char** argv)
         wxLogNull quiet;
         started = wxEntryStart(argc, argv);
     }
-    if (!started)
+    if (!started) {
+        ModelPrefetch::Discard();
         return NoDisplay();
+    }
     wxSetAssertHandler(PrintAssert);
     // Errors the toolkit logs are shown on stderr, never as a box that waits.
     delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -58,5 +75,6 @@ int RunViewer(int argc, char** argv)
         app.ExitInstance();
     }
     wxEntryCleanup();
+    ModelPrefetch::Discard();
     return status;
 }

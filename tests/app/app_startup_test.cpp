@@ -2,7 +2,9 @@
 // that cannot be opened, the program's directory and the workspace kept between runs.
 #include "AppTestSupport.h"
 
+#include "app/ModelPrefetch.h"
 #include "app/Resource.h"
+#include "stl/zuReadSTL.h"
 
 #include <wx/stdpaths.h>
 
@@ -143,4 +145,37 @@ TEST_F(Startup, ThePaneIsDockedOnTheLeftAtFirstStart)
     const wxRect paneRect = frame->GetParameterPane()->GetScreenRect();
     const wxRect viewRect = view->GetCanvas()->GetScreenRect();
     EXPECT_LT(paneRect.GetRight(), viewRect.GetLeft());
+}
+
+TEST_F(Startup, TheModelReadDuringStartUpIsTheOneShown)
+{
+    const std::string model = CopyExample(dir, "gear_binary.stl", "gear.stl");
+    ModelPrefetch::Start(model);
+    ASSERT_TRUE(Start({model}));
+    bool opened = false;
+    EXPECT_EQ(ModelPrefetch::Take(model, &opened), nullptr) << "the first reload took it";
+    ASSERT_EQ(view->m_render.faceList.count, 1);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    EXPECT_EQ(face->polygons.count, 4352) << "the gear's facets";
+    // A later preview reads the file itself.
+    std::filesystem::copy_file(ExamplePath("sphere_binary.stl"), model,
+                               std::filesystem::copy_options::overwrite_existing);
+    Command(ID_VIEW_PREVIEW);
+    face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    EXPECT_EQ(face->polygons.count, 3968);
+}
+
+TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
+{
+    const std::string gear = CopyExample(dir, "gear_binary.stl", "gear.stl");
+    const std::string sphere = CopyExample(dir, "sphere_binary.stl", "sphere.stl");
+    ModelPrefetch::Start(gear);
+    ASSERT_TRUE(Start({sphere}));
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    EXPECT_EQ(face->polygons.count, 3968);
+    bool opened = false;
+    const std::unique_ptr<zuReadSTL> left = ModelPrefetch::Take(gear, &opened);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(left->facetCount, 4352);
 }
