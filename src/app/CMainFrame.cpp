@@ -34,13 +34,13 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, AppStrings::AppTitle(), wxDefaultPosition,
                        wxSize(kDefaultFrameWidth, kDefaultFrameHeight))
 {
-    if (auto* triglance = wxDynamicCast(manager, CTRIGLANCEDocManager))
+    if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(manager))
         triglance->SetMainFrame(this);
     SetIcon(AppIcon());
     m_mgr.SetManagedWindow(this);
     m_menu = CreateMainMenu();
     SetMenuBar(m_menu.menuBar);
-    if (auto* triglance = wxDynamicCast(manager, CTRIGLANCEDocManager))
+    if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(manager))
         triglance->UseRecentFileMenu(m_menu.fileMenu, m_menu.recentFilesPosition);
     SetAcceleratorTable(CreateMainAccelerators());
     CreateDockingWindows();
@@ -49,7 +49,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
 
 CMainFrame::~CMainFrame()
 {
-    if (auto* triglance = wxDynamicCast(GetDocumentManager(), CTRIGLANCEDocManager)) {
+    if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager())) {
         triglance->UseRecentFileMenu(nullptr, 0);
         triglance->SetMainFrame(nullptr);
     }
@@ -113,7 +113,7 @@ void CMainFrame::RestoreWorkspace(const ProfileStore& store)
         m_mgr.GetPane(kPaneName).Caption(AppStrings::PaneCaption());
         m_mgr.Update();
     }
-    if (auto* manager = wxDynamicCast(GetDocumentManager(), CTRIGLANCEDocManager))
+    if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
         manager->LoadRecentFiles(store);
 }
 
@@ -121,7 +121,7 @@ void CMainFrame::SaveWorkspace(const ProfileStore& store)
 {
     SaveWindowPlacement(store, CurrentWindowPlacement(*this));
     SavePaneLayout(store, m_mgr.SavePerspective().utf8_string());
-    if (auto* manager = wxDynamicCast(GetDocumentManager(), CTRIGLANCEDocManager))
+    if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
         manager->SaveRecentFiles(store);
 }
 
@@ -133,7 +133,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
 {
-    auto* manager = wxDynamicCast(GetDocumentManager(), CTRIGLANCEDocManager);
+    auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager());
     if (manager == nullptr)
         return;
     // Each file is opened in turn; the last one that opens stays on show.

@@ -85,7 +85,7 @@ void CTRIGLANCEApp::ExitInstance()
 
 CMainFrame* CTRIGLANCEApp::GetMainFrame() const
 {
-    return wxDynamicCast(GetTopWindow(), CMainFrame);
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
 }
 
 wxString CTRIGLANCEApp::GetExeDirectory()

@@ -58,7 +58,7 @@ bool CTRIGLANCEDoc::OnOpenDocument(const wxString& path)
 CTRIGLANCEView* CTRIGLANCEDoc::GetRenderView() const
 {
     for (wxView* view : GetViewsVector()) {
-        if (auto* render = wxDynamicCast(view, CTRIGLANCEView))
+        if (auto* render = dynamic_cast<CTRIGLANCEView*>(view))
             return render;
     }
     return nullptr;

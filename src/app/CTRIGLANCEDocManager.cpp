@@ -38,7 +38,7 @@ CTRIGLANCEDoc* CTRIGLANCEDocManager::GetTriglanceDocument() const
     const wxList& documents = const_cast<CTRIGLANCEDocManager*>(this)->GetDocuments();
     if (documents.empty())
         return nullptr;
-    return wxDynamicCast(documents.GetFirst()->GetData(), CTRIGLANCEDoc);
+    return dynamic_cast<CTRIGLANCEDoc*>(documents.GetFirst()->GetData());
 }
 
 wxDocument* CTRIGLANCEDocManager::CreateDocument(const wxString& path, long flags)
@@ -46,7 +46,7 @@ wxDocument* CTRIGLANCEDocManager::CreateDocument(const wxString& path, long flag
     CTRIGLANCEDoc* doc = GetTriglanceDocument();
     if (doc == nullptr) {
         // The first document comes from the template, with its view; later ones reuse it.
-        doc = wxDynamicCast(wxDocManager::CreateDocument(wxString(), wxDOC_NEW), CTRIGLANCEDoc);
+        doc = dynamic_cast<CTRIGLANCEDoc*>(wxDocManager::CreateDocument(wxString(), wxDOC_NEW));
         if (doc == nullptr || (flags & wxDOC_NEW))
             return doc;
     } else if (flags & wxDOC_NEW) {

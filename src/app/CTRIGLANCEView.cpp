@@ -37,7 +37,7 @@ bool CTRIGLANCEView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    auto* manager = wxDynamicCast(doc->GetDocumentManager(), CTRIGLANCEDocManager);
+    auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(doc->GetDocumentManager());
     CMainFrame* frame = manager != nullptr ? manager->GetMainFrame() : nullptr;
     if (frame == nullptr)
         return false;

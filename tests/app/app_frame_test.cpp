@@ -149,7 +149,7 @@ TEST_F(Frame, TheAboutBoxShowsNameVersionAndNoticeInAJapaneseFont)
         caption = dialog.GetTitle();
         font = dialog.GetFont();
         for (wxWindow* child : dialog.GetChildren()) {
-            if (auto* text = wxDynamicCast(child, wxStaticText))
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
                 texts.push_back(text->GetLabelText());
         }
     };
