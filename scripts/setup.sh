@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick xclip fonts-noto-cjk
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(admesh assimp-utils f3d hyperfine time)
+  packages+=(admesh assimp-utils f3d fstl hyperfine time)
 fi
 
 missing=()

@@ -67,8 +67,5 @@ int main(int argc, char** argv)
         PrintUsage(stdout);
         return 0;
     }
-    // The viewer window comes with the GUI; until then say how to use the
-    // headless commands.
-    PrintUsage(stderr);
-    return 2;
+    return RunModule("triglance-viewer.so", "triglance_viewer_main", argc, argv);
 }

@@ -20,6 +20,13 @@ bool GLMakeCurrent(GLDrawable* drawable, GLContext* context)
     }
     if (drawable == nullptr || context == nullptr)
         return false;
+    // Drivers of different kinds (GLX, OSMesa) share one dispatch: the one that is current
+    // must let go before another binds, or the next switch back is skipped.
+    if (g_currentDrawable != nullptr && g_currentDrawable != drawable) {
+        g_currentDrawable->Unbind();
+        g_currentDrawable = nullptr;
+        g_currentContext = nullptr;
+    }
     if (!drawable->Bind(context))
         return false;
     g_currentDrawable = drawable;

@@ -80,7 +80,8 @@ class GLBitmapSurface
 std::unique_ptr<GLBitmapSurface> CreateGLBitmapSurface(int width, int height);
 
 // Makes context current on drawable; both nullptr makes nothing current.
-// Returns false (and changes nothing) when the binding fails.
+// A context current on another drawable is made none-current first. Returns false when the
+// binding fails (the drawable's own current context, if any, stays).
 bool GLMakeCurrent(GLDrawable* drawable, GLContext* context);
 // The drawable of the current context, or nullptr when none is current.
 GLDrawable* GLGetCurrentDrawable();

@@ -47,6 +47,10 @@ void SetClearToBackgroundTop()
 void COPGLRender::Present()
 {
     const int acquired = MakeCurrent(true);
+    // With nothing current the frame could only fail: GLU's mipmap builder reads the
+    // extension string, which is null then, and crashes.
+    if (GLGetCurrentContext() == nullptr)
+        return;
     RenderFrame();
     if (GLDrawable* current = GLGetCurrentDrawable())
         current->SwapBuffers();

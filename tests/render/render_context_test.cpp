@@ -33,6 +33,23 @@ TEST(RenderContext, WindowWithoutDrawableGetsNoContext)
     }
 }
 
+// Before the window has a context (a view not yet on screen) a frame with the floor must do
+// nothing; the floor's mipmaps would otherwise ask GLU, which crashes without a context.
+TEST(RenderContext, PresentWithoutAContextDoesNothing)
+{
+    OSMesaWindowPort window(32, 32);
+    window.FailNextGetDrawable(1);
+    COPGLRender render;
+    EXPECT_FALSE(render.CreateContext(&window));
+    render.faceList.AddFace(std::make_unique<COPGLFace>(MakeSquare(1.0f, 0.0f, 0x00C8C8C8, 2)));
+    render.floorAxis = 1;
+    render.floorOn = 1;
+    render.FitAndDraw(1.0, true);
+    render.Present();
+    EXPECT_EQ(GLGetCurrentContext(), nullptr);
+    EXPECT_EQ(render.hDC, nullptr);
+}
+
 TEST(RenderContext, CreationSetsTheInitialState)
 {
     WindowRender wr(32, 32);

@@ -1,0 +1,121 @@
+#include "app/AppStrings.h"
+
+#include "app/Resource.h"
+
+#include <string_view>
+
+namespace
+{
+
+// The source is UTF-8; wx would read plain narrow literals in the C locale.
+wxString U(std::string_view text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+struct CommandText {
+    int id;
+    std::string_view text; // prompt, "\n", tooltip
+};
+
+const CommandText kCommandTexts[] = {
+    {ID_VIEW_PREVIEW, "再描画を行う。\nプレビュー(再描画)"},
+    {ID_VIEW_BMP_OUTPUT, "レンダリング画像をBMPファイルに出力する。\nBMP出力"},
+    {ID_VIEW_REDRAW_ON_CHANGE, "パラメータ変更すると自動的に再描画する。\n自動再描画"},
+    {ID_FILE_NEW, "新規にファイルを作成\n新規ファイル"},
+    {ID_FILE_OPEN, "既存のファイルを開く\n開く"},
+    {ID_FILE_SAVE, "作業中のファイルを上書きして保存\n保存"},
+    {ID_FILE_PRINT_SETUP, "プリンターおよび印刷オプションの変更\n印刷設定"},
+    {ID_FILE_PRINT, "作業中のファイルを印刷\n印刷"},
+    {ID_FILE_PRINT_PREVIEW, "印刷イメージを表示\n印刷プレビュー"},
+    {ID_EDIT_COPY, "コピーしてクリップボードに保存\nコピー"},
+    {ID_EDIT_CUT, "選択範囲を切り取ってクリップボードに保存\n切り取り"},
+    {ID_EDIT_PASTE, "クリップボードの内容を貼り付け\n貼り付け"},
+    {ID_EDIT_UNDO, "直前に行った動作を元に戻す\n元に戻す"},
+    {ID_APP_ABOUT, "プログラム情報、バージョン、著作権を表示します。\nバージョン情報"},
+    {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示\n終了"},
+    {ID_NEXT_PANE, "次のウィンドウに切り替える\n次のペイン"},
+    {ID_PREV_PANE, "前のウィンドウに切り替える\n前のペイン"},
+    {ID_FILE_MRU_FILE1, "指定のファイルを開く"},
+};
+
+} // namespace
+
+namespace AppStrings
+{
+
+wxString AppTitle()
+{
+    return "Triglance";
+}
+
+wxString UntitledName()
+{
+    return U("無題");
+}
+
+wxString OpenFilter()
+{
+    return "Triglance Files (*.stl)|*.stl";
+}
+
+wxString BmpFilter()
+{
+    return "Bitmap Files (*.bmp)|*.bmp|All File (*.*)|*.*";
+}
+
+wxString RecentFilesPlaceholder()
+{
+    return U("最近使ったファイル");
+}
+
+wxString PaneCaption()
+{
+    return "Rendering Parameter";
+}
+
+wxString BmpOutputFailed()
+{
+    return U("BMPファイル出力に失敗しました。");
+}
+
+wxString CannotOpenFile(const wxString& path, const wxString& reason)
+{
+    return path + "\n" + U("このファイルを開けません。") + "\n" + reason;
+}
+
+wxString Prompt(int commandId)
+{
+    // The recent-file entries share the first one's prompt.
+    if (commandId > ID_FILE_MRU_FILE1 && commandId < ID_FILE_MRU_FILE1 + kRecentFileCount)
+        commandId = ID_FILE_MRU_FILE1;
+    for (const CommandText& entry : kCommandTexts) {
+        if (entry.id == commandId && !entry.text.empty())
+            return U(entry.text.substr(0, entry.text.find('\n')));
+    }
+    return {};
+}
+
+wxString AboutCaption()
+{
+    return U("バージョン情報 TRIGLANCE");
+}
+
+wxString AboutVersion()
+{
+    return "Triglance, Version 1.3";
+}
+
+wxString AboutNotice()
+{
+    return U("STL ビューアー (wxWidgets 版)");
+}
+
+const char* NoDisplayMessage()
+{
+    return "triglance: no display could be opened for the viewer window.\n"
+           "To render without a display, use: triglance FILE --output OUT.png [OPTIONS]\n"
+           "(see 'triglance --help').\n";
+}
+
+} // namespace AppStrings

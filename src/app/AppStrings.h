@@ -1,0 +1,38 @@
+// The viewer's own texts: menu items, prompts, messages and names. Kept in one table so the
+// wording stays exactly as given and every window takes it from here.
+#pragma once
+
+#include <wx/string.h>
+
+namespace AppStrings
+{
+
+// Application title, also the last part of every window title.
+wxString AppTitle();
+// Name of the document before a file is opened.
+wxString UntitledName();
+// "Triglance Files (*.stl)" and its wildcard, for the open dialog.
+wxString OpenFilter();
+// Filter of the BMP save dialog.
+wxString BmpFilter();
+// The greyed File-menu item that stands for an empty recent-file list.
+wxString RecentFilesPlaceholder();
+// Caption of the parameter pane.
+wxString PaneCaption();
+
+wxString BmpOutputFailed();
+// "FILE" cannot be opened, with the system's reason.
+wxString CannotOpenFile(const wxString& path, const wxString& reason);
+
+// The status prompt of a command (the part before its tooltip), empty when it has none.
+wxString Prompt(int commandId);
+
+// About box.
+wxString AboutCaption();
+wxString AboutVersion();
+wxString AboutNotice();
+
+// The message printed when no display can be opened.
+const char* NoDisplayMessage();
+
+} // namespace AppStrings

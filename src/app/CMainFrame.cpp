@@ -1,0 +1,182 @@
+#include "app/CMainFrame.h"
+
+#include "app/AppIcons.h"
+#include "app/AppStrings.h"
+#include "app/CTRIGLANCEDocManager.h"
+#include "app/ParameterPanePlaceholder.h"
+#include "app/Resource.h"
+#include "app/WindowPlacement.h"
+#include "app/WxGLCanvasPort.h"
+#include "platform/ProfileStore.h"
+
+#include <wx/menu.h>
+
+#include <vector>
+
+namespace
+{
+
+const char kPaneName[] = "Properties";
+const char kViewName[] = "View";
+constexpr int kPaneWidth = 200;
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
+    EVT_DROP_FILES(CMainFrame::OnDropFiles)
+        EVT_MENU(ID_VIEW_PROPERTIESWND, CMainFrame::OnToggleParameterPane)
+            EVT_UPDATE_UI(ID_VIEW_PROPERTIESWND, CMainFrame::OnUpdateParameterPane)
+                EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
+                    EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
+                        EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane) wxEND_EVENT_TABLE()
+
+                            CMainFrame::CMainFrame(wxDocManager* manager)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, AppStrings::AppTitle(), wxDefaultPosition,
+                       wxSize(kDefaultFrameWidth, kDefaultFrameHeight))
+{
+    if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(manager))
+        triglance->SetMainFrame(this);
+    SetIcon(AppIcon());
+    m_mgr.SetManagedWindow(this);
+    m_menu = CreateMainMenu();
+    SetMenuBar(m_menu.menuBar);
+    if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(manager))
+        triglance->UseRecentFileMenu(m_menu.fileMenu, m_menu.recentFilesPosition);
+    SetAcceleratorTable(CreateMainAccelerators());
+    CreateDockingWindows();
+    DragAcceptFiles(true);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager())) {
+        triglance->UseRecentFileMenu(nullptr, 0);
+        triglance->SetMainFrame(nullptr);
+    }
+    m_mgr.UnInit();
+}
+
+void CMainFrame::CreateDockingWindows()
+{
+    m_wndProperties = new ParameterPanePlaceholder(this);
+    m_mgr.AddPane(m_wndProperties, wxAuiPaneInfo()
+                                       .Name(kPaneName)
+                                       .Caption(AppStrings::PaneCaption())
+                                       .Icon(PaneIcon())
+                                       .Left()
+                                       .Layer(1)
+                                       .BestSize(kPaneWidth, kPaneWidth)
+                                       .MinSize(kPaneWidth / 2, kPaneWidth / 2)
+                                       .CloseButton(true)
+                                       .Floatable(true));
+    m_mgr.Update();
+}
+
+WxGLCanvasPort* CMainFrame::CreateViewWindow()
+{
+    if (m_pViewWindow == nullptr) {
+        m_pViewWindow = new WxGLCanvasPort(this);
+        m_mgr.AddPane(m_pViewWindow, wxAuiPaneInfo().Name(kViewName).CenterPane());
+        m_mgr.Update();
+    }
+    return m_pViewWindow;
+}
+
+bool CMainFrame::IsParameterPaneShown()
+{
+    return m_mgr.GetPane(kPaneName).IsShown();
+}
+
+bool CMainFrame::IsCommandEnabled(int id)
+{
+    wxUpdateUIEvent query(id);
+    query.SetEventObject(this);
+    ProcessWindowEvent(query);
+    return !query.GetSetEnabled() || query.GetEnabled();
+}
+
+bool CMainFrame::TryBefore(wxEvent& event)
+{
+    // A key reaches its command without the menu's check: ask the update rule here.
+    if (event.GetEventType() == wxEVT_MENU && !IsCommandEnabled(event.GetId()))
+        return true;
+    return wxDocParentFrame::TryBefore(event);
+}
+
+void CMainFrame::RestoreWorkspace(const ProfileStore& store)
+{
+    ApplyWindowPlacement(*this, LoadWindowPlacement(store));
+    const std::string layout = LoadPaneLayout(store);
+    if (!layout.empty()) {
+        m_mgr.LoadPerspective(wxString::FromUTF8(layout), false);
+        // The caption is ours, not the stored one.
+        m_mgr.GetPane(kPaneName).Caption(AppStrings::PaneCaption());
+        m_mgr.Update();
+    }
+    if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
+        manager->LoadRecentFiles(store);
+}
+
+void CMainFrame::SaveWorkspace(const ProfileStore& store)
+{
+    SaveWindowPlacement(store, CurrentWindowPlacement(*this));
+    SavePaneLayout(store, m_mgr.SavePerspective().utf8_string());
+    if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
+        manager->SaveRecentFiles(store);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    SaveWorkspace(ProfileStore());
+    event.Skip();
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
+{
+    auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager());
+    if (manager == nullptr)
+        return;
+    // Each file is opened in turn; the last one that opens stays on show.
+    const wxString* files = event.GetFiles();
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i)
+        manager->OpenDocumentFile(files[i]);
+}
+
+void CMainFrame::OnAppExit(wxCommandEvent&)
+{
+    Close();
+}
+
+void CMainFrame::OnToggleParameterPane(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = m_mgr.GetPane(kPaneName);
+    pane.Show(!pane.IsShown());
+    m_mgr.Update();
+}
+
+void CMainFrame::OnUpdateParameterPane(wxUpdateUIEvent& event)
+{
+    event.Check(IsParameterPaneShown());
+}
+
+void CMainFrame::OnNextPane(wxCommandEvent& event)
+{
+    // Focus moves between the shown panes in docking order; both directions pass the same
+    // two panes here.
+    std::vector<wxWindow*> panes;
+    wxAuiPaneInfoArray& all = m_mgr.GetAllPanes();
+    for (size_t i = 0; i < all.GetCount(); ++i) {
+        if (all[i].IsShown() && all[i].window != nullptr)
+            panes.push_back(all[i].window);
+    }
+    if (panes.empty())
+        return;
+    wxWindow* focus = wxWindow::FindFocus();
+    size_t current = panes.size() - 1;
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (focus != nullptr && (focus == panes[i] || panes[i]->IsDescendant(focus)))
+            current = i;
+    }
+    const size_t step = event.GetId() == ID_NEXT_PANE ? 1 : panes.size() - 1;
+    panes[(current + step) % panes.size()]->SetFocus();
+}

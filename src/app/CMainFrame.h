@@ -1,0 +1,55 @@
+// The main window: the menu bar, the view's window in the middle and the parameter pane docked
+// on the left through wxAuiManager. No toolbar, no status bar. It refuses commands that their
+// update rule disables, whichever way they come (menu, key or context menu).
+#pragma once
+
+#include "app/MainMenu.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/docview.h>
+
+class ProfileStore;
+class WxGLCanvasPort;
+
+class CMainFrame : public wxDocParentFrame
+{
+  public:
+    explicit CMainFrame(wxDocManager* manager);
+    ~CMainFrame() override;
+
+    // Makes the view's window, the centre of the frame; the frame owns it.
+    WxGLCanvasPort* CreateViewWindow();
+
+    wxAuiManager& GetDockingManager() { return m_mgr; }
+    wxWindow* GetParameterPane() const { return m_wndProperties; }
+    bool IsParameterPaneShown();
+
+    // Asks the update rule of a command; true when it enables it (or has no rule).
+    bool IsCommandEnabled(int id);
+
+    // The document manager is going away: the frame must not use it any more.
+    void DetachDocManager() { m_docManager = nullptr; }
+
+    // Window placement, pane layout and the recent files, from and into the store.
+    void RestoreWorkspace(const ProfileStore& store);
+    void SaveWorkspace(const ProfileStore& store);
+
+  protected:
+    bool TryBefore(wxEvent& event) override;
+
+  private:
+    void CreateDockingWindows();
+    void OnClose(wxCloseEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnAppExit(wxCommandEvent& event);
+    void OnToggleParameterPane(wxCommandEvent& event);
+    void OnUpdateParameterPane(wxUpdateUIEvent& event);
+    void OnNextPane(wxCommandEvent& event);
+
+    wxAuiManager m_mgr;
+    MainMenuParts m_menu;
+    wxWindow* m_wndProperties = nullptr;
+    WxGLCanvasPort* m_pViewWindow = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,103 @@
+#include "app/CTRIGLANCEApp.h"
+
+#include "app/AppStrings.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CTRIGLANCEDoc.h"
+#include "app/CTRIGLANCEDocManager.h"
+#include "app/CTRIGLANCEView.h"
+#include "app/Resource.h"
+#include "app/UiPrompts.h"
+#include "platform/ProfileStore.h"
+#include "settings/RenderSettings.h"
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+wxIMPLEMENT_APP_NO_MAIN(CTRIGLANCEApp);
+
+wxBEGIN_EVENT_TABLE(CTRIGLANCEApp, wxApp) EVT_MENU(ID_APP_ABOUT, CTRIGLANCEApp::OnAppAbout)
+    wxEND_EVENT_TABLE()
+
+        CTRIGLANCEApp::CTRIGLANCEApp()
+{
+    SetAppName("Triglance");
+    SetAppDisplayName(AppStrings::AppTitle());
+    SetVendorName("Orvane");
+}
+
+bool CTRIGLANCEApp::OnInit()
+{
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    return InitInstance(args);
+}
+
+int CTRIGLANCEApp::OnExit()
+{
+    ExitInstance();
+    return wxApp::OnExit();
+}
+
+bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
+{
+    m_pDocManager = new CTRIGLANCEDocManager;
+    new wxDocTemplate(m_pDocManager, AppStrings::OpenFilter().BeforeFirst('|'), "*.stl", "", "stl",
+                      "TRIGLANCE.Document", "TRIGLANCE.View", CLASSINFO(CTRIGLANCEDoc),
+                      CLASSINFO(CTRIGLANCEView));
+
+    auto* frame = new CMainFrame(m_pDocManager);
+    SetTopWindow(frame);
+    // The document (and with it the view's window) exists from the start and is reused.
+    if (m_pDocManager->CreateDocument(wxString(), wxDOC_NEW) == nullptr) {
+        frame->Destroy();
+        return false;
+    }
+    const ProfileStore store;
+    frame->RestoreWorkspace(store);
+
+    // The first argument that is not a switch is the file to show.
+    for (const wxString& arg : args) {
+        if (arg.StartsWith("-"))
+            continue;
+        if (!m_pDocManager->OpenDocumentFile(arg)) {
+            frame->Destroy();
+            return false;
+        }
+        break;
+    }
+
+    const std::string directory = GetExeDirectory().utf8_string();
+    // Every write replaces the whole store; the same value need not be written again.
+    if (!directory.empty() && store.GetProfileString(SETTINGS_SECTION_ETC, "PATH", "") != directory)
+        store.WriteProfileString(SETTINGS_SECTION_ETC, "PATH", directory);
+
+    frame->Show(true);
+    return true;
+}
+
+void CTRIGLANCEApp::ExitInstance()
+{
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
+}
+
+CMainFrame* CTRIGLANCEApp::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
+
+wxString CTRIGLANCEApp::GetExeDirectory()
+{
+    const wxString executable = wxStandardPaths::Get().GetExecutablePath();
+    if (executable.empty())
+        return {};
+    return wxFileName(executable).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+void CTRIGLANCEApp::OnAppAbout(wxCommandEvent&)
+{
+    CAboutDlg dialog(GetTopWindow());
+    Prompts().ShowModal(dialog);
+}

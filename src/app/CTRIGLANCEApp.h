@@ -1,0 +1,45 @@
+// The application: sets up the document manager and its single-document template, the main
+// frame and the first document, publishes the program's directory in the store, and saves the
+// workspace when the frame closes. InitInstance and ExitInstance may run more than once in one
+// process (the tests start and end the viewer repeatedly).
+#pragma once
+
+#include <wx/app.h>
+
+#include <vector>
+
+class CMainFrame;
+class CTRIGLANCEDocManager;
+
+class CTRIGLANCEApp : public wxApp
+{
+  public:
+    CTRIGLANCEApp();
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The start-up sequence with the command line's arguments (without the program name);
+    // false when the program should end at once.
+    bool InitInstance(const std::vector<wxString>& args);
+    // Deletes the document manager (and with it the document and view). The frame must have
+    // been closed before.
+    void ExitInstance();
+
+    CTRIGLANCEDocManager* GetDocManager() const { return m_pDocManager; }
+    CMainFrame* GetMainFrame() const;
+
+    // The directory of the running program, ending in "/"; empty when it cannot be found.
+    static wxString GetExeDirectory();
+
+    int m_bHiColorIcons = 1;
+
+  private:
+    void OnAppAbout(wxCommandEvent& event);
+
+    CTRIGLANCEDocManager* m_pDocManager = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+wxDECLARE_APP(CTRIGLANCEApp);

@@ -1,0 +1,230 @@
+#include "app/CTRIGLANCEView.h"
+
+#include "app/CMainFrame.h"
+#include "app/CTRIGLANCEDocManager.h"
+#include "app/MainMenu.h"
+#include "app/UiPrompts.h"
+#include "app/WxGLCanvasPort.h"
+#include "render/MaterialImages.h"
+#include "render/SceneSetup.h"
+#include "render/ViewCapture.h"
+#include "settings/RenderSettings.h"
+
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+
+#include <memory>
+#include <string>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEView, wxView);
+
+CTRIGLANCEView::CTRIGLANCEView()
+{
+    std::string directory;
+    if (FindMaterialDirectory(directory)) {
+        if (!directory.empty())
+            g_materialDirectory = directory;
+        LoadMaterialImages();
+    }
+}
+
+CTRIGLANCEView::~CTRIGLANCEView()
+{
+    HookWindow(false);
+}
+
+bool CTRIGLANCEView::OnCreate(wxDocument* doc, long flags)
+{
+    if (!wxView::OnCreate(doc, flags))
+        return false;
+    auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(doc->GetDocumentManager());
+    CMainFrame* frame = manager != nullptr ? manager->GetMainFrame() : nullptr;
+    if (frame == nullptr)
+        return false;
+    SetFrame(frame);
+    m_pCanvas = frame->CreateViewWindow();
+    const wxSize size = m_pCanvas->GetClientSize();
+    m_nClientWidth = size.GetWidth();
+    m_nClientHeight = size.GetHeight();
+    m_render.windowInfo.viewportWidth = m_nClientWidth;
+    m_render.windowInfo.viewportHeight = m_nClientHeight;
+    HookWindow(true);
+    Activate(true);
+    // The GL context needs the window on screen; the first draw makes it.
+    EnsureContext();
+    return true;
+}
+
+bool CTRIGLANCEView::OnClose(bool deleteWindow)
+{
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    Activate(false);
+    HookWindow(false);
+    return true;
+}
+
+namespace
+{
+
+template <typename Event>
+void Hook(wxWindow& window, bool bind, const wxEventTypeTag<Event>& type,
+          void (CTRIGLANCEView::*handler)(Event&), CTRIGLANCEView* view)
+{
+    if (bind)
+        window.Bind(type, handler, view);
+    else
+        window.Unbind(type, handler, view);
+}
+
+} // namespace
+
+void CTRIGLANCEView::HookWindow(bool bind)
+{
+    if (m_pCanvas == nullptr)
+        return;
+    wxWindow& window = *m_pCanvas;
+    Hook(window, bind, wxEVT_PAINT, &CTRIGLANCEView::OnPaint, this);
+    Hook(window, bind, wxEVT_SIZE, &CTRIGLANCEView::OnSize, this);
+    Hook(window, bind, wxEVT_LEFT_DOWN, &CTRIGLANCEView::OnLButtonDown, this);
+    Hook(window, bind, wxEVT_LEFT_UP, &CTRIGLANCEView::OnLButtonUp, this);
+    Hook(window, bind, wxEVT_MOTION, &CTRIGLANCEView::OnMouseMove, this);
+    Hook(window, bind, wxEVT_LEFT_DCLICK, &CTRIGLANCEView::OnLButtonDblClk, this);
+    Hook(window, bind, wxEVT_MOUSE_CAPTURE_LOST, &CTRIGLANCEView::OnMouseCaptureLost, this);
+    Hook(window, bind, wxEVT_RIGHT_DOWN, &CTRIGLANCEView::OnRButtonDown, this);
+    Hook(window, bind, wxEVT_RIGHT_UP, &CTRIGLANCEView::OnRButtonUp, this);
+    Hook(window, bind, wxEVT_CONTEXT_MENU, &CTRIGLANCEView::OnContextMenu, this);
+    // The wheel and the middle button turn nothing; taking them keeps them from the frame.
+    Hook(window, bind, wxEVT_MOUSEWHEEL, &CTRIGLANCEView::OnIgnoredMouse, this);
+    Hook(window, bind, wxEVT_MIDDLE_DOWN, &CTRIGLANCEView::OnIgnoredMouse, this);
+    Hook(window, bind, wxEVT_MIDDLE_UP, &CTRIGLANCEView::OnIgnoredMouse, this);
+    Hook(window, bind, wxEVT_DESTROY, &CTRIGLANCEView::OnWindowDestroy, this);
+    if (!bind) {
+        if (m_pCanvas->HasCapture())
+            m_pCanvas->ReleaseMouse();
+        m_pCanvas = nullptr;
+    }
+}
+
+void CTRIGLANCEView::OnWindowDestroy(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_pCanvas)
+        return;
+    // The frame took its windows with it before the document closed: nothing to unbind, and
+    // the renderer must not reach for the window any more.
+    m_pCanvas = nullptr;
+    m_render.hWnd = nullptr;
+}
+
+void CTRIGLANCEView::EnsureContext()
+{
+    if (!m_render.hGLRC && m_pCanvas != nullptr)
+        m_render.CreateContext(m_pCanvas);
+}
+
+void CTRIGLANCEView::OnDraw(wxDC*)
+{
+    if (GetDocument() == nullptr)
+        return;
+    // Printing draws through its own path, which is not built yet.
+    if (m_bPrinting)
+        return;
+    EnsureContext();
+    m_bFramePending = false;
+    if (m_bFitPending) {
+        m_render.FitAndDraw(m_dDisplayScale, true);
+        m_bFitPending = 0;
+    } else {
+        m_render.Present();
+    }
+    ++m_nPresentCount;
+}
+
+void CTRIGLANCEView::PresentFrame()
+{
+    EnsureContext();
+    m_bFramePending = false;
+    m_render.Present();
+    ++m_nPresentCount;
+}
+
+void CTRIGLANCEView::OnChangeFilename()
+{
+    wxDocument* doc = GetDocument();
+    wxWindow* frame = GetFrame();
+    if (doc != nullptr && frame != nullptr)
+        frame->SetLabel(doc->GetDocumentManager()->MakeFrameTitle(doc));
+}
+
+void CTRIGLANCEView::BuildScene(const zuReadSTL& reader)
+{
+    RenderSettings settings;
+    ReadRenderSettingsFromRegistry(settings);
+    SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
+    BuildSceneFromModel(m_render, reader, settings, state);
+    m_bFitPending = state.m_bFitPending ? 1 : 0;
+    m_dDisplayScale = state.m_dDisplayScale;
+    m_nAxisAngle = state.m_nAxisAngle;
+}
+
+COPGLImageData* CTRIGLANCEView::CaptureImage()
+{
+    EnsureContext();
+    const int width = m_nClientWidth / 4 * 4;
+    if (width <= 0 || m_nClientHeight <= 0)
+        return nullptr;
+    return m_render.CaptureImage(width, m_nClientHeight);
+}
+
+unsigned char* CTRIGLANCEView::CaptureForClipboard(int* outWidth, int* outHeight)
+{
+    EnsureContext();
+    return ::CaptureForClipboard(m_render, m_nClientWidth, m_nClientHeight, outWidth, outHeight);
+}
+
+unsigned char* CTRIGLANCEView::CaptureForPrint(int* outWidth, int* outHeight)
+{
+    return ::CaptureForPrint(m_render, m_nClientWidth, m_nClientHeight, outWidth, outHeight);
+}
+
+void CTRIGLANCEView::ShowContextMenu(const wxPoint& at)
+{
+    if (m_pCanvas == nullptr)
+        return;
+    const std::unique_ptr<wxMenu> menu(CreateEditPopupMenu());
+    Prompts().ShowPopupMenu(*m_pCanvas, *menu, at);
+}
+
+void CTRIGLANCEView::OnPaint(wxPaintEvent&)
+{
+    // A paint handler must take the paint DC even though OpenGL does the drawing. The frame
+    // itself waits until the queued events are handled: the exposes of mapping and laying
+    // out the window come in a burst, and a big model should be drawn once for all of them.
+    wxPaintDC dc(m_pCanvas);
+    RequestFrame();
+}
+
+void CTRIGLANCEView::RequestFrame()
+{
+    if (!m_bFramePending) {
+        m_bFramePending = true;
+        CallAfter(&CTRIGLANCEView::PresentPendingFrame);
+    }
+}
+
+void CTRIGLANCEView::PresentPendingFrame()
+{
+    if (m_bFramePending)
+        OnDraw(nullptr);
+}
+
+void CTRIGLANCEView::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize size = m_pCanvas->GetClientSize();
+    m_nClientWidth = size.GetWidth();
+    m_nClientHeight = size.GetHeight();
+    m_render.windowInfo.viewportWidth = m_nClientWidth;
+    m_render.windowInfo.viewportHeight = m_nClientHeight;
+}

@@ -1,0 +1,93 @@
+// The only view of the document: owns the renderer and draws into its window on screen, a
+// wxGLCanvas in the middle of the main frame. The canvas belongs to the frame; the view binds
+// its handlers to it while the view lives. Mouse handling is in CTRIGLANCEViewMouse.cpp.
+#pragma once
+
+#include "render/COPGLRender.h"
+
+#include <wx/docview.h>
+
+class COPGLImageData;
+class WxGLCanvasPort;
+class zuReadSTL;
+class wxContextMenuEvent;
+class wxMouseCaptureLostEvent;
+class wxMouseEvent;
+class wxPaintEvent;
+class wxSizeEvent;
+class wxWindowDestroyEvent;
+
+class CTRIGLANCEView : public wxView
+{
+  public:
+    CTRIGLANCEView();
+    ~CTRIGLANCEView() override;
+
+    // Puts the view's window into the main frame and binds its handlers.
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow) override;
+    // Fits the camera first when a reload asked for it, then presents a frame. dc is unused:
+    // the screen is drawn with OpenGL only.
+    void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView*, wxObject*) override {}
+    // The frame's title follows the document's name.
+    void OnChangeFilename() override;
+
+    // Rebuilds the scene from reader with the stored parameters; the fit waits for OnDraw.
+    void BuildScene(const zuReadSTL& reader);
+
+    // The picture at the client size, width cut to a multiple of 4 (a new image, or nullptr).
+    COPGLImageData* CaptureImage();
+    // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
+    unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
+    unsigned char* CaptureForPrint(int* outWidth, int* outHeight);
+
+    // Shows the "編集" menu at a point of the window's client area.
+    void ShowContextMenu(const wxPoint& at);
+
+    WxGLCanvasPort* GetCanvas() const { return m_pCanvas; }
+    // Frames presented since the view was made (screen frames only).
+    long GetPresentCount() const { return m_nPresentCount; }
+    // True while a paint or a drag waits for its frame.
+    bool IsFramePending() const { return m_bFramePending; }
+
+    int m_bBusy = 0;
+    COPGLRender m_render;
+    int m_bFitPending = 0;
+    double m_dDisplayScale = 1.0;
+    int m_nAxisAngle = 240;
+    int m_nClientWidth = 0;
+    int m_nClientHeight = 0;
+    int m_bPrinting = 0;
+    int m_nDragState = 0;
+    wxPoint m_ptLast{0, 0};
+
+  private:
+    void EnsureContext();
+    void PresentFrame();
+    // Asks for a frame once the events already queued are handled (paints, drags).
+    void RequestFrame();
+    // Draws the frame asked for, unless a draw since has shown it already.
+    void PresentPendingFrame();
+    // Binds the handlers to the window, or unbinds them and lets the window go.
+    void HookWindow(bool bind);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnLButtonUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnLButtonDblClk(wxMouseEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnRButtonDown(wxMouseEvent& event);
+    void OnRButtonUp(wxMouseEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnIgnoredMouse(wxMouseEvent& event);
+    void OnWindowDestroy(wxWindowDestroyEvent& event);
+
+    WxGLCanvasPort* m_pCanvas = nullptr;
+    bool m_bFramePending = false;
+    long m_nPresentCount = 0;
+
+    wxDECLARE_DYNAMIC_CLASS(CTRIGLANCEView);
+};

@@ -1,0 +1,25 @@
+// The main menu bar, the view's context menu and the frame's keys, with their exact texts.
+// The caller owns what is returned (the frame takes the menu bar).
+#pragma once
+
+#include <wx/accel.h>
+
+#include <cstddef>
+
+class wxMenu;
+class wxMenuBar;
+
+struct MainMenuParts {
+    wxMenuBar* menuBar = nullptr;
+    wxMenu* fileMenu = nullptr;     // holds the recent-file list
+    size_t recentFilesPosition = 0; // where the recent-file list goes in fileMenu
+    wxMenu* paneMenu = nullptr; // "パラメータ ウィンドウ(&T)": one checked item per pane
+};
+
+MainMenuParts CreateMainMenu();
+
+// The popup "編集" with its single copy item.
+wxMenu* CreateEditPopupMenu();
+
+// Every key of the main window, including those the menus also show.
+wxAcceleratorTable CreateMainAccelerators();

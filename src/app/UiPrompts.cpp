@@ -1,0 +1,64 @@
+#include "app/UiPrompts.h"
+
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/window.h>
+
+namespace
+{
+
+UiPrompts g_platformPrompts;
+UiPrompts* g_replacement = nullptr;
+
+} // namespace
+
+int UiPrompts::ShowMessage(wxWindow* parent, const wxString& message, const wxString& caption,
+                           long style)
+{
+    return wxMessageBox(message, caption, style, parent);
+}
+
+wxString UiPrompts::ChooseOpenPath(wxWindow* parent, const wxString& filter)
+{
+    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), filter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString UiPrompts::ChooseSavePath(wxWindow* parent, const wxString& filter,
+                                   const wxString& defaultExtension, const wxString& initialName)
+{
+    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), initialName, filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    wxFileName chosen(dialog.GetPath());
+    if (!chosen.HasExt() && !defaultExtension.empty())
+        chosen.SetExt(defaultExtension);
+    return chosen.GetFullPath();
+}
+
+int UiPrompts::ShowModal(wxDialog& dialog)
+{
+    return dialog.ShowModal();
+}
+
+void UiPrompts::ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at)
+{
+    owner.PopupMenu(&menu, at);
+}
+
+UiPrompts& Prompts()
+{
+    return g_replacement != nullptr ? *g_replacement : g_platformPrompts;
+}
+
+UiPrompts* SetPrompts(UiPrompts* prompts)
+{
+    UiPrompts* previous = g_replacement;
+    g_replacement = prompts;
+    return previous;
+}

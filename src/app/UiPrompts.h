@@ -1,0 +1,36 @@
+// Every modal question the viewer asks goes through here: message boxes, the open and save
+// dialogs, modal dialogs and popup menus. The real prompts show the platform's dialogs; tests
+// install their own answers so that no modal loop ever waits for a person.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxDialog;
+class wxMenu;
+class wxWindow;
+
+class UiPrompts
+{
+  public:
+    virtual ~UiPrompts() = default;
+
+    // A message box with the given wxOK / wxICON_* style; returns wxOK, wxYES, ...
+    virtual int ShowMessage(wxWindow* parent, const wxString& message, const wxString& caption,
+                            long style);
+    // The open dialog; the chosen path, or empty when cancelled.
+    virtual wxString ChooseOpenPath(wxWindow* parent, const wxString& filter);
+    // The save dialog (an existing file may be chosen, after a confirmation); the chosen
+    // path with defaultExtension added when the name has none, or empty when cancelled.
+    virtual wxString ChooseSavePath(wxWindow* parent, const wxString& filter,
+                                    const wxString& defaultExtension, const wxString& initialName);
+    // Shows dialog modally; its return code.
+    virtual int ShowModal(wxDialog& dialog);
+    // Shows menu at a point of owner's client area; its commands go to owner.
+    virtual void ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at);
+};
+
+// The prompts in use: the platform's own unless replaced.
+UiPrompts& Prompts();
+// Replaces the prompts (nullptr restores the platform's); returns the previous replacement.
+UiPrompts* SetPrompts(UiPrompts* prompts);

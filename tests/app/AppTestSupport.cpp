@@ -1,0 +1,173 @@
+#include "AppTestSupport.h"
+
+#include "platform/ProfileStore.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace apptest
+{
+
+void PumpPending()
+{
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height)
+{
+    Display* display = wxGetX11Display();
+    const auto window = static_cast<Window>(canvas.GetXWindow());
+    *width = canvas.ClientWidth();
+    *height = canvas.ClientHeight();
+    if (window == 0 || *width <= 0 || *height <= 0)
+        return {};
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(*width),
+                              static_cast<unsigned>(*height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<unsigned char> rgb(static_cast<size_t>(*width) * *height * 3);
+    for (int y = 0; y < *height; ++y) {
+        for (int x = 0; x < *width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* p = rgb.data() + (static_cast<size_t>(y) * *width + x) * 3;
+            p[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+            p[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+            p[2] = static_cast<unsigned char>(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return rgb;
+}
+
+Rgb PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y)
+{
+    const unsigned char* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string ExamplePath(const std::string& example)
+{
+    return std::string(TRIGLANCE_SOURCE_DIR) + "/examples/" + example;
+}
+
+std::string CopyExample(const TempDir& dir, const std::string& example, const std::string& as)
+{
+    const std::string target = dir.File(as);
+    std::filesystem::copy_file(ExamplePath(example), target,
+                               std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ViewerTest::SetUp()
+{
+    ASSERT_FALSE(dir.path.empty());
+    config = std::make_unique<ScopedEnv>("TRIGLANCE_CONFIG", dir.File("store.conf").c_str());
+    SetPrompts(&prompts);
+}
+
+void ViewerTest::TearDown()
+{
+    Stop();
+    SetPrompts(nullptr);
+}
+
+bool ViewerTest::Start(const std::vector<std::string>& args)
+{
+    std::vector<wxString> arguments;
+    for (const std::string& arg : args)
+        arguments.push_back(wxString::FromUTF8(arg));
+    const bool started = App().InitInstance(arguments);
+    if (!started) {
+        // The frame was destroyed; let it go before the manager does.
+        PumpUntil([] { return wxTopLevelWindows.empty(); });
+        App().ExitInstance();
+        return false;
+    }
+    running = true;
+    manager = App().GetDocManager();
+    frame = App().GetMainFrame();
+    doc = manager->GetTriglanceDocument();
+    view = doc != nullptr ? doc->GetRenderView() : nullptr;
+    return frame != nullptr && doc != nullptr && view != nullptr;
+}
+
+bool ViewerTest::WaitForFirstFrame()
+{
+    return PumpUntil([this] {
+        return view->GetCanvas()->IsShownOnScreen() && view->GetCanvas()->SwapCount() > 0;
+    });
+}
+
+void ViewerTest::Stop()
+{
+    if (!running)
+        return;
+    running = false;
+    frame->Close(true);
+    PumpUntil([] { return wxTopLevelWindows.empty(); });
+    App().ExitInstance();
+    frame = nullptr;
+    manager = nullptr;
+    doc = nullptr;
+    view = nullptr;
+}
+
+void ViewerTest::Command(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+bool ViewerTest::Checked(int id)
+{
+    wxUpdateUIEvent query(id);
+    query.SetEventObject(frame);
+    frame->ProcessWindowEvent(query);
+    return query.GetSetChecked() && query.GetChecked();
+}
+
+std::string ViewerTest::StoreValue(const std::string& section, const std::string& entry)
+{
+    return ProfileStore().GetProfileString(section, entry, "<none>");
+}
+
+} // namespace apptest

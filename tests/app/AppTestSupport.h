@@ -1,0 +1,148 @@
+// Helpers for the viewer's in-process tests: prompts that answer from a script, a fixture that
+// starts the viewer on a scratch settings store and ends it again, event pumping with a
+// deadline, and the pixels of the view's window as shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/CMainFrame.h"
+#include "app/CTRIGLANCEApp.h"
+#include "app/CTRIGLANCEDoc.h"
+#include "app/CTRIGLANCEDocManager.h"
+#include "app/CTRIGLANCEView.h"
+#include "app/UiPrompts.h"
+#include "app/WxGLCanvasPort.h"
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace apptest
+{
+
+using Rgb = std::array<int, 3>;
+
+// Answers every prompt from what the test queued and records what was asked.
+class ScriptedPrompts : public UiPrompts
+{
+  public:
+    int ShowMessage(wxWindow*, const wxString& message, const wxString& caption, long) override
+    {
+        messages.push_back(message);
+        captions.push_back(caption);
+        return wxOK;
+    }
+    wxString ChooseOpenPath(wxWindow*, const wxString& filter) override
+    {
+        openFilters.push_back(filter);
+        return Next(openAnswers);
+    }
+    wxString ChooseSavePath(wxWindow*, const wxString& filter, const wxString& extension,
+                            const wxString&) override
+    {
+        saveFilters.push_back(filter);
+        saveExtensions.push_back(extension);
+        return Next(saveAnswers);
+    }
+    int ShowModal(wxDialog& dialog) override
+    {
+        if (onModal)
+            onModal(dialog);
+        ++modalCount;
+        return wxID_OK;
+    }
+    void ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at) override
+    {
+        // The menu's items are brought up to date as the toolkit does before showing it.
+        menu.UpdateUI(owner.GetEventHandler());
+        popups.push_back({});
+        for (wxMenuItem* item : menu.GetMenuItems())
+            popups.back().push_back({item->GetItemLabel(), item->IsEnabled(), item->GetId()});
+        popupPoints.push_back(at);
+    }
+
+    struct PopupItem {
+        wxString label;
+        bool enabled;
+        int id;
+    };
+
+    std::deque<wxString> openAnswers; // empty answers cancel
+    std::deque<wxString> saveAnswers;
+    std::function<void(wxDialog&)> onModal;
+    std::vector<wxString> messages;
+    std::vector<wxString> captions;
+    std::vector<wxString> openFilters;
+    std::vector<wxString> saveFilters;
+    std::vector<wxString> saveExtensions;
+    std::vector<std::vector<PopupItem>> popups;
+    std::vector<wxPoint> popupPoints;
+    int modalCount = 0;
+
+  private:
+    static wxString Next(std::deque<wxString>& answers)
+    {
+        if (answers.empty())
+            return {};
+        wxString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Handles events until condition holds or the deadline passes; returns the condition.
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+// Handles whatever is waiting now, idle processing included.
+void PumpPending();
+
+// The view window's pixels as shown on screen (top row first); empty when none.
+std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height);
+Rgb PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y);
+bool Near(const Rgb& a, const Rgb& b, int tolerance);
+
+// A copy of an example model in the scratch directory.
+std::string CopyExample(const TempDir& dir, const std::string& example, const std::string& as);
+std::string ExamplePath(const std::string& example);
+std::string ReadWhole(const std::string& path);
+
+// Starts the viewer for one test on its own settings store, with scripted prompts.
+class ViewerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The start-up sequence with these arguments; false when it ended the program.
+    bool Start(const std::vector<std::string>& args = {});
+    // Closes the frame as the user would and ends the instance (saving the workspace).
+    void Stop();
+    // Waits until the view has presented a frame on screen.
+    bool WaitForFirstFrame();
+
+    // Sends a command to the frame as a key or a menu would.
+    void Command(int id);
+    bool Enabled(int id) { return frame->IsCommandEnabled(id); }
+    bool Checked(int id);
+
+    CTRIGLANCEApp& App() { return wxGetApp(); }
+    std::string StoreValue(const std::string& section, const std::string& entry);
+
+    TempDir dir{"triglance-app"};
+    std::unique_ptr<ScopedEnv> config;
+    ScriptedPrompts prompts;
+    CMainFrame* frame = nullptr;
+    CTRIGLANCEDocManager* manager = nullptr;
+    CTRIGLANCEDoc* doc = nullptr;
+    CTRIGLANCEView* view = nullptr;
+    bool running = false;
+};
+
+} // namespace apptest
