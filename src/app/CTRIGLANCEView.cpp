@@ -30,6 +30,7 @@ CTRIGLANCEView::CTRIGLANCEView()
 
 CTRIGLANCEView::~CTRIGLANCEView()
 {
+    StopStream();
     HookWindow(false);
 }
 
@@ -49,6 +50,7 @@ bool CTRIGLANCEView::OnCreate(wxDocument* doc, long flags)
     m_render.windowInfo.viewportWidth = m_nClientWidth;
     m_render.windowInfo.viewportHeight = m_nClientHeight;
     HookWindow(true);
+    StartStream();
     Activate(true);
     // The GL context needs the window on screen; the first draw makes it.
     EnsureContext();
@@ -60,6 +62,7 @@ bool CTRIGLANCEView::OnClose(bool deleteWindow)
     if (!wxView::OnClose(deleteWindow))
         return false;
     Activate(false);
+    StopStream();
     HookWindow(false);
     return true;
 }

@@ -1,8 +1,12 @@
 // The only view of the document: owns the renderer and draws into its window on screen, a
 // wxGLCanvas in the middle of the main frame. The canvas belongs to the frame; the view binds
-// its handlers to it while the view lives. Mouse handling is in CTRIGLANCEViewMouse.cpp.
+// its handlers to it while the view lives. Mouse handling is in CTRIGLANCEViewMouse.cpp, the
+// picture stream from other programs (the CViewStream part) in CTRIGLANCEViewStream.cpp.
 #pragma once
 
+#include "app/ViewStream.h"
+#include "app/ViewStreamServer.h"
+#include "app/WxStreamFdWatch.h"
 #include "render/COPGLRender.h"
 
 #include <wx/docview.h>
@@ -17,7 +21,7 @@ class wxPaintEvent;
 class wxSizeEvent;
 class wxWindowDestroyEvent;
 
-class CTRIGLANCEView : public wxView
+class CTRIGLANCEView : public wxView, public CViewStream
 {
   public:
     CTRIGLANCEView();
@@ -51,18 +55,26 @@ class CTRIGLANCEView : public wxView
     // True while a paint or a drag waits for its frame.
     bool IsFramePending() const { return m_bFramePending; }
 
-    int m_bBusy = 0;
+    // m_bBusy, m_nClientWidth and m_nClientHeight come with the stream part.
     COPGLRender m_render;
     int m_bFitPending = 0;
     double m_dDisplayScale = 1.0;
     int m_nAxisAngle = 240;
-    int m_nClientWidth = 0;
-    int m_nClientHeight = 0;
     int m_bPrinting = 0;
     int m_nDragState = 0;
     wxPoint m_ptLast{0, 0};
 
+    // The socket other programs stream pictures to; empty when the view has none.
+    const std::string& StreamSocketPath() const { return m_streamServer.SocketPath(); }
+
+  protected:
+    void DrawStreamBitmap(const StreamBitmap& bitmap) override;
+    void ShowArrowCursor() override;
+
   private:
+    // Listens for pictures once the window exists; stops with the window.
+    void StartStream();
+    void StopStream();
     void EnsureContext();
     void PresentFrame();
     // Asks for a frame once the events already queued are handled (paints, drags).
@@ -88,6 +100,9 @@ class CTRIGLANCEView : public wxView
     WxGLCanvasPort* m_pCanvas = nullptr;
     bool m_bFramePending = false;
     long m_nPresentCount = 0;
+    // The watch must outlive the server that uses it.
+    CWxStreamFdWatch m_streamWatch;
+    CViewStreamServer m_streamServer{*this, m_streamWatch};
 
     wxDECLARE_DYNAMIC_CLASS(CTRIGLANCEView);
 };

@@ -170,6 +170,28 @@ TEST_F(Document, RenderCommandsAreGreyAndDoNothingWhileTheViewIsBusy)
     EXPECT_TRUE(Enabled(ID_VIEW_PREVIEW));
 }
 
+TEST_F(Document, AStreamMakesTheViewBusyUntilItsEndCode)
+{
+    StartOnBracket();
+    // A start code without a picture: the view is busy and the render commands with it.
+    COPYDATASTRUCT start;
+    start.dwData = 10000;
+    EXPECT_EQ(view->OnCopyData(&start), 0);
+    EXPECT_FALSE(Enabled(ID_VIEW_PREVIEW));
+    EXPECT_FALSE(Enabled(ID_VIEW_BMP_OUTPUT));
+    EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+    // The buffer covers the client area, its width cut to a multiple of 4.
+    EXPECT_EQ(view->m_bmStream.bmWidth, view->m_nClientWidth / 4 * 4);
+    EXPECT_EQ(view->m_bmStream.bmHeight, view->m_nClientHeight);
+    COPYDATASTRUCT end;
+    end.dwData = 40000;
+    view->OnCopyData(&end);
+    EXPECT_TRUE(Enabled(ID_VIEW_PREVIEW));
+    EXPECT_TRUE(Enabled(ID_VIEW_BMP_OUTPUT));
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    EXPECT_FALSE(view->StreamSocketPath().empty());
+}
+
 TEST_F(Document, TheRedrawSwitchTogglesItsCheckMark)
 {
     StartOnBracket();
