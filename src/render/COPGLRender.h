@@ -76,6 +76,11 @@ class COPGLRender : public CObject
     std::unique_ptr<GLContext> hGLRC;
     int floorAxis = 1;
     int floorOn = 1;
-    // What the last frame could not get memory for (a pass it drew without), or null.
+    // What the last frame first could not get memory for (a pass it drew without), or null.
     const char* frameShortage = nullptr;
+    void NoteShortage(const char* what)
+    {
+        if (frameShortage == nullptr)
+            frameShortage = what;
+    }
 };

@@ -110,11 +110,11 @@ COPGLImageData* COPGLRender::RenderReflection()
     auto* image = new (std::nothrow) COPGLImageData;
     if (!image || !image->Allocate(w, h, 1) || !image->HasPixels()) {
         delete image;
-        frameShortage = "the floor reflection";
+        NoteShortage("the floor reflection");
         return nullptr;
     }
     if (!ordered)
-        frameShortage = "the transparent faces";
+        NoteShortage("the transparent faces");
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
     ApplyReflectionAlpha(image->pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     return image;
@@ -148,7 +148,7 @@ bool COPGLRender::DrawFloorShadow()
         background.resize(bytes);
         picture.resize(bytes);
     } catch (const std::bad_alloc&) {
-        frameShortage = kShadowPass;
+        NoteShortage(kShadowPass);
         return false;
     }
 
@@ -197,7 +197,7 @@ bool COPGLRender::DrawFloorShadow()
         reduced = ReduceShadowPicture(w, h, picture.data(), background.data());
         blurred = GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
     } catch (const std::bad_alloc&) {
-        frameShortage = kShadowPass;
+        NoteShortage(kShadowPass);
         return false;
     }
 
@@ -212,7 +212,7 @@ bool COPGLRender::DrawFloorShadow()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (gluBuild2DMipmaps(GL_TEXTURE_2D, 4, reduced.width, reduced.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, blurred.data()) != 0)
-        frameShortage = kShadowPass;
+        NoteShortage(kShadowPass);
     // The texture no longer holds a material image.
     currentTexture = 0;
 

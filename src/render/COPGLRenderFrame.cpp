@@ -94,7 +94,7 @@ void COPGLRender::RenderFrame()
 
     ordered = DrawTransparentFaces(transparent, depthMatrix) && ordered;
     if (!ordered)
-        frameShortage = "the transparent faces";
+        NoteShortage("the transparent faces");
 
     currentTexture = 0;
     glPopAttrib();
