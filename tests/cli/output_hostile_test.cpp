@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A binary STL of a tetrahedron standing on z = 0.
 std::string Tetrahedron()
@@ -63,7 +56,7 @@ class OutputHostile : public ::testing::Test
         return RunProgram(arguments, environment, dir.File("out.txt"), dir.File("err.txt"),
                           std::chrono::seconds(120), limits);
     }
-    std::string Errors() { return Slurp(dir.File("err.txt")); }
+    std::string Errors() { return ReadFileText(dir.File("err.txt")); }
 
     TempDir dir{"triglance-output-hostile"};
     std::string model;
@@ -143,7 +136,7 @@ TEST_F(OutputHostile, AFullDiskLeavesTheOldPictureAndSaysWhy)
         ASSERT_TRUE(outcome.finished && outcome.exited) << Describe(outcome);
         EXPECT_EQ(outcome.status, 2) << name;
         EXPECT_EQ(Errors(), "triglance: cannot write " + out + ": " + std::strerror(EFBIG) + "\n");
-        EXPECT_EQ(Slurp(out), old) << name;
+        EXPECT_EQ(ReadFileText(out), old) << name;
     }
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(dir.path))
@@ -164,7 +157,7 @@ TEST_F(OutputHostile, HelpSaysWhatABmpDoesToTheWidth)
 {
     const ChildOutcome outcome = Run({"--output", "--help"});
     ASSERT_TRUE(outcome.finished && outcome.exited && outcome.status == 0) << Describe(outcome);
-    const std::string help = Slurp(dir.File("out.txt"));
+    const std::string help = ReadFileText(dir.File("out.txt"));
     EXPECT_NE(help.find("a multiple of 4 pixels"), std::string::npos) << help;
     EXPECT_NE(help.find("801 gives 800"), std::string::npos) << help;
     EXPECT_NE(help.find("a PNG keeps the size"), std::string::npos) << help;
@@ -194,7 +187,7 @@ TEST_F(OutputHostile, SettingsStoresThatAreNotOursAreSetAsideQuietly)
         EXPECT_EQ(errors.rfind("triglance: warning: cannot read " + store + ": ", 0), 0u)
             << c.name << ": " << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.name << ": " << errors;
-        EXPECT_EQ(Slurp(store), c.text) << c.name;
+        EXPECT_EQ(ReadFileText(store), c.text) << c.name;
     }
 }
 

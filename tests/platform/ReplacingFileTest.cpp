@@ -12,33 +12,13 @@
 #include <sys/stat.h>
 
 #include "ChildProcess.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Put(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-int EntriesIn(const std::string& dir)
-{
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
-        ++entries;
-    return entries;
-}
 
 ino_t InodeOf(const std::string& path)
 {
@@ -51,10 +31,10 @@ TEST(ReplacingFile, NewContentTakesTheOldFilesPlaceByRename)
 {
     TempDir dir;
     const std::string target = dir.File("picture.bmp");
-    Put(target, "old picture");
+    WriteFileText(target, "old picture");
     const ino_t before = InodeOf(target);
     ASSERT_TRUE(ReplaceFileContent(target, "new", 3, 0666, nullptr));
-    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(ReadFileText(target), "new");
     // A new inode: the old file was never opened for writing in place.
     EXPECT_NE(InodeOf(target), before);
     EXPECT_EQ(EntriesIn(dir.path), 1) << "no temporary may be left behind";
@@ -74,20 +54,20 @@ TEST(ReplacingFile, ManySmallAndLargeWritesArriveInOrder)
     }
     EXPECT_FALSE(fs::exists(target)) << "nothing may show before the commit";
     ASSERT_TRUE(file.Commit(nullptr));
-    EXPECT_EQ(Slurp(target), expected);
+    EXPECT_EQ(ReadFileText(target), expected);
 }
 
 TEST(ReplacingFile, AbandonedOrDestroyedBeforeCommitLeavesTheTargetAlone)
 {
     TempDir dir;
     const std::string target = dir.File("kept");
-    Put(target, "old");
+    WriteFileText(target, "old");
     {
         ReplacingFile file;
         ASSERT_TRUE(file.Open(target, 0600, nullptr));
         ASSERT_TRUE(file.Write("partial", 7, nullptr));
     }
-    EXPECT_EQ(Slurp(target), "old");
+    EXPECT_EQ(ReadFileText(target), "old");
     EXPECT_EQ(EntriesIn(dir.path), 1);
 }
 
@@ -96,7 +76,7 @@ TEST(ReplacingFile, FullDiskLeavesTheOldFileAndSaysWhy)
     TempDir dir;
     const std::string target = dir.File("picture.png");
     const std::string old(300, 'o');
-    Put(target, old);
+    WriteFileText(target, old);
     const std::string big(100000, 'n');
     ChildLimits limits;
     limits.fileSize = 4096;
@@ -113,7 +93,7 @@ TEST(ReplacingFile, FullDiskLeavesTheOldFileAndSaysWhy)
         std::chrono::seconds(60), limits);
     EXPECT_TRUE(outcome.finished && outcome.exited) << Describe(outcome);
     EXPECT_EQ(outcome.status, 0) << "1: reported success; 2: the wrong reason";
-    EXPECT_EQ(Slurp(target), old);
+    EXPECT_EQ(ReadFileText(target), old);
     EXPECT_EQ(EntriesIn(dir.path), 1) << "no temporary may be left behind";
 }
 
@@ -121,7 +101,7 @@ TEST(ReplacingFile, PermissionsOfAnExistingFileCarryOver)
 {
     TempDir dir;
     const std::string target = dir.File("shared.bmp");
-    Put(target, "old");
+    WriteFileText(target, "old");
     fs::permissions(target, fs::perms(0640));
     ASSERT_TRUE(ReplaceFileContent(target, "new", 3, 0600, nullptr));
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
@@ -138,11 +118,11 @@ TEST(ReplacingFile, ALinkIsFollowedAndStays)
     TempDir dir;
     const std::string real = dir.File("real.conf");
     const std::string link = dir.File("link.conf");
-    Put(real, "old");
+    WriteFileText(real, "old");
     fs::create_symlink(real, link);
     ASSERT_TRUE(ReplaceFileContent(link, "new", 3, 0600, nullptr));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadFileText(real), "new");
 }
 
 TEST(ReplacingFile, TargetsThatAreNoFilesAreRefusedAndKept)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "ChildProcess.h"
+#include "FileText.h"
 #include "render/BmpWriter.h"
 #include "render/COPGLImageData.h"
 #include "render/MaterialImages.h"
@@ -26,14 +27,6 @@ Bytes Mgi(int width, int height, std::size_t pixelBytes)
     for (std::size_t i = 0; i < pixelBytes; ++i)
         file.push_back(static_cast<std::uint8_t>(i * 7));
     return file;
-}
-
-int EntriesIn(const std::string& dir)
-{
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
-        ++entries;
-    return entries;
 }
 
 TEST(MgiHostile, FilesThatAreNoImagesAreRefusedAtOnce)
