@@ -54,6 +54,14 @@ inline ChildOutcome WaitWithDeadline(pid_t child, std::chrono::seconds deadline)
     return outcome;
 }
 
+// AddressSanitizer reserves terabytes of shadow memory up front, so nothing runs under a limit
+// of the address space in a sanitized build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+inline constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
 // Limits a child takes on before it runs its body or program.
 struct ChildLimits {
     std::optional<rlim_t> addressSpace; // RLIMIT_AS, bytes

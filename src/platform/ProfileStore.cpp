@@ -131,15 +131,11 @@ const char* RefusalOf(const std::vector<char>& bytes)
 
 // wxFileConfig reports what it cannot make sense of (a section named twice, among others) by
 // assertions, which would print to standard error. While it works they are counted instead, and
-// a store that drew one is not ours to read or rewrite.
+// a store that drew one is not ours to read or rewrite; the reason says as much.
 class WxComplaints
 {
   public:
-    WxComplaints() : previous(wxSetAssertHandler(&Count))
-    {
-        count = 0;
-        forwardTo = previous;
-    }
+    WxComplaints() : previous(wxSetAssertHandler(&Count)) { count = 0; }
     WxComplaints(const WxComplaints&) = delete;
     WxComplaints& operator=(const WxComplaints&) = delete;
     ~WxComplaints() { wxSetAssertHandler(previous); }
@@ -147,21 +143,12 @@ class WxComplaints
     bool Any() const { return count > 0; }
 
   private:
-    static void Count(const wxString& file, int line, const wxString& func, const wxString& cond,
-                      const wxString& msg)
+    static void Count(const wxString&, int, const wxString&, const wxString&, const wxString&)
     {
         ++count;
-#ifndef NDEBUG
-        // A debug build still shows them.
-        if (forwardTo)
-            forwardTo(file, line, func, cond, msg);
-#else
-        (void)file, (void)line, (void)func, (void)cond, (void)msg;
-#endif
     }
 
     static inline std::size_t count = 0;
-    static inline wxAssertHandler_t forwardTo = nullptr;
     wxLogNull quiet;
     wxAssertHandler_t previous;
 };

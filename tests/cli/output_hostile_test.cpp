@@ -94,6 +94,8 @@ TEST_F(OutputHostile, MaterialImagesThatAreNoFilesDoNotHangTheRender)
 
 TEST_F(OutputHostile, APictureTooLargeForTheMemoryIsReported)
 {
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
     // The smallest address-space limit (to 16 MiB) under which an 8 x 8 picture still renders.
     const auto rendersUnder = [&](rlim_t limit) {
         ChildLimits limits;

@@ -64,6 +64,8 @@ void FillGrid(zuReadSTL& reader, int rows, int columns)
 
 TEST(OutOfMemory, ASceneTooLargeIsReportedAndLeftEmpty)
 {
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
     const ChildOutcome outcome = RunInChild(
         [] {
             FreshBlocksForLargeAllocations();
@@ -88,6 +90,8 @@ TEST(OutOfMemory, ASceneTooLargeIsReportedAndLeftEmpty)
 
 TEST(OutOfMemory, AFrameWithoutMemoryForItsFloorSaysSo)
 {
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
     const ChildOutcome outcome = RunInChild(
         [] {
             FreshBlocksForLargeAllocations();
