@@ -65,8 +65,8 @@ void PrintHelp()
     PrintOption("--size", "WIDTHxHEIGHT",
                 "picture size in pixels (default 800x600, 1 to " + std::to_string(kMaxBitmapSide) +
                     ");\n"
-                    "a BMP's rows are a multiple of 4 pixels: the width is cut by\n"
-                    "1 or 2 or widened by 1 (801 gives 800, 803 gives 804);\n"
+                    "a BMP's rows are a multiple of 4 pixels, at least 4: the width\n"
+                    "is cut by 1 or 2 or widened by 1 (801 gives 800, 803 gives 804);\n"
                     "a PNG keeps the size as given");
     for (const RenderParameter& parameter : RenderParameters())
         if (!parameter.option.empty())
