@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -123,4 +124,26 @@ inline ChildOutcome RunProgram(const std::vector<std::string>& arguments,
         ::_exit(127);
     }
     return WaitWithDeadline(child, deadline);
+}
+
+// Runs body in a fresh copy of the test program that runs only the current test: for bodies
+// that need a process of their own (no threads or freed memory left by other tests, as a
+// fork would inherit). The copy finds the variable below naming its test and runs the body.
+inline ChildOutcome RunInFreshProcess(const std::function<int()>& body,
+                                      std::chrono::seconds deadline)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const char* marked = std::getenv("TRIGLANCE_FRESH_TEST");
+    if (marked != nullptr && name == marked) {
+        int status = 125;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    const std::string filter = "--gtest_filter=" + name;
+    const std::string mark = "TRIGLANCE_FRESH_TEST=" + name;
+    return RunProgram({"/proc/self/exe", filter}, {mark}, "/dev/null", "/dev/null", deadline);
 }

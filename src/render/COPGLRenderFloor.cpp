@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -141,13 +142,11 @@ bool COPGLRender::DrawFloorShadow()
 
     // The background, kept to half-tone the shadow in the reduction instead of with a polygon
     // stipple, and the shadow picture; without them there is no shadow to draw.
+    // Both are read back whole, so they need no zeroing first.
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    std::vector<unsigned char> background;
-    std::vector<unsigned char> picture;
-    try {
-        background.resize(bytes);
-        picture.resize(bytes);
-    } catch (const std::bad_alloc&) {
+    const std::unique_ptr<unsigned char[]> background(new (std::nothrow) unsigned char[bytes]);
+    const std::unique_ptr<unsigned char[]> picture(new (std::nothrow) unsigned char[bytes]);
+    if (!background || !picture) {
         NoteShortage(kShadowPass);
         return false;
     }
@@ -155,7 +154,7 @@ bool COPGLRender::DrawFloorShadow()
     glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground();
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.get());
 
     double n[3], p[3];
     GetFloorPlane(n, p);
@@ -188,13 +187,13 @@ bool COPGLRender::DrawFloorShadow()
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.get());
     ReducedPicture reduced;
     std::vector<unsigned char> blurred;
     try {
         // Averaging with the background gives each block what a checkerboard stipple would let
         // through: half shadow, half background.
-        reduced = ReduceShadowPicture(w, h, picture.data(), background.data());
+        reduced = ReduceShadowPicture(w, h, picture.get(), background.get());
         blurred = GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
     } catch (const std::bad_alloc&) {
         NoteShortage(kShadowPass);

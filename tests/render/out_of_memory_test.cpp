@@ -1,6 +1,6 @@
 // Running out of memory for what the input's size asks for: the scene of a large model, the
-// floor passes of a large frame. Each runs in a child whose address space is limited to what it
-// already uses plus a little, so the big allocation fails there and then.
+// floor passes of a large frame. Each runs in a fresh process whose address space is limited to
+// what it already uses plus a little, so the big allocation fails there and then.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,7 +66,7 @@ TEST(OutOfMemory, ASceneTooLargeIsReportedAndLeftEmpty)
 {
     if (!kAddressSpaceCanBeLimited)
         GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
-    const ChildOutcome outcome = RunInChild(
+    const ChildOutcome outcome = RunInFreshProcess(
         [] {
             FreshBlocksForLargeAllocations();
             zuReadSTL reader;
@@ -92,7 +92,7 @@ TEST(OutOfMemory, AFrameWithoutMemoryForItsFloorSaysSo)
 {
     if (!kAddressSpaceCanBeLimited)
         GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
-    const ChildOutcome outcome = RunInChild(
+    const ChildOutcome outcome = RunInFreshProcess(
         [] {
             FreshBlocksForLargeAllocations();
             rendertest::WindowRender window(1024, 768);
