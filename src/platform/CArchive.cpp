@@ -3,6 +3,9 @@
 // archive, or the 1-based index of a class seen before.
 #include "platform/CArchive.h"
 
+#include "platform/sys/LittleEndian.h"
+#include "platform/sys/RegularFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -19,20 +22,6 @@ constexpr std::uint32_t maxNameLength = 64;
 // Our classes nest three deep; anything far deeper is a hostile archive
 // trying to exhaust the stack.
 constexpr int maxDepth = 64;
-
-void PutLE(std::uint8_t* out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint64_t GetLE(const std::uint8_t* in, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    return value;
-}
 
 } // namespace
 
@@ -62,9 +51,16 @@ bool CMemoryArchiveStream::Write(const void* data, std::size_t size)
 // ---- CFileArchiveStream
 
 CFileArchiveStream::CFileArchiveStream(const std::filesystem::path& path, OpenMode mode)
-    : file(std::fopen(path.c_str(), mode == OpenMode::read ? "rb" : "wb")), owned(true)
+    : owned(true)
 {
-    if (file && mode == OpenMode::read)
+    if (mode == OpenMode::write) {
+        file = std::fopen(path.c_str(), "wb");
+        return;
+    }
+    // Only a regular file: a FIFO would block the open, a device might never end.
+    Failure ignored;
+    file = OpenRegularFile(path.c_str(), &ignored);
+    if (file)
         MeasureSize();
 }
 
@@ -159,7 +155,7 @@ CArchive& CArchive::operator<<(std::int32_t value)
 CArchive& CArchive::operator<<(std::uint32_t value)
 {
     std::uint8_t bytes[4];
-    PutLE(bytes, value, 4);
+    WriteLittleEndianUInt32(bytes, value);
     PutBytes(bytes, 4);
     return *this;
 }
@@ -176,7 +172,7 @@ CArchive& CArchive::operator<<(double value)
     std::uint64_t bits;
     std::memcpy(&bits, &value, 8);
     std::uint8_t bytes[8];
-    PutLE(bytes, bits, 8);
+    WriteLittleEndianUInt64(bytes, bits);
     PutBytes(bytes, 8);
     return *this;
 }
@@ -193,7 +189,7 @@ CArchive& CArchive::operator>>(std::uint32_t& value)
 {
     std::uint8_t bytes[4];
     GetBytes(bytes, 4);
-    value = static_cast<std::uint32_t>(GetLE(bytes, 4));
+    value = ReadLittleEndianUInt32(bytes);
     return *this;
 }
 
@@ -209,7 +205,7 @@ CArchive& CArchive::operator>>(double& value)
 {
     std::uint8_t bytes[8];
     GetBytes(bytes, 8);
-    const std::uint64_t bits = GetLE(bytes, 8);
+    const std::uint64_t bits = ReadLittleEndianUInt64(bytes);
     std::memcpy(&value, &bits, 8);
     return *this;
 }
@@ -235,7 +231,7 @@ void CArchive::PutWords(const void* values, std::size_t n)
         for (std::size_t i = 0; i < words; ++i) {
             std::uint32_t word;
             std::memcpy(&word, in + 4 * i, 4);
-            PutLE(chunk + 4 * i, word, 4);
+            WriteLittleEndianUInt32(chunk + 4 * i, word);
         }
         PutBytes(chunk, 4 * words);
         in += 4 * words;
@@ -252,7 +248,7 @@ void CArchive::GetWords(void* values, std::size_t n)
         const std::size_t words = std::min(n, sizeof chunk / 4);
         GetBytes(chunk, 4 * words);
         for (std::size_t i = 0; i < words; ++i) {
-            const auto word = static_cast<std::uint32_t>(GetLE(chunk + 4 * i, 4));
+            const std::uint32_t word = ReadLittleEndianUInt32(chunk + 4 * i);
             std::memcpy(out + 4 * i, &word, 4);
         }
         out += 4 * words;

@@ -76,6 +76,9 @@ class GLBitmapSurface
     virtual GLDrawable* Drawable() = 0;
 };
 
+// The largest side of a bitmap: Mesa's software rasteriser draws at most this many pixels.
+constexpr int kMaxBitmapSide = 16384;
+
 // A new bitmap of width x height pixels, or nullptr when it cannot be made.
 std::unique_ptr<GLBitmapSurface> CreateGLBitmapSurface(int width, int height);
 

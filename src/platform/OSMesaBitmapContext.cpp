@@ -24,10 +24,8 @@ class OSMesaBitmapContext::BitmapDrawable : public OSMesaDrawable
 
 std::unique_ptr<OSMesaBitmapContext> OSMesaBitmapContext::Create(int width, int height)
 {
-    // Mesa's software rasteriser draws at most 16384 pixels a side; refuse
-    // larger bitmaps before allocating them.
-    constexpr int kMaxSide = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    // Refuse larger bitmaps than Mesa can draw before allocating them.
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
         return nullptr;
     try {
         return std::unique_ptr<OSMesaBitmapContext>(new OSMesaBitmapContext(width, height));

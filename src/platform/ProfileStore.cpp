@@ -5,6 +5,9 @@
 #include <wx/mstream.h>
 #include <wx/strconv.h>
 
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplacingFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -89,37 +92,125 @@ std::optional<std::int32_t> ParseInt32(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
 }
 
-std::unique_ptr<wxFileConfig> ParseConfig(std::vector<char> bytes)
+// Every line costs wxFileConfig time and memory on each read; a store of ours has a few dozen.
+constexpr std::size_t kMaxLines = 10000;
+// wxFileConfig nests one group per path component and recurses through them.
+constexpr std::size_t kMaxGroupDepth = 64;
+
+// Why a text that passes the size check is still not taken for a settings file, or nothing.
+const char* RefusalOf(const std::vector<char>& bytes)
 {
+    std::size_t lines = 1;
+    std::size_t depth = 0;
+    bool lineStart = true;
+    bool inHeader = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            // CR LF is one line break, as wxFileConfig counts it.
+            if (c == '\n' || i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+                ++lines;
+            lineStart = true;
+            inHeader = false;
+            depth = 0;
+            continue;
+        }
+        if (lineStart) {
+            if (c == ' ' || c == '\t' || c == '\v' || c == '\f')
+                continue;
+            lineStart = false;
+            inHeader = c == '[';
+        } else if (inHeader && c == '/' && ++depth > kMaxGroupDepth) {
+            return "sections nested too deep for a settings file";
+        }
+    }
+    if (lines > kMaxLines)
+        return "too many lines for a settings file";
+    return nullptr;
+}
+
+// wxFileConfig reports what it cannot make sense of (a section named twice, among others) by
+// assertions, which would print to standard error. While it works they are counted instead, and
+// a store that drew one is not ours to read or rewrite; the reason says as much.
+class WxComplaints
+{
+  public:
+    WxComplaints() : previous(wxSetAssertHandler(&Count)) { count = 0; }
+    WxComplaints(const WxComplaints&) = delete;
+    WxComplaints& operator=(const WxComplaints&) = delete;
+    ~WxComplaints() { wxSetAssertHandler(previous); }
+
+    bool Any() const { return count > 0; }
+
+  private:
+    static void Count(const wxString&, int, const wxString&, const wxString&, const wxString&)
+    {
+        ++count;
+    }
+
+    static inline std::size_t count = 0;
+    wxLogNull quiet;
+    wxAssertHandler_t previous;
+};
+
+constexpr const char* kMalformedText = "malformed settings text (a section named twice?)";
+
+std::unique_ptr<wxFileConfig> ParseConfig(std::vector<char> bytes, const std::string& name,
+                                          Failure* failure)
+{
+    if (const char* refusal = RefusalOf(bytes)) {
+        Fail(failure, "read", name, refusal);
+        return nullptr;
+    }
     // The stream reader converts one byte past the data; a terminating NUL keeps that byte out
     // of the parsed text.
     bytes.push_back('\0');
     wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxLogNull quiet;
-    return std::make_unique<wxFileConfig>(stream, FileEncoding());
+    const WxComplaints complaints;
+    auto config = std::make_unique<wxFileConfig>(stream, FileEncoding());
+    if (complaints.Any()) {
+        Fail(failure, "read", name, kMalformedText);
+        return nullptr;
+    }
+    return config;
 }
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
-ReadStatus ReadFileBytes(const std::filesystem::path& file, std::vector<char>& bytes)
+ReadStatus ReadFileBytes(const std::filesystem::path& file, std::vector<char>& bytes,
+                         Failure* failure)
 {
     bytes.clear();
-    // Non-blocking so that a FIFO named as the store cannot hang the program.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.Get() < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
+    // Only a regular file, opened without blocking: a FIFO named as the store cannot hang us.
+    Failure opening;
+    FileDescriptor fd(OpenRegularFileDescriptor(file.c_str(), &opening));
+    if (fd.Get() < 0) {
+        if (opening.errorNumber == ENOENT || opening.errorNumber == ENOTDIR)
+            return ReadStatus::Missing;
+        if (failure)
+            *failure = opening;
+        return ReadStatus::Unreadable;
+    }
     struct stat info {
     };
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize)
+    if (::fstat(fd.Get(), &info) != 0) {
+        FailWithErrno(failure, "read", file.string(), errno);
         return ReadStatus::Unreadable;
+    }
+    if (info.st_size > kMaxFileSize) {
+        Fail(failure, "read", file.string(), "too large for a settings file");
+        return ReadStatus::Unreadable;
+    }
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            FailWithErrno(failure, "read", file.string(), errno);
             return ReadStatus::Unreadable;
+        }
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
@@ -135,53 +226,14 @@ bool MakeDirectories(const std::filesystem::path& dir)
         return true;
     struct stat info {
     };
-    if (::stat(dir.c_str(), &info) == 0)
+    if (::stat(dir.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            errno = ENOTDIR;
         return S_ISDIR(info.st_mode);
+    }
     if (dir.has_parent_path() && dir.parent_path() != dir && !MakeDirectories(dir.parent_path()))
         return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the whole content beside the file and renames it over the old one, so the store is at
-// every moment either the old file or the new one, never a part of either.
-bool ReplaceFile(int dirFd, const std::filesystem::path& file, const std::string& content,
-                 mode_t mode)
-{
-    std::string tempLeaf = ".";
-    tempLeaf += file.filename().string();
-    tempLeaf += ".XXXXXX";
-    std::string tempName = file.parent_path() / tempLeaf;
-    int rawFd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (rawFd < 0)
-        return false;
-    FileDescriptor temp(rawFd);
-    bool ok = ::fchmod(temp.Get(), mode) == 0 &&
-              WriteAll(temp.Get(), content.data(), content.size()) && ::fsync(temp.Get()) == 0;
-    // close() can be the first to report a full disk.
-    ok = (::close(temp.Release()) == 0) && ok;
-    if (ok)
-        ok = ::rename(tempName.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is.
-    ::fsync(dirFd);
-    return true;
 }
 
 std::filesystem::path HomeDirectory()
@@ -208,7 +260,7 @@ std::optional<std::string> ProfileStore::Snapshot::ReadString(std::string_view s
     if (!config || !IsValidName(section) || !IsValidName(entry))
         return std::nullopt;
     wxString value;
-    wxLogNull quiet;
+    const WxComplaints quiet;
     if (!config->Read(KeyPath(section, entry), &value))
         return std::nullopt;
     const wxCharBuffer text = value.mb_str(FileEncoding());
@@ -243,13 +295,15 @@ std::filesystem::path ProfileStore::DefaultPath()
 
 ProfileStore::ProfileStore(std::filesystem::path file) : file(std::move(file)) {}
 
-std::optional<ProfileStore::Snapshot> ProfileStore::Read() const
+std::optional<ProfileStore::Snapshot> ProfileStore::Read(Failure* failure) const
 {
-    if (file.empty())
+    if (file.empty()) {
+        Fail(failure, "read", "the settings", "no home directory to keep them in");
         return std::nullopt;
+    }
     std::vector<char> bytes;
     Snapshot snapshot;
-    switch (ReadFileBytes(file, bytes)) {
+    switch (ReadFileBytes(file, bytes, failure)) {
     case ReadStatus::Unreadable:
         return std::nullopt;
     case ReadStatus::Missing:
@@ -257,7 +311,9 @@ std::optional<ProfileStore::Snapshot> ProfileStore::Read() const
     case ReadStatus::Ok:
         break;
     }
-    snapshot.config = ParseConfig(std::move(bytes));
+    snapshot.config = ParseConfig(std::move(bytes), file.string(), failure);
+    if (!snapshot.config)
+        return std::nullopt;
     return snapshot;
 }
 
@@ -279,61 +335,55 @@ std::string ProfileStore::GetProfileString(std::string_view section, std::string
     return snapshot->ReadString(section, entry).value_or(std::string(defaultValue));
 }
 
-bool ProfileStore::WriteProfileInt(std::string_view section, std::string_view entry,
-                                   int value) const
+bool ProfileStore::WriteProfileInt(std::string_view section, std::string_view entry, int value,
+                                   Failure* failure) const
 {
-    return WriteValue(section, entry, std::to_string(value));
+    return WriteValue(section, entry, std::to_string(value), failure);
 }
 
 bool ProfileStore::WriteProfileString(std::string_view section, std::string_view entry,
-                                      std::string_view value) const
+                                      std::string_view value, Failure* failure) const
 {
-    return WriteValue(section, entry, value);
+    return WriteValue(section, entry, value, failure);
 }
 
 bool ProfileStore::WriteValue(std::string_view section, std::string_view entry,
-                              std::string_view text) const
+                              std::string_view text, Failure* failure) const
 {
-    if (file.empty() || !file.has_filename() || !IsValidName(section) || !IsValidName(entry))
-        return false;
+    const std::string name = file.string();
+    if (file.empty() || !file.has_filename())
+        return Fail(failure, "write", "the settings", "no home directory to keep them in");
+    if (!IsValidName(section) || !IsValidName(entry))
+        return Fail(failure, "write", name, "a section or value name that is empty or has a /");
     const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
     if (!MakeDirectories(dir))
-        return false;
+        return FailWithErrno(failure, "write", name, errno);
     FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.Get() < 0)
-        return false;
+        return FailWithErrno(failure, "write", name, errno);
     // Another instance writing at the same moment must not drop this value or its own.
     while (::flock(dirFd.Get(), LOCK_EX) != 0) {
         if (errno != EINTR)
-            return false;
+            return FailWithErrno(failure, "write", name, errno);
     }
 
     std::vector<char> bytes;
-    mode_t mode = 0600;
-    switch (ReadFileBytes(file, bytes)) {
-    case ReadStatus::Unreadable:
-        // Replacing a file we cannot read would throw away every value in it.
+    // Replacing a file we cannot read would throw away every value in it.
+    if (ReadFileBytes(file, bytes, failure) == ReadStatus::Unreadable)
         return false;
-    case ReadStatus::Missing:
-        bytes.clear();
-        break;
-    case ReadStatus::Ok: {
-        struct stat info {
-        };
-        if (::stat(file.c_str(), &info) == 0)
-            mode = info.st_mode & 07777;
-        break;
-    }
-    }
-    std::unique_ptr<wxFileConfig> config = ParseConfig(std::move(bytes));
+    const std::unique_ptr<wxFileConfig> config = ParseConfig(std::move(bytes), name, failure);
+    if (!config)
+        return false;
     wxMemoryOutputStream out;
     {
-        wxLogNull quiet;
+        const WxComplaints quiet;
         if (!config->Write(KeyPath(section, entry), FromFileText(text)) ||
             !config->Save(out, FileEncoding()))
-            return false;
+            return Fail(failure, "write", name, "the settings text could not be formatted");
     }
     std::string content(out.GetLength(), '\0');
     out.CopyTo(content.data(), content.size());
-    return ReplaceFile(dirFd.Get(), file, content, mode);
+    // The store is at every moment either the old file or the new one, never a part of either;
+    // a new one is for the user only, an existing one keeps its permissions.
+    return ReplaceFileContent(file, content.data(), content.size(), 0600, failure);
 }

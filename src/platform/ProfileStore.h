@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/Failure.h"
+
 class wxFileConfig;
 
 class ProfileStore
@@ -44,8 +46,10 @@ class ProfileStore
     const std::filesystem::path& File() const { return file; }
 
     // A missing file reads as an empty store; nothing means the file is there but cannot be
-    // read (no permission, not a regular file, absurdly large).
-    std::optional<Snapshot> Read() const;
+    // read (no permission, not a regular file, absurdly large, or text that is not a settings
+    // file of ours: sections nested absurdly deep, far too many lines, a section named twice),
+    // with the reason in *failure when given.
+    std::optional<Snapshot> Read(Failure* failure = nullptr) const;
 
     // Profile functions: any failure gives the default.
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
@@ -53,13 +57,16 @@ class ProfileStore
                                  std::string_view defaultValue) const;
 
     // Each write re-reads the file, changes one value and replaces the file atomically; on
-    // failure the file is left exactly as it was and false is returned.
-    bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
+    // failure the file is left exactly as it was and false is returned, with the reason in
+    // *failure when given. A store that cannot be read is never replaced.
+    bool WriteProfileInt(std::string_view section, std::string_view entry, int value,
+                         Failure* failure = nullptr) const;
     bool WriteProfileString(std::string_view section, std::string_view entry,
-                            std::string_view value) const;
+                            std::string_view value, Failure* failure = nullptr) const;
 
   private:
-    bool WriteValue(std::string_view section, std::string_view entry, std::string_view text) const;
+    bool WriteValue(std::string_view section, std::string_view entry, std::string_view text,
+                    Failure* failure) const;
 
     std::filesystem::path file;
 };

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <vector>
 
+#include "platform/sys/ReplacingFile.h"
 #include "render/COPGLImageData.h"
 
 namespace
@@ -30,11 +33,6 @@ std::uint64_t PixelBlockSize(int width, int height)
 {
     return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3u;
 }
-
-struct FreeDeleter {
-    void operator()(void* block) const { std::free(block); }
-};
-using Block = std::unique_ptr<unsigned char, FreeDeleter>;
 
 } // namespace
 
@@ -70,46 +68,52 @@ void FillBmpHeader(unsigned char* header, int width, int height)
     PutU32(header + 34, imageSize);
 }
 
-bool WriteBmpFile(const char* path, int width, int height, const unsigned char* rgb)
+bool WriteBmpFile(const char* path, int width, int height, const unsigned char* rgb,
+                  Failure* failure)
 {
-    if (!path || !rgb || width <= 0 || height <= 0)
-        return false;
+    return WriteBmpPixels(path, width, height, rgb, 3, failure);
+}
+
+bool WriteBmpPixels(const char* path, int width, int height, const unsigned char* pixels,
+                    int bytesPerPixel, Failure* failure)
+{
+    if (!path)
+        return Fail(failure, "write", "a BMP file", "no path");
+    if (!pixels || width <= 0 || height <= 0)
+        return Fail(failure, "write", path, "no picture to write");
     const int n = BmpRowPixels(width);
-    const std::uint64_t blockSize = PixelBlockSize(n, height);
-    if (kBmpHeaderSize + blockSize > kMaxBmpFileSize)
-        return false;
+    if (kBmpHeaderSize + PixelBlockSize(n, height) > kMaxBmpFileSize)
+        return Fail(failure, "write", path, "too large for a BMP file");
 
     unsigned char header[kBmpHeaderSize];
     FillBmpHeader(header, n, height);
-    Block block(static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(blockSize))));
-    if (!block)
+    std::vector<unsigned char> row;
+    try {
+        row.resize(static_cast<std::size_t>(n) * 3);
+    } catch (const std::bad_alloc&) {
+        return FailOutOfMemory(failure, "write", path, "a row of the picture");
+    }
+    ReplacingFile file;
+    if (!file.Open(path, 0666, failure) || !file.Write(header, sizeof header, failure))
         return false;
-
-    const std::size_t sourceRow = static_cast<std::size_t>(width) * 3;
+    const std::size_t step = static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t sourceRow = static_cast<std::size_t>(width) * step;
     const int copied = n < width ? n : width;
-    unsigned char* to = block.get();
     for (int y = 0; y < height; ++y) {
-        const unsigned char* row = rgb + sourceRow * static_cast<std::size_t>(y);
+        const unsigned char* source = pixels + sourceRow * static_cast<std::size_t>(y);
+        unsigned char* to = row.data();
         for (int x = 0; x < n; ++x, to += 3) {
             // Extra columns repeat the row's last pixel.
             const unsigned char* from =
-                row + 3 * static_cast<std::size_t>(x < copied ? x : width - 1);
+                source + step * static_cast<std::size_t>(x < copied ? x : width - 1);
             to[0] = from[2];
             to[1] = from[1];
             to[2] = from[0];
         }
+        if (!file.Write(row.data(), row.size(), failure))
+            return false;
     }
-
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                   std::fwrite(block.get(), 1, static_cast<std::size_t>(blockSize), file) ==
-                       static_cast<std::size_t>(blockSize);
-    // Buffered bytes only reach the disk at close, so its failure is a write failure too.
-    if (std::fclose(file) != 0)
-        written = false;
-    return written;
+    return file.Commit(failure);
 }
 
 unsigned char* PackBmpImage(COPGLImageData* image, int* outWidth, int* outHeight)

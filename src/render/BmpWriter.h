@@ -5,15 +5,22 @@
 
 #include <cstdint>
 
+#include "platform/sys/Failure.h"
+
 class COPGLImageData;
 
 // Size of the BMP file header plus the info header in front of the pixels.
 constexpr int kBmpHeaderSize = 54;
 
 // Writes width x height RGB pixels (rows bottom first, no padding) as a BMP whose rows
-// are cut or widened to a multiple of 4 pixels (at least 4). False when nothing could
-// be written or a write failed; a partly written file stays.
-bool WriteBmpFile(const char* path, int width, int height, const unsigned char* rgb);
+// are cut or widened to a multiple of 4 pixels (at least 4). The file replaces the old one
+// only once it is complete, so a failure leaves no partial picture and the old file as it
+// was; false, with the reason in *failure, when nothing could be written or a write failed.
+bool WriteBmpFile(const char* path, int width, int height, const unsigned char* rgb,
+                  Failure* failure = nullptr);
+// The same for pixels of 3 (RGB) or 4 (RGBA, the alpha dropped) bytes.
+bool WriteBmpPixels(const char* path, int width, int height, const unsigned char* pixels,
+                    int bytesPerPixel, Failure* failure = nullptr);
 
 // Row length WriteBmpFile writes for a picture of the given width (0 for width <= 0).
 int BmpRowPixels(int width);

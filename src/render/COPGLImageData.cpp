@@ -1,12 +1,18 @@
 #include "render/COPGLImageData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <utility>
 
 #include "platform/CArchive.h"
+#include "platform/sys/LittleEndian.h"
+#include "platform/sys/RegularFile.h"
 #include "render/BmpWriter.h"
 
 IMPLEMENT_SERIAL(COPGLImageData, CObject, VERSIONABLE_SCHEMA | 1)
@@ -95,32 +101,38 @@ std::uint64_t COPGLImageData::PixelByteCount() const
     return BlockSize(width, height, hasAlpha);
 }
 
-bool COPGLImageData::LoadMgi(const char* path)
+bool COPGLImageData::LoadMgi(const char* path, Failure* failure)
 {
     if (!path)
-        return false;
-    std::FILE* file = std::fopen(path, "rb");
+        return Fail(failure, "read", "a material image", "no path");
+    // A FIFO or device named like the image would block or never end.
+    std::FILE* file = OpenRegularFile(path, failure);
     if (!file)
         return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
     unsigned char header[4];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
-        std::fclose(file);
-        return false;
-    }
-    const int w = header[0] | (header[1] << 8);
-    const int h = header[2] | (header[3] << 8);
+    if (std::fread(header, 1, sizeof header, file) != sizeof header)
+        return Fail(failure, "read", path, "shorter than the 4-byte header");
+    const int w = ReadLittleEndianUInt16(header);
+    const int h = ReadLittleEndianUInt16(header + 2);
     const std::uint64_t bytes = BlockSize(w, h, 0);
+    struct stat status {
+    };
+    const std::uint64_t fileSize =
+        ::fstat(::fileno(file), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    const std::uint64_t present = fileSize > sizeof header ? fileSize - sizeof header : 0;
+    if (bytes > present + MgiMissingTailAllowed(bytes))
+        return Fail(failure, "read", path,
+                    "the file holds " + std::to_string(present) + " of the " +
+                        std::to_string(bytes) + " pixel bytes its header declares");
     unsigned char* block = nullptr;
     if (bytes > 0) {
         block = AllocatePixelBlock(bytes);
-        if (!block) {
-            std::fclose(file);
-            return false;
-        }
+        if (!block)
+            return FailOutOfMemory(failure, "read", path, "its pixels");
         // A short read leaves the rest of the block zero.
         std::fread(block, 1, static_cast<std::size_t>(bytes), file);
     }
-    std::fclose(file);
 
     std::free(pixels);
     pixels = block;
@@ -130,26 +142,17 @@ bool COPGLImageData::LoadMgi(const char* path)
     return true;
 }
 
-bool COPGLImageData::SaveBmp(const char* path) const
+std::uint64_t MgiMissingTailAllowed(std::uint64_t declaredBytes)
+{
+    return std::max<std::uint64_t>(kMgiMissingTailFloor, declaredBytes / 8);
+}
+
+bool COPGLImageData::SaveBmp(const char* path, Failure* failure) const
 {
     if (!pixels || width <= 0 || height <= 0)
-        return false;
-    if (!hasAlpha)
-        return WriteBmpFile(path, width, height, pixels);
-
-    const std::uint64_t count = static_cast<std::uint64_t>(width) * height;
-    if (count * 3 > std::numeric_limits<std::size_t>::max())
-        return false;
-    auto* rgb = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(count * 3)));
-    if (!rgb)
-        return false;
-    const unsigned char* from = pixels;
-    unsigned char* to = rgb;
-    for (std::uint64_t i = 0; i < count; ++i, from += 4, to += 3)
-        std::memcpy(to, from, 3);
-    const bool written = WriteBmpFile(path, width, height, rgb);
-    std::free(rgb);
-    return written;
+        return Fail(failure, "write", path ? path : "", "no picture to write");
+    // Written straight from RGB or RGBA rows: no copy without the alpha is needed.
+    return WriteBmpPixels(path, width, height, pixels, BytesPerPixel(), failure);
 }
 
 void COPGLImageData::Serialize(CArchive& ar)

@@ -7,6 +7,13 @@
 #include <cstdint>
 
 #include "platform/CObject.h"
+#include "platform/sys/Failure.h"
+
+// A .mgi file may lack the end of its pixel block (those pixels read as black), but not more
+// than an eighth of it or 4 KiB, whichever is more: a short header must not make a tiny file
+// claim gigabytes.
+constexpr std::uint64_t kMgiMissingTailFloor = 4096;
+std::uint64_t MgiMissingTailAllowed(std::uint64_t declaredBytes);
 
 class COPGLImageData : public CObject
 {
@@ -33,10 +40,12 @@ class COPGLImageData : public CObject
     std::uint64_t PixelByteCount() const;
 
     // Reads a .mgi file (16-bit width, 16-bit height, RGB rows). True when the header
-    // was read and the image replaced; pixels the file is too short for are zero.
-    bool LoadMgi(const char* path);
-    // Writes the image as a 24-bit BMP file through WriteBmpFile; false without pixels.
-    bool SaveBmp(const char* path) const;
+    // was read and the image replaced; pixels the file is too short for are zero. Only a
+    // regular file is read, and one far shorter than its header declares is refused (see
+    // MgiMissingTailAllowed). False, image unchanged and the reason in *failure, otherwise.
+    bool LoadMgi(const char* path, Failure* failure = nullptr);
+    // Writes the image as a 24-bit BMP file, as WriteBmpFile does; false without pixels.
+    bool SaveBmp(const char* path, Failure* failure = nullptr) const;
 
     void Serialize(CArchive& ar) override;
 

@@ -6,6 +6,7 @@
 
 #include "platform/CObject.h"
 #include "platform/GLWindowPort.h"
+#include "platform/sys/Failure.h"
 #include "render/COPGLViewInfo.h"
 #include "render/COPGLWindowInfo.h"
 #include "scene/COPGLElementList.h"
@@ -59,9 +60,12 @@ class COPGLRender : public CObject
     bool DrawFloorShadow();
     void GetFloorPlane(double normal[3], double point[3]) const;
 
-    // Capture. Both return a new image owned by the caller, or nullptr.
-    COPGLImageData* CaptureImage(int width, int height);
-    COPGLImageData* RenderOffscreen(int width, int height, double displayScale);
+    // Capture. Both return a new image owned by the caller, or nullptr with the reason in
+    // *failure (when given): among others, not enough memory for the picture or for a pass
+    // of its frame.
+    COPGLImageData* CaptureImage(int width, int height, Failure* failure = nullptr);
+    COPGLImageData* RenderOffscreen(int width, int height, double displayScale,
+                                    Failure* failure = nullptr);
 
     COPGLElementList faceList;
     COPGLElementList lineList;
@@ -72,4 +76,11 @@ class COPGLRender : public CObject
     std::unique_ptr<GLContext> hGLRC;
     int floorAxis = 1;
     int floorOn = 1;
+    // What the last frame first could not get memory for (a pass it drew without), or null.
+    const char* frameShortage = nullptr;
+    void NoteShortage(const char* what)
+    {
+        if (frameShortage == nullptr)
+            frameShortage = what;
+    }
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <string>
 
 namespace
 {
@@ -17,9 +19,50 @@ void ReadInto(COPGLImageData& image)
         glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
 }
 
+std::string PictureName(int width, int height)
+{
+    return "a " + std::to_string(width) + "x" + std::to_string(height) + " picture";
+}
+
+// Whether the GL ran out of memory since the last check (it then leaves parts undrawn);
+// takes every pending error off the GL.
+bool GLRanOutOfMemory()
+{
+    bool outOfMemory = false;
+    for (int i = 0; i < 32; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            break;
+        outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
+    }
+    return outOfMemory;
+}
+
+// A frame drawn without one of its passes, or with parts the GL could not draw, is not the
+// picture that was asked for.
+bool FrameIsWhole(const COPGLRender& render, const std::string& picture, Failure* failure)
+{
+    if (render.frameShortage)
+        return FailOutOfMemory(failure, "render", picture, render.frameShortage);
+    if (GLRanOutOfMemory())
+        return FailOutOfMemory(failure, "render", picture, "drawing");
+    return true;
+}
+
+std::unique_ptr<COPGLImageData> NewPicture(int width, int height, const std::string& picture,
+                                           Failure* failure)
+{
+    auto image = std::unique_ptr<COPGLImageData>(new (std::nothrow) COPGLImageData);
+    if (!image || !image->Allocate(width, height, 1)) {
+        FailOutOfMemory(failure, "render", picture, "the picture");
+        return nullptr;
+    }
+    return image;
+}
+
 } // namespace
 
-COPGLImageData* COPGLRender::CaptureImage(int width, int height)
+COPGLImageData* COPGLRender::CaptureImage(int width, int height, Failure* failure)
 {
     const int acquired = MakeCurrent(true);
     // Without our context current nothing would be drawn or read, and a black
@@ -27,23 +70,31 @@ COPGLImageData* COPGLRender::CaptureImage(int width, int height)
     if (!hGLRC || GLGetCurrentContext() != hGLRC.get()) {
         if (acquired)
             MakeCurrent(false);
+        Fail(failure, "capture", "the view", "its GL context cannot be made current");
         return nullptr;
     }
     int w = width > 0 ? width : windowInfo.viewportWidth;
     int h = height > 0 ? height : windowInfo.viewportHeight;
     w = std::min(w, windowInfo.viewportWidth);
     h = std::min(h, windowInfo.viewportHeight);
+    const std::string picture = PictureName(w, h);
 
     const int savedWidth = windowInfo.viewportWidth;
     const int savedHeight = windowInfo.viewportHeight;
     windowInfo.viewportWidth = w;
     windowInfo.viewportHeight = h;
 
-    auto image = std::make_unique<COPGLImageData>();
-    image->Allocate(std::max(w, 0), std::max(h, 0), 1);
-    RenderFrame();
-    glReadBuffer(GL_BACK);
-    ReadInto(*image);
+    std::unique_ptr<COPGLImageData> image =
+        NewPicture(std::max(w, 0), std::max(h, 0), picture, failure);
+    if (image) {
+        // Errors of earlier work are not this frame's.
+        GLRanOutOfMemory();
+        RenderFrame();
+        glReadBuffer(GL_BACK);
+        ReadInto(*image);
+        if (!FrameIsWhole(*this, picture, failure))
+            image.reset();
+    }
 
     windowInfo.viewportWidth = savedWidth;
     windowInfo.viewportHeight = savedHeight;
@@ -52,19 +103,32 @@ COPGLImageData* COPGLRender::CaptureImage(int width, int height)
     return image.release();
 }
 
-COPGLImageData* COPGLRender::RenderOffscreen(int width, int height, double displayScale)
+COPGLImageData* COPGLRender::RenderOffscreen(int width, int height, double displayScale,
+                                             Failure* failure)
 {
-    if (hDC != nullptr)
+    const std::string picture = PictureName(width, height);
+    if (hDC != nullptr) {
+        Fail(failure, "render", picture, "the view is drawing a frame");
         return nullptr;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) {
+        Fail(failure, "render", picture,
+             "sides must be 1 to " + std::to_string(kMaxBitmapSide) + " pixels");
+        return nullptr;
+    }
     std::unique_ptr<GLBitmapSurface> bitmap = CreateGLBitmapSurface(width, height);
-    if (!bitmap)
+    if (!bitmap) {
+        FailOutOfMemory(failure, "render", picture, "the drawing surface");
         return nullptr;
+    }
     GLDrawable* drawable = bitmap->Drawable();
-    if (!drawable->SetPixelFormat(kBitmapPixelFormat))
+    std::unique_ptr<GLContext> context;
+    if (drawable->SetPixelFormat(kBitmapPixelFormat))
+        context = drawable->CreateContext();
+    if (!context || !GLMakeCurrent(drawable, context.get())) {
+        Fail(failure, "render", picture, "no GL context for offscreen drawing");
         return nullptr;
-    std::unique_ptr<GLContext> context = drawable->CreateContext();
-    if (!context || !GLMakeCurrent(drawable, context.get()))
-        return nullptr;
+    }
 
     InitGLState(false);
     const int savedWidth = windowInfo.viewportWidth;
@@ -72,15 +136,17 @@ COPGLImageData* COPGLRender::RenderOffscreen(int width, int height, double displ
     windowInfo.viewportWidth = width;
     windowInfo.viewportHeight = height;
 
-    auto image = std::make_unique<COPGLImageData>();
-    if (image->Allocate(width, height, 1)) {
+    std::unique_ptr<COPGLImageData> image = NewPicture(width, height, picture, failure);
+    if (image) {
+        // Errors of earlier work are not this frame's.
+        GLRanOutOfMemory();
         if (displayScale > 0.0)
             FitAndDraw(displayScale, false);
         else
             RenderFrame();
         ReadInto(*image);
-    } else {
-        image.reset();
+        if (!FrameIsWhole(*this, picture, failure))
+            image.reset();
     }
 
     windowInfo.viewportWidth = savedWidth;

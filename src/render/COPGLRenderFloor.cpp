@@ -5,6 +5,7 @@
 #include "render/COPGLImageData.h"
 #include "render/ElementDrawing.h"
 #include "render/FloorMath.h"
+#include "render/PixelSpace.h"
 #include "scene/COPGLFace.h"
 
 #include <GL/gl.h>
@@ -12,11 +13,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace
 {
+
+constexpr const char* kShadowPass = "the floor shadow";
 
 // Upper-left 3x3 of a column-major 4x4, column-major.
 void UpperLeft3x3(const double m[16], double a[9])
@@ -95,26 +100,22 @@ COPGLImageData* COPGLRender::RenderReflection()
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 
-    std::vector<COPGLFace*> collected(static_cast<std::size_t>(std::max(faceList.count, 1)));
-    int collectedCount = 0;
-    faceList.DrawFaces(collected.data(), &collectedCount);
-    if (collectedCount > 0) {
-        glEnable(GL_BLEND);
-        glEnable(GL_LIGHTING);
-        DrawFacesFarthestFirst(collected.data(), collectedCount, a);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-    }
+    std::vector<COPGLFace*> transparent;
+    bool ordered = DrawOpaqueFaces(faceList, transparent);
+    ordered = DrawTransparentFaces(transparent, a) && ordered;
 
     glFrontFace(GL_CCW);
     glDisable(GL_LIGHTING);
     glPopMatrix();
 
-    auto* image = new COPGLImageData;
-    if (!image->Allocate(w, h, 1) || !image->HasPixels()) {
+    auto* image = new (std::nothrow) COPGLImageData;
+    if (!image || !image->Allocate(w, h, 1) || !image->HasPixels()) {
         delete image;
+        NoteShortage("the floor reflection");
         return nullptr;
     }
+    if (!ordered)
+        NoteShortage("the transparent faces");
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
     ApplyReflectionAlpha(image->pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     return image;
@@ -139,13 +140,21 @@ bool COPGLRender::DrawFloorShadow()
     double light[4] = {eyeLight[0], eyeLight[1], eyeLight[2], 1.0};
     InverseTransformPoint(m, eyeLight, light);
 
+    // The background, kept to half-tone the shadow in the reduction instead of with a polygon
+    // stipple, and the shadow picture; without them there is no shadow to draw.
+    // Both are read back whole, so they need no zeroing first.
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    const std::unique_ptr<unsigned char[]> background(new (std::nothrow) unsigned char[bytes]);
+    const std::unique_ptr<unsigned char[]> picture(new (std::nothrow) unsigned char[bytes]);
+    if (!background || !picture) {
+        NoteShortage(kShadowPass);
+        return false;
+    }
+
     glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground();
-    // Kept to half-tone the shadow in the reduction instead of with a polygon stipple.
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    std::vector<unsigned char> background(bytes);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.get());
 
     double n[3], p[3];
     GetFloorPlane(n, p);
@@ -178,21 +187,21 @@ bool COPGLRender::DrawFloorShadow()
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 
-    std::vector<unsigned char> picture(bytes);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-    // Averaging with the background gives each block what a checkerboard stipple would let
-    // through: half shadow, half background.
-    const ReducedPicture reduced = ReduceShadowPicture(w, h, picture.data(), background.data());
-    const std::vector<unsigned char> blurred =
-        GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.get());
+    ReducedPicture reduced;
+    std::vector<unsigned char> blurred;
+    try {
+        // Averaging with the background gives each block what a checkerboard stipple would let
+        // through: half shadow, half background.
+        reduced = ReduceShadowPicture(w, h, picture.get(), background.get());
+        blurred = GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
+    } catch (const std::bad_alloc&) {
+        NoteShortage(kShadowPass);
+        return false;
+    }
 
     glViewport(0, 0, w, h);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, 5, -5);
+    PushPixelSpace(w, h);
     glClear(GL_COLOR_BUFFER_BIT);
 
     glDisable(GL_TEXTURE_GEN_S);
@@ -200,8 +209,9 @@ bool COPGLRender::DrawFloorShadow()
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, reduced.width, reduced.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      blurred.data());
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, 4, reduced.width, reduced.height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, blurred.data()) != 0)
+        NoteShortage(kShadowPass);
     // The texture no longer holds a material image.
     currentTexture = 0;
 
@@ -219,9 +229,7 @@ bool COPGLRender::DrawFloorShadow()
     glEnd();
     glDisable(GL_TEXTURE_2D);
 
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopPixelSpace();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);

@@ -3,12 +3,11 @@
 #include "platform/Types.h"
 #include "render/COPGLImageData.h"
 #include "render/ElementDrawing.h"
+#include "render/PixelSpace.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <memory>
-#include <utility>
 #include <vector>
 
 float g_lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
@@ -17,25 +16,6 @@ float g_backgroundBottom[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace
 {
-
-void PushPixelSpace(int width, int height)
-{
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, 5.0, -5.0);
-}
-
-void PopPixelSpace()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
 
 void SetClearToBackgroundTop()
 {
@@ -62,6 +42,7 @@ void COPGLRender::RenderFrame()
 {
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
+    frameShortage = nullptr;
 
     glDisable(GL_LINE_STIPPLE);
     glDrawBuffer(GL_BACK);
@@ -103,29 +84,21 @@ void COPGLRender::RenderFrame()
         DrawBackground();
     }
 
-    std::vector<COPGLFace*> transparent;
-    if (faceList.count > 0)
-        transparent.resize(static_cast<std::size_t>(faceList.count));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
     glEnable(GL_LIGHTING);
     glLoadMatrixd(m);
-    int collected = 0;
-    faceList.DrawFaces(transparent.empty() ? nullptr : transparent.data(), &collected);
+    std::vector<COPGLFace*> transparent;
+    bool ordered = DrawOpaqueFaces(faceList, transparent);
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     lineList.DrawLines();
 
-    if (collected > 0) {
-        transparent.resize(static_cast<std::size_t>(collected));
-        glEnable(GL_BLEND);
-        glEnable(GL_LIGHTING);
-        DrawFacesFarthestFirst(transparent.data(), collected, depthMatrix);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-    }
+    ordered = DrawTransparentFaces(transparent, depthMatrix) && ordered;
+    if (!ordered)
+        NoteShortage("the transparent faces");
 
     currentTexture = 0;
     glPopAttrib();

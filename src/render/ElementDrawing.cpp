@@ -211,6 +211,13 @@ void DrawPerPolygon(const COPGLFace& face, int noNormals)
         glDisableClientState(GL_NORMAL_ARRAY);
 }
 
+// Faces of one colour in a row keep the material set up for the first.
+void DrawTransparentFace(COPGLFace& face, std::uint32_t& previousColor)
+{
+    face.Draw(0, face.color == previousColor);
+    previousColor = face.color;
+}
+
 void ApplyStipple(unsigned index)
 {
     struct Stipple {
@@ -301,21 +308,55 @@ int COPGLFace::Draw(int noNormals, int keepMaterial)
     return 1;
 }
 
-void DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double depthMatrix[9])
+bool DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double depthMatrix[9])
 {
     if (count <= 0)
-        return;
+        return true;
+    std::uint32_t previousColor = 0x09000000u;
     std::vector<std::pair<float, COPGLFace*>> keyed;
-    keyed.reserve(static_cast<std::size_t>(count));
+    try {
+        keyed.reserve(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        for (int i = 0; i < count; ++i)
+            DrawTransparentFace(*faces[i], previousColor);
+        return false;
+    }
     for (int i = 0; i < count; ++i)
         keyed.emplace_back(faces[i]->GetMaxDepth(depthMatrix), faces[i]);
+    // Without a buffer of its own stable_sort merges in place.
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::uint32_t previousColor = 0x09000000u;
-    for (const auto& [key, face] : keyed) {
-        face->Draw(0, face->color == previousColor);
-        previousColor = face->color;
+    for (const auto& [key, face] : keyed)
+        DrawTransparentFace(*face, previousColor);
+    return true;
+}
+
+bool DrawOpaqueFaces(COPGLElementList& list, std::vector<COPGLFace*>& transparent)
+{
+    try {
+        transparent.resize(static_cast<std::size_t>(std::max(list.count, 0)));
+    } catch (const std::bad_alloc&) {
+        transparent.clear();
+        list.DrawFaces(nullptr, nullptr);
+        return false;
     }
+    int collected = 0;
+    list.DrawFaces(transparent.empty() ? nullptr : transparent.data(), &collected);
+    transparent.resize(static_cast<std::size_t>(collected));
+    return true;
+}
+
+bool DrawTransparentFaces(const std::vector<COPGLFace*>& transparent, const double depthMatrix[9])
+{
+    if (transparent.empty())
+        return true;
+    glEnable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    const bool sorted = DrawFacesFarthestFirst(transparent.data(),
+                                               static_cast<int>(transparent.size()), depthMatrix);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    return sorted;
 }
 
 void COPGLElementList::DrawFaces(COPGLFace** collected, int* counter)

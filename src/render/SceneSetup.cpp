@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <numbers>
+#include <string>
 #include <utility>
 
 std::uint32_t FaceColorWord(COLORREF modelColor, int transparency)
@@ -76,17 +78,17 @@ void FillFace(COPGLFace& face, const zuReadSTL& reader)
 
 } // namespace
 
-void BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
-                         const RenderSettings& settings, SceneViewState& view)
+bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
+                         const RenderSettings& settings, SceneViewState& view, Failure* failure)
 {
     render.faceList.RemoveAll();
     render.lineList.RemoveAll();
     view.m_bFitPending = true;
     if (reader.vertexCount == 0 || reader.facetCount == 0)
-        return;
+        return true;
 
     view.m_dDisplayScale = settings.displayScale;
-    {
+    try {
         // Handed over rather than copied: a copy would hold the whole mesh twice.
         auto face = std::make_unique<COPGLFace>();
         FillFace(*face, reader);
@@ -95,6 +97,10 @@ void BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
         face->tag = 0;
         render.faceList.RemoveAll();
         render.faceList.AddFace(std::move(face));
+    } catch (const std::bad_alloc&) {
+        render.faceList.RemoveAll();
+        const std::string facets = std::to_string(reader.facetCount) + " facets";
+        return FailOutOfMemory(failure, "build the scene of", "the model", facets.c_str());
     }
 
     view.m_nAxisAngle = settings.axisAngle;
@@ -115,4 +121,5 @@ void BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
 
     SetRgb(g_backgroundTop, settings.backColor);
     SetRgb(g_backgroundBottom, settings.gradient != 0 ? settings.backColor2 : settings.backColor);
+    return true;
 }

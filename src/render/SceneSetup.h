@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "platform/sys/Failure.h"
 
 class COPGLRender;
 class zuReadSTL;
@@ -20,9 +21,11 @@ struct SceneViewState {
     int m_nAxisAngle = 0;
 };
 
-// Rebuilds the renderer's scene from reader with settings (presets already applied).
-void BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
-                         const RenderSettings& settings, SceneViewState& view);
+// Rebuilds the renderer's scene from reader with settings (presets already applied). False,
+// with an empty scene and the reason in *failure, when there is no memory for the mesh.
+bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
+                         const RenderSettings& settings, SceneViewState& view,
+                         Failure* failure = nullptr);
 
 // The face's colour word: the colour's RGB and the transparency byte.
 std::uint32_t FaceColorWord(COLORREF modelColor, int transparency);

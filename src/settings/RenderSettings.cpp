@@ -1,6 +1,7 @@
 #include "settings/RenderSettings.h"
 
 #include "platform/ProfileStore.h"
+#include "settings/RenderParameters.h"
 
 #include <array>
 #include <cmath>
@@ -28,70 +29,12 @@ constexpr std::array<int, 7> kOfferedMaterials = {
     MATERIAL_PLASTIC, MATERIAL_PAINTED, MATERIAL_MATTE, MATERIAL_METAL,
     MATERIAL_GLASS,   MATERIAL_GOLD,    MATERIAL_SILVER};
 
-constexpr int kDefaultScalePercent = 100;
-
-// The percent is a 32-bit pattern read as unsigned, so a stored -100 is a huge factor.
-double ScaleFromPercent(std::int32_t stored)
+void Save(ParameterId id, std::int32_t value)
 {
-    return static_cast<double>(static_cast<std::uint32_t>(stored)) / 100.0;
-}
-
-COLORREF ColorFromStored(std::int32_t stored)
-{
-    return static_cast<COLORREF>(stored);
-}
-
-void WriteSetting(std::string_view section, std::string_view entry, int value)
-{
+    const RenderParameter& parameter = GetRenderParameter(id);
     // A failed write is dropped on purpose: the store keeps its previous value.
-    (void)ProfileStore().WriteProfileInt(section, entry, value);
+    (void)ProfileStore().WriteProfileInt(parameter.section, parameter.key, value);
 }
-
-template <int RenderSettings::*Field> void AssignInt(RenderSettings& settings, std::int32_t stored)
-{
-    settings.*Field = stored;
-}
-
-template <COLORREF RenderSettings::*Field>
-void AssignColor(RenderSettings& settings, std::int32_t stored)
-{
-    settings.*Field = ColorFromStored(stored);
-}
-
-void AssignScale(RenderSettings& settings, std::int32_t stored)
-{
-    settings.displayScale = ScaleFromPercent(stored);
-}
-
-// One persisted value: where it lives, its default in stored form, and how the stored
-// integer lands in the record.
-struct StoredValue {
-    std::string_view section;
-    std::string_view name;
-    int storedDefault;
-    void (*assign)(RenderSettings&, std::int32_t);
-};
-
-constexpr RenderSettings kDefaults{};
-
-// Both readers walk this in order; BACK2 is read before GRAD.
-constexpr std::array<StoredValue, 10> kStoredValues = {{
-    {SETTINGS_SECTION_ETC, "AXIS", kDefaults.verticalAxis,
-     AssignInt<&RenderSettings::verticalAxis>},
-    {SETTINGS_SECTION_ETC, "ANGLE", kDefaults.axisAngle, AssignInt<&RenderSettings::axisAngle>},
-    {SETTINGS_SECTION_ETC, "SCALE", kDefaultScalePercent, AssignScale},
-    {SETTINGS_SECTION_COLOR, "MATERIAL", kDefaults.material, AssignInt<&RenderSettings::material>},
-    {SETTINGS_SECTION_COLOR, "COLOR", static_cast<int>(kDefaults.modelColor),
-     AssignColor<&RenderSettings::modelColor>},
-    {SETTINGS_SECTION_COLOR, "TRANSP", kDefaults.transparency,
-     AssignInt<&RenderSettings::transparency>},
-    {SETTINGS_SECTION_COLOR, "BACK", static_cast<int>(kDefaults.backColor),
-     AssignColor<&RenderSettings::backColor>},
-    {SETTINGS_SECTION_COLOR, "BACK2", static_cast<int>(kDefaults.backColor2),
-     AssignColor<&RenderSettings::backColor2>},
-    {SETTINGS_SECTION_COLOR, "GRAD", kDefaults.gradient, AssignInt<&RenderSettings::gradient>},
-    {SETTINGS_SECTION_COLOR, "FLOOR", kDefaults.floor, AssignInt<&RenderSettings::floor>},
-}};
 
 } // namespace
 
@@ -136,31 +79,39 @@ void ApplyMaterialPreset(RenderSettings& settings)
 void LoadRenderSettings(RenderSettings& settings)
 {
     const ProfileStore store;
-    for (const StoredValue& value : kStoredValues)
-        value.assign(settings, store.GetProfileInt(value.section, value.name, value.storedDefault));
+    for (const RenderParameter& parameter : RenderParameters())
+        AssignStored(
+            parameter, settings,
+            store.GetProfileInt(parameter.section, parameter.key, StoredDefault(parameter)));
     ApplyMaterialPreset(settings);
 }
 
 void ReadRenderSettingsFromRegistry(RenderSettings& settings)
 {
-    const std::optional<ProfileStore::Snapshot> snapshot = ProfileStore().Read();
+    ReadRenderSettingsFromRegistry(settings, nullptr);
+}
+
+bool ReadRenderSettingsFromRegistry(RenderSettings& settings, Failure* failure)
+{
+    const std::optional<ProfileStore::Snapshot> snapshot = ProfileStore().Read(failure);
     if (!snapshot)
-        return;
-    for (const StoredValue& value : kStoredValues) {
-        if (auto stored = snapshot->ReadInt(value.section, value.name))
-            value.assign(settings, *stored);
+        return false;
+    for (const RenderParameter& parameter : RenderParameters()) {
+        if (auto stored = snapshot->ReadInt(parameter.section, parameter.key))
+            AssignStored(parameter, settings, *stored);
     }
     ApplyMaterialPreset(settings);
+    return true;
 }
 
 void SaveAxis(int axis)
 {
-    WriteSetting(SETTINGS_SECTION_ETC, "AXIS", axis);
+    Save(ParameterId::axis, axis);
 }
 
 void SaveAngle(int angle)
 {
-    WriteSetting(SETTINGS_SECTION_ETC, "ANGLE", angle);
+    Save(ParameterId::angle, angle);
 }
 
 void SaveScale(double scale)
@@ -170,40 +121,40 @@ void SaveScale(double scale)
     // stored at all.
     if (!(percent >= static_cast<double>(INT32_MIN) && percent <= static_cast<double>(INT32_MAX)))
         return;
-    WriteSetting(SETTINGS_SECTION_ETC, "SCALE", static_cast<int>(percent));
+    Save(ParameterId::scale, static_cast<std::int32_t>(percent));
 }
 
 void SaveMaterial(int material)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "MATERIAL", material);
+    Save(ParameterId::material, material);
 }
 
 void SaveModelColor(COLORREF color)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "COLOR", static_cast<int>(color));
+    Save(ParameterId::modelColor, static_cast<std::int32_t>(color));
 }
 
 void SaveTransparency(int transparency)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "TRANSP", transparency);
+    Save(ParameterId::transparency, transparency);
 }
 
 void SaveBackColor(COLORREF color)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "BACK", static_cast<int>(color));
+    Save(ParameterId::backColor, static_cast<std::int32_t>(color));
 }
 
 void SaveGradient(int gradient)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "GRAD", gradient);
+    Save(ParameterId::gradient, gradient);
 }
 
 void SaveBackColor2(COLORREF color)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "BACK2", static_cast<int>(color));
+    Save(ParameterId::backColor2, static_cast<std::int32_t>(color));
 }
 
 void SaveFloor(int floor)
 {
-    WriteSetting(SETTINGS_SECTION_COLOR, "FLOOR", floor);
+    Save(ParameterId::floor, floor);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "platform/sys/Failure.h"
 
 #include <span>
 #include <string_view>
@@ -50,8 +51,11 @@ void LoadRenderSettings(RenderSettings& settings);
 // Reads the store afresh, keeping the caller's value for anything missing; when the store
 // exists but cannot be read at all the record is left untouched and no preset is applied.
 void ReadRenderSettingsFromRegistry(RenderSettings& settings);
+// The same; false, with why in *failure when given, when the store is there but unreadable.
+bool ReadRenderSettingsFromRegistry(RenderSettings& settings, Failure* failure);
 
-// Each writes one value at once; a failed write leaves the store as it was.
+// Each writes one value at once; a failed write leaves the store as it was. Where each value
+// lives, and what the command line takes for it, is in RenderParameters.h.
 void SaveAxis(int axis);
 void SaveAngle(int angle);
 void SaveScale(double scale);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli/CommandFailure.h"
 #include "stl/LoadModelLikeDocument.h"
 
 namespace
@@ -23,10 +24,8 @@ int RunInfoCommand(const char* path)
 {
     zuReadSTL reader;
     std::string error;
-    if (!LoadModelLikeDocument(path, reader, &error)) {
-        std::fprintf(stderr, "triglance: cannot open %s\n", error.c_str());
-        return 2;
-    }
+    if (!LoadModelLikeDocument(path, reader, &error))
+        return ReportFailure(ModelReadFailure(path, error), 2);
     if (reader.facetCount <= 0) {
         std::fputs("no facets\n", stderr);
         return 1;

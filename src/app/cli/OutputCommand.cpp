@@ -1,13 +1,18 @@
 #include "app/cli/OutputCommand.h"
 
+#include "app/cli/CommandFailure.h"
+#include "platform/GLWindowPort.h"
 #include "render/COPGLImageData.h"
 #include "render/COPGLRender.h"
 #include "render/MaterialImages.h"
 #include "render/PngWriter.h"
 #include "render/SceneSetup.h"
+#include "settings/RenderParameters.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -17,117 +22,75 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace
 {
 
-constexpr int kMaxPictureSide = 16384;
-
-const char* const kOptionHelp =
-    "Usage: triglance FILE --output OUT.bmp|OUT.png [OPTIONS]\n"
-    "Renders FILE headless with the stored rendering parameters, the options\n"
-    "below laid over them (the stored parameters are never changed).\n"
-    "  --size WIDTHxHEIGHT     picture size in pixels (default 800x600, 1 to 16384)\n"
-    "  --axis x|y|z            the model axis that stands upright\n"
-    "  --angle DEG             turn about that axis, whole degrees (-360 to 360)\n"
-    "  --scale F               display scale (above 0, at most 100)\n"
-    "  --material NAME|CODE    plastic, painted, matte, metal, glass, gold, silver,\n"
-    "                          or a code: 0-5, 101, 102\n"
-    "  --color RRGGBB          model colour\n"
-    "  --transparency PCT      0 (opaque) to 100\n"
-    "  --background RRGGBB     background colour (top of the gradient)\n"
-    "  --gradient RRGGBB|off   bottom colour of the gradient, or a flat background\n"
-    "  --floor on|off          floor shadow and reflection\n"
-    "  --help                  show this help\n"
-    "Exit status: 0 written; 1 the model has no facets; 2 bad options, unreadable\n"
-    "input or unwritable output.\n";
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+// Where an option's description starts in the help.
+constexpr std::size_t kHelpColumn = 26;
 
 struct OutputOptions {
     std::string input;
     std::string output;
-    int width = 800;
-    int height = 600;
-    std::optional<int> axis;
-    std::optional<int> angle;
-    std::optional<double> scale;
-    std::optional<int> material;
-    std::optional<COLORREF> color;
-    std::optional<int> transparency;
-    std::optional<COLORREF> background;
-    std::optional<int> gradient; // 0 off, 1 on with gradientColor
-    COLORREF gradientColor = 0;
-    std::optional<int> floor;
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    // The text given for each rendering parameter, by ParameterId.
+    std::array<std::optional<std::string>, kRenderParameterCount> given;
     bool help = false;
 };
 
-bool ParseInt(const char* text, long low, long high, int& value)
+void PrintOption(std::string_view option, std::string_view hint, std::string_view help)
 {
-    if (text == nullptr || *text == '\0')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
+    std::string line = "  ";
+    line += option;
+    line += ' ';
+    line += hint;
+    line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+    for (char c : help) {
+        line += c;
+        if (c == '\n')
+            line.append(kHelpColumn, ' ');
+    }
+    std::printf("%s\n", line.c_str());
 }
 
-bool ParseColor(const char* text, COLORREF& color)
+void PrintHelp()
 {
-    if (std::strlen(text) != 6)
+    std::printf("Usage: triglance FILE --output OUT.bmp|OUT.png [OPTIONS]\n"
+                "Renders FILE headless with the stored rendering parameters, the options\n"
+                "below laid over them (the stored parameters are never changed).\n");
+    PrintOption("--size", "WIDTHxHEIGHT",
+                "picture size in pixels (default 800x600, 1 to " + std::to_string(kMaxBitmapSide) +
+                    ");\n"
+                    "a BMP's rows are a multiple of 4 pixels, at least 4: the width\n"
+                    "is cut by 1 or 2 or widened by 1 (801 gives 800, 803 gives 804);\n"
+                    "a PNG keeps the size as given");
+    for (const RenderParameter& parameter : RenderParameters())
+        if (!parameter.option.empty())
+            PrintOption(parameter.option, parameter.valueHint, parameter.help);
+    PrintOption("--help", "", "show this help");
+    std::printf("Exit status: 0 written; 1 the model has no facets; 2 bad options, unreadable\n"
+                "input, unwritable output or not enough memory.\n");
+}
+
+bool ParseSide(const std::string& text, int& side)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || parsed < 1 || parsed > kMaxBitmapSide)
         return false;
-    for (int i = 0; i < 6; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    const unsigned long rgb = std::strtoul(text, nullptr, 16);
-    color = MakeColorRef((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    side = static_cast<int>(parsed);
     return true;
 }
 
 bool ParseSize(const char* text, int& width, int& height)
 {
     const char* x = std::strchr(text, 'x');
-    if (x == nullptr)
-        return false;
-    const std::string first(text, x);
-    return ParseInt(first.c_str(), 1, kMaxPictureSide, width) &&
-           ParseInt(x + 1, 1, kMaxPictureSide, height);
-}
-
-bool ParseMaterial(const char* text, int& material)
-{
-    static const struct {
-        const char* name;
-        int code;
-    } names[] = {{"plastic", MATERIAL_PLASTIC}, {"painted", MATERIAL_PAINTED},
-                 {"matte", MATERIAL_MATTE},     {"metal", MATERIAL_METAL},
-                 {"glass", MATERIAL_GLASS},     {"gold", MATERIAL_GOLD},
-                 {"silver", MATERIAL_SILVER}};
-    for (const auto& entry : names)
-        if (std::strcmp(text, entry.name) == 0) {
-            material = entry.code;
-            return true;
-        }
-    int code = 0;
-    if (!ParseInt(text, 0, 102, code))
-        return false;
-    if ((code >= 0 && code <= 5) || code == MATERIAL_GOLD || code == MATERIAL_SILVER) {
-        material = code;
-        return true;
-    }
-    return false;
-}
-
-bool ParseOnOff(const char* text, int& value)
-{
-    if (std::strcmp(text, "on") == 0)
-        value = 1;
-    else if (std::strcmp(text, "off") == 0)
-        value = 0;
-    else
-        return false;
-    return true;
+    return x != nullptr && ParseSide(std::string(text, x), width) && ParseSide(x + 1, height);
 }
 
 bool EndsWith(const std::string& text, const char* suffix)
@@ -148,67 +111,28 @@ bool Refuse(const char* option, const char* value)
     return false;
 }
 
-// Applies one option with its value; false after reporting a bad value.
+// Takes one option with its value; false after reporting a bad value.
 bool ApplyOption(OutputOptions& options, const char* name, const char* value)
 {
-    int number = 0;
-    COLORREF color = 0;
     const std::string option = name;
     if (option == "--output") {
         if (!EndsWith(value, ".bmp") && !EndsWith(value, ".png"))
             return Refuse(name, value);
         options.output = value;
-    } else if (option == "--size") {
-        if (!ParseSize(value, options.width, options.height))
-            return Refuse(name, value);
-    } else if (option == "--axis") {
-        const std::string axis = value;
-        if (axis != "x" && axis != "y" && axis != "z")
-            return Refuse(name, value);
-        options.axis = axis[0] - 'x';
-    } else if (option == "--angle") {
-        if (!ParseInt(value, -360, 360, number))
-            return Refuse(name, value);
-        options.angle = number;
-    } else if (option == "--scale") {
-        char* end = nullptr;
-        const double scale = std::strtod(value, &end);
-        if (*value == '\0' || *end != '\0' || !std::isfinite(scale) || scale <= 0.0 ||
-            scale > 100.0)
-            return Refuse(name, value);
-        options.scale = scale;
-    } else if (option == "--material") {
-        if (!ParseMaterial(value, number))
-            return Refuse(name, value);
-        options.material = number;
-    } else if (option == "--color") {
-        if (!ParseColor(value, color))
-            return Refuse(name, value);
-        options.color = color;
-    } else if (option == "--transparency") {
-        if (!ParseInt(value, 0, 100, number))
-            return Refuse(name, value);
-        options.transparency = number;
-    } else if (option == "--background") {
-        if (!ParseColor(value, color))
-            return Refuse(name, value);
-        options.background = color;
-    } else if (option == "--gradient") {
-        if (std::strcmp(value, "off") == 0) {
-            options.gradient = 0;
-        } else if (ParseColor(value, options.gradientColor)) {
-            options.gradient = 1;
-        } else {
-            return Refuse(name, value);
-        }
-    } else if (option == "--floor") {
-        if (!ParseOnOff(value, number))
-            return Refuse(name, value);
-        options.floor = number;
-    } else {
+        return true;
+    }
+    if (option == "--size")
+        return ParseSize(value, options.width, options.height) || Refuse(name, value);
+    const RenderParameter* parameter = FindRenderParameterByOption(option);
+    if (parameter == nullptr) {
         std::fprintf(stderr, "triglance: unknown option %s (see --output --help)\n", name);
         return false;
     }
+    // Checked now, laid over the stored parameters once they are read.
+    RenderSettings scratch;
+    if (!ReadOptionText(*parameter, value, scratch))
+        return Refuse(name, value);
+    options.given[static_cast<std::size_t>(parameter->id)] = value;
     return true;
 }
 
@@ -246,32 +170,13 @@ bool ParseOptions(int argc, char** argv, OutputOptions& options)
     return true;
 }
 
+// In the table's order, so a material's preset comes before a colour or transparency given
+// with it, which then win.
 void LayOver(const OutputOptions& options, RenderSettings& settings)
 {
-    if (options.axis)
-        settings.verticalAxis = *options.axis;
-    if (options.angle)
-        settings.axisAngle = *options.angle;
-    if (options.scale)
-        settings.displayScale = *options.scale;
-    if (options.material) {
-        settings.material = *options.material;
-        ApplyMaterialPreset(settings);
-    }
-    // Given explicitly, colour and transparency win over a material's preset.
-    if (options.color)
-        settings.modelColor = *options.color;
-    if (options.transparency)
-        settings.transparency = *options.transparency;
-    if (options.background)
-        settings.backColor = *options.background;
-    if (options.gradient) {
-        settings.gradient = *options.gradient;
-        if (*options.gradient != 0)
-            settings.backColor2 = options.gradientColor;
-    }
-    if (options.floor)
-        settings.floor = *options.floor;
+    for (const RenderParameter& parameter : RenderParameters())
+        if (const auto& text = options.given[static_cast<std::size_t>(parameter.id)])
+            ReadOptionText(parameter, *text, settings);
 }
 
 } // namespace
@@ -282,23 +187,23 @@ int RunOutputCommand(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
         return 2;
     if (options.help) {
-        std::fputs(kOptionHelp, stdout);
+        PrintHelp();
         return 0;
     }
 
     auto reader = std::make_unique<zuReadSTL>();
     std::string error;
-    if (!LoadModelLikeDocument(options.input.c_str(), *reader, &error)) {
-        std::fprintf(stderr, "triglance: cannot read %s\n", error.c_str());
-        return 2;
-    }
+    if (!LoadModelLikeDocument(options.input.c_str(), *reader, &error))
+        return ReportFailure(ModelReadFailure(options.input, error), 2);
     if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
         std::fprintf(stderr, "triglance: %s: the model has no facets\n", options.input.c_str());
         return 1;
     }
 
     RenderSettings settings;
-    ReadRenderSettingsFromRegistry(settings);
+    Failure failure;
+    if (!ReadRenderSettingsFromRegistry(settings, &failure))
+        ReportWarning(failure, "the default parameters apply");
     LayOver(options, settings);
 
     if (FindMaterialDirectory(g_materialDirectory))
@@ -306,25 +211,28 @@ int RunOutputCommand(int argc, char** argv)
 
     auto render = std::make_unique<COPGLRender>();
     SceneViewState view;
-    BuildSceneFromModel(*render, *reader, settings, view);
+    if (!BuildSceneFromModel(*render, *reader, settings, view, &failure)) {
+        failure.subject = options.input;
+        return ReportFailure(failure, 2);
+    }
     // The scene has its own copy now; the reader's arrays would only add to the peak.
     reader.reset();
     // A stored scale of 0 or less would skip the fit and leave the camera on
     // the default box; show the model at its natural size instead.
     const double scale = view.m_dDisplayScale > 0.0 ? view.m_dDisplayScale : 1.0;
     std::unique_ptr<COPGLImageData> image(
-        render->RenderOffscreen(options.width, options.height, scale));
+        render->RenderOffscreen(options.width, options.height, scale, &failure));
     if (!image || !image->HasPixels()) {
-        std::fprintf(stderr, "triglance: cannot render %s at %dx%d\n", options.input.c_str(),
-                     options.width, options.height);
-        return 2;
+        if (image)
+            failure = Failure{"render", {}, "the picture came out empty", 0};
+        failure.subject = options.input + " at " + std::to_string(options.width) + "x" +
+                          std::to_string(options.height);
+        return ReportFailure(failure, 2);
     }
     const bool written = EndsWith(options.output, ".png")
-                             ? WritePngFile(options.output.c_str(), *image)
-                             : image->SaveBmp(options.output.c_str());
-    if (!written) {
-        std::fprintf(stderr, "triglance: cannot write %s\n", options.output.c_str());
-        return 2;
-    }
+                             ? WritePngFile(options.output.c_str(), *image, &failure)
+                             : image->SaveBmp(options.output.c_str(), &failure);
+    if (!written)
+        return ReportFailure(failure, 2);
     return 0;
 }

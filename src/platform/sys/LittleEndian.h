@@ -32,6 +32,12 @@ inline uint64_t ReadLittleEndianUInt64(const unsigned char* p)
            (static_cast<uint64_t>(ReadLittleEndianUInt32(p + 4)) << 32);
 }
 
+inline void WriteLittleEndianUInt16(unsigned char* p, uint16_t value)
+{
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
 inline void WriteLittleEndianUInt32(unsigned char* p, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)

@@ -6,9 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sys/Failure.h"
+
 // Opens path for binary reading. Returns null when it cannot be opened or is not a regular
 // file, with the reason in *reason (when given): the system's words, or "not a regular file".
 std::FILE* OpenRegularFile(const char* path, std::string* reason);
 
 // The same for a plain descriptor (O_RDONLY | O_CLOEXEC); -1 on failure.
 int OpenRegularFileDescriptor(const char* path, std::string* reason);
+
+// The same, with the failure as "cannot read PATH: reason" (errorNumber ENOENT for a missing
+// file, 0 for "not a regular file").
+std::FILE* OpenRegularFile(const char* path, Failure* failure);
+int OpenRegularFileDescriptor(const char* path, Failure* failure);
