@@ -2,12 +2,15 @@
 //   triglance FILE                 open FILE in the viewer
 //   triglance --info FILE          print what the reader makes of FILE
 //   triglance FILE --output OUT    render FILE into a BMP or PNG picture
+//   triglance --thumbnail SIZE FILE OUT.png   a square thumbnail for file managers
+//   triglance --register | --unregister       the desktop entry in the user's data folder
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/ModuleLoader.h"
 #include "app/cli/InfoCommand.h"
+#include "app/cli/RegisterCommand.h"
 
 namespace
 {
@@ -22,6 +25,12 @@ void PrintUsage(std::FILE* to)
         "  triglance FILE --output OUT [OPTIONS]\n"
         "                                   render FILE headless into OUT (.bmp or .png);\n"
         "                                   see 'triglance --output --help' for the options\n"
+        "  triglance --thumbnail SIZE FILE OUT.png\n"
+        "                                   render FILE headless into a SIZE x SIZE PNG, as\n"
+        "                                   file managers ask for thumbnails\n"
+        "  triglance --register             add the viewer to the desktop's programs for STL\n"
+        "                                   files (the user's own entry; also done at start-up)\n"
+        "  triglance --unregister           remove that entry again\n"
         "  triglance --help                 show this help\n",
         to);
 }
@@ -38,6 +47,16 @@ bool HasArg(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
+    const char* command = argc >= 2 ? argv[1] : "";
+    if (std::strcmp(command, "--thumbnail") == 0)
+        return RunModule("triglance-headless.so", "triglance_thumbnail_main", argc, argv);
+    if (std::strcmp(command, "--register") == 0 || std::strcmp(command, "--unregister") == 0) {
+        if (argc != 2) {
+            PrintUsage(stderr);
+            return 2;
+        }
+        return RunRegisterCommand(std::strcmp(command, "--unregister") == 0);
+    }
     if (HasArg(argc, argv, "--output"))
         return RunModule("triglance-headless.so", "triglance_output_main", argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--info") == 0) {
