@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/HugePages.h"
 #include "app/ModuleLoader.h"
 #include "app/cli/InfoCommand.h"
 #include "app/cli/RegisterCommand.h"
@@ -48,8 +49,10 @@ bool HasArg(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     const char* command = argc >= 2 ? argv[1] : "";
-    if (std::strcmp(command, "--thumbnail") == 0)
+    if (std::strcmp(command, "--thumbnail") == 0) {
+        RestartWithHugePages(argv);
         return RunModule("triglance-headless.so", "triglance_thumbnail_main", argc, argv);
+    }
     if (std::strcmp(command, "--register") == 0 || std::strcmp(command, "--unregister") == 0) {
         if (argc != 2) {
             PrintUsage(stderr);
