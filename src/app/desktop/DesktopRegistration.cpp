@@ -123,12 +123,17 @@ void RefreshCaches(const std::string& dataFolder, const RegistrationReport& repo
         RunCacheTool("update-desktop-database", dataFolder + "/applications");
 }
 
-std::string UserDataFolder(RegistrationReport& report)
-{
-    const std::string folder = XdgBaseDirectory("XDG_DATA_HOME", ".local/share").string();
-    if (folder.empty())
-        Fail(report, "no home folder to keep the desktop entry in");
-    return folder;
+// Makes change in the user's data folder and refreshes the caches after it; never throws.
+template <typename Change> RegistrationReport InUserDataFolder(const Change& change)
+try {
+    const std::string dataFolder = XdgBaseDirectory("XDG_DATA_HOME", ".local/share").string();
+    if (dataFolder.empty())
+        return {false, {}, "no home folder to keep the desktop entry in"};
+    RegistrationReport report = change(dataFolder);
+    RefreshCaches(dataFolder, report);
+    return report;
+} catch (const std::exception& error) {
+    return {false, {}, error.what()};
 }
 
 } // namespace
@@ -192,32 +197,20 @@ RegistrationReport RemoveDesktopFiles(const std::string& dataFolder)
 }
 
 RegistrationReport RefreshDesktopRegistration()
-try {
-    RegistrationReport report;
-    const std::string dataFolder = UserDataFolder(report);
-    if (!report.ok)
-        return report;
-    const std::string executable = RunningExecutable(&report.reason);
-    if (executable.empty()) {
-        report.ok = false;
-        return report;
-    }
-    report = WriteDesktopFiles(dataFolder, executable);
-    RefreshCaches(dataFolder, report);
-    return report;
-} catch (const std::exception& error) {
-    return {false, {}, error.what()};
+{
+    return InUserDataFolder([](const std::string& dataFolder) {
+        RegistrationReport report;
+        const std::string executable = RunningExecutable(&report.reason);
+        if (executable.empty()) {
+            report.ok = false;
+            return report;
+        }
+        return WriteDesktopFiles(dataFolder, executable);
+    });
 }
 
 RegistrationReport RemoveDesktopRegistration()
-try {
-    RegistrationReport report;
-    const std::string dataFolder = UserDataFolder(report);
-    if (!report.ok)
-        return report;
-    report = RemoveDesktopFiles(dataFolder);
-    RefreshCaches(dataFolder, report);
-    return report;
-} catch (const std::exception& error) {
-    return {false, {}, error.what()};
+{
+    return InUserDataFolder(
+        [](const std::string& dataFolder) { return RemoveDesktopFiles(dataFolder); });
 }
