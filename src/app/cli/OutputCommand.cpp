@@ -1,12 +1,8 @@
 #include "app/cli/OutputCommand.h"
 
-#include "render/COPGLImageData.h"
-#include "render/COPGLRender.h"
-#include "render/MaterialImages.h"
+#include "app/cli/HeadlessRender.h"
 #include "render/PngWriter.h"
-#include "render/SceneSetup.h"
 #include "settings/RenderSettings.h"
-#include "stl/LoadModelLikeDocument.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -286,39 +281,14 @@ int RunOutputCommand(int argc, char** argv)
         return 0;
     }
 
-    auto reader = std::make_unique<zuReadSTL>();
-    std::string error;
-    if (!LoadModelLikeDocument(options.input.c_str(), *reader, &error)) {
-        std::fprintf(stderr, "triglance: cannot read %s\n", error.c_str());
-        return 2;
-    }
-    if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
-        std::fprintf(stderr, "triglance: %s: the model has no facets\n", options.input.c_str());
-        return 1;
-    }
-
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
     LayOver(options, settings);
-
-    if (FindMaterialDirectory(g_materialDirectory))
-        LoadMaterialImages();
-
-    auto render = std::make_unique<COPGLRender>();
-    SceneViewState view;
-    BuildSceneFromModel(*render, *reader, settings, view);
-    // The scene has its own copy now; the reader's arrays would only add to the peak.
-    reader.reset();
-    // A stored scale of 0 or less would skip the fit and leave the camera on
-    // the default box; show the model at its natural size instead.
-    const double scale = view.m_dDisplayScale > 0.0 ? view.m_dDisplayScale : 1.0;
-    std::unique_ptr<COPGLImageData> image(
-        render->RenderOffscreen(options.width, options.height, scale));
-    if (!image || !image->HasPixels()) {
-        std::fprintf(stderr, "triglance: cannot render %s at %dx%d\n", options.input.c_str(),
-                     options.width, options.height);
-        return 2;
-    }
+    const HeadlessPicture picture =
+        RenderModelFile(options.input.c_str(), settings, options.width, options.height);
+    if (picture.status != HeadlessPicture::Status::rendered)
+        return ReportHeadlessFailure(picture);
+    const COPGLImageData* image = picture.image.get();
     const bool written = EndsWith(options.output, ".png")
                              ? WritePngFile(options.output.c_str(), *image)
                              : image->SaveBmp(options.output.c_str());
