@@ -99,6 +99,21 @@ TEST_F(ThumbnailCommand, TheSmallestSizeIsOnePixel)
     EXPECT_EQ(picture->height, 1);
 }
 
+TEST_F(ThumbnailCommand, RunsWhateverTheAllocatorSettingsSay)
+{
+    // The command starts itself again with huge pages added to the caller's glibc settings;
+    // settings of the caller's own, or huge pages already turned off, must still work.
+    for (const char* tunables : {"glibc.malloc.check=0", "glibc.malloc.hugetlb=0", ""}) {
+        const fs::path out = dir / "tuned.png";
+        fs::remove(out);
+        const Outcome o = RunProgram(
+            {TRIGLANCE_BINARY, "--thumbnail", "16", kSphere, out.string()},
+            {"TRIGLANCE_CONFIG=" + store.string(), std::string("GLIBC_TUNABLES=") + tunables}, dir);
+        EXPECT_EQ(o.status, 0) << tunables << ": " << o.err;
+        EXPECT_TRUE(ReadPng(out)) << tunables;
+    }
+}
+
 TEST_F(ThumbnailCommand, BrokenOrEmptyInputsWriteNothingAndEndInTime)
 {
     const fs::path fifo = dir / "fifo.stl";
