@@ -28,6 +28,9 @@ function(triglance_test name)
     TRIGLANCE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TRIGLANCE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data/stl"
     TRIGLANCE_BINARY="$<TARGET_FILE:triglance>")
+  # Each program gets its own settings store and data folder: a test that starts the viewer
+  # must not touch the user's settings or desktop entries.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TRIGLANCE_CONFIG=${CMAKE_BINARY_DIR}/test-config/${name}.conf")
+    PROPERTIES ENVIRONMENT "TRIGLANCE_CONFIG=${CMAKE_BINARY_DIR}/test-config/${name}.conf"
+               ENVIRONMENT_MODIFICATION "XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-data/${name}")
 endfunction()

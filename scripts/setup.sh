@@ -11,6 +11,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick xclip fonts-noto-cjk
+  desktop-file-utils shared-mime-info libglib2.0-bin
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(admesh assimp-utils f3d fstl hyperfine time)

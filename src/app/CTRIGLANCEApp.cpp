@@ -8,6 +8,7 @@
 #include "app/CTRIGLANCEView.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
+#include "app/desktop/DesktopRegistration.h"
 #include "platform/ProfileStore.h"
 #include "settings/RenderSettings.h"
 
@@ -74,6 +75,9 @@ bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
         store.WriteProfileString(SETTINGS_SECTION_ETC, "PATH", directory);
 
     frame->Show(true);
+    // The user's desktop entry for STL files names this program; refreshed once the window is
+    // up, so that a desktop database update never holds back the first picture.
+    CallAfter([] { RefreshDesktopRegistration(); });
     return true;
 }
 

@@ -4,13 +4,17 @@
 //   triglance FILE --output OUT    render FILE into a BMP or PNG picture
 //   triglance --send-picture PNG   stream a picture into a running view
 //   triglance --list-views         list the running views
+//   triglance --thumbnail SIZE FILE OUT.png   a square thumbnail for file managers
+//   triglance --register | --unregister       the desktop entry in the user's data folder
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/HugePages.h"
 #include "app/ModuleLoader.h"
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ListViewsCommand.h"
+#include "app/cli/RegisterCommand.h"
 
 namespace
 {
@@ -29,6 +33,12 @@ void PrintUsage(std::FILE* to)
         "                                   stream PICTURE into the running view (the only one,\n"
         "                                   or the one of process PID)\n"
         "  triglance --list-views           list the running views: process id and socket\n"
+        "  triglance --thumbnail SIZE FILE OUT.png\n"
+        "                                   render FILE headless into a SIZE x SIZE PNG, as\n"
+        "                                   file managers ask for thumbnails\n"
+        "  triglance --register             add the viewer to the desktop's programs for STL\n"
+        "                                   files (the user's own entry; also done at start-up)\n"
+        "  triglance --unregister           remove that entry again\n"
         "  triglance --help                 show this help\n",
         to);
 }
@@ -45,6 +55,18 @@ bool HasArg(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
+    const char* command = argc >= 2 ? argv[1] : "";
+    if (std::strcmp(command, "--thumbnail") == 0) {
+        RestartWithHugePages(argv);
+        return RunModule("triglance-headless.so", "triglance_thumbnail_main", argc, argv);
+    }
+    if (std::strcmp(command, "--register") == 0 || std::strcmp(command, "--unregister") == 0) {
+        if (argc != 2) {
+            PrintUsage(stderr);
+            return 2;
+        }
+        return RunRegisterCommand(std::strcmp(command, "--unregister") == 0);
+    }
     if (HasArg(argc, argv, "--output"))
         return RunModule("triglance-headless.so", "triglance_output_main", argc, argv);
     if (HasArg(argc, argv, "--send-picture"))

@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/sys/UserDirectories.h"
+
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -12,7 +14,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,17 +237,6 @@ bool MakeDirectories(const std::filesystem::path& dir)
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::filesystem::path HomeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0')
-        return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    if (entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0')
-        return entry->pw_dir;
-    return {};
-}
-
 } // namespace
 
 ProfileStore::Snapshot::Snapshot() = default;
@@ -281,14 +271,8 @@ std::filesystem::path ProfileStore::DefaultPath()
     const char* explicitFile = std::getenv("TRIGLANCE_CONFIG");
     if (explicitFile != nullptr && *explicitFile != '\0')
         return explicitFile;
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored.
-    if (xdg != nullptr && *xdg == '/')
-        base = xdg;
-    else if (std::filesystem::path home = HomeDirectory(); !home.empty())
-        base = home / ".config";
-    else
+    const std::filesystem::path base = XdgBaseDirectory("XDG_CONFIG_HOME", ".config");
+    if (base.empty())
         return {};
     return base / "Orvane" / "Triglance.conf";
 }

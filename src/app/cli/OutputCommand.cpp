@@ -1,15 +1,10 @@
 #include "app/cli/OutputCommand.h"
 
 #include "app/cli/CommandFailure.h"
+#include "app/cli/HeadlessRender.h"
 #include "platform/GLWindowPort.h"
-#include "render/COPGLImageData.h"
-#include "render/COPGLRender.h"
-#include "render/MaterialImages.h"
-#include "render/PngWriter.h"
-#include "render/SceneSetup.h"
 #include "settings/RenderParameters.h"
 #include "settings/RenderSettings.h"
-#include "stl/LoadModelLikeDocument.h"
 
 #include <algorithm>
 #include <array>
@@ -191,48 +186,10 @@ int RunOutputCommand(int argc, char** argv)
         return 0;
     }
 
-    auto reader = std::make_unique<zuReadSTL>();
-    std::string error;
-    if (!LoadModelLikeDocument(options.input.c_str(), *reader, &error))
-        return ReportFailure(ModelReadFailure(options.input, error), 2);
-    if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
-        std::fprintf(stderr, "triglance: %s: the model has no facets\n", options.input.c_str());
-        return 1;
-    }
-
-    RenderSettings settings;
-    Failure failure;
-    if (!ReadRenderSettingsFromRegistry(settings, &failure))
-        ReportWarning(failure, "the default parameters apply");
+    RenderSettings settings = ReadStoredSettingsOrDefaults();
     LayOver(options, settings);
-
-    if (FindMaterialDirectory(g_materialDirectory))
-        LoadMaterialImages();
-
-    auto render = std::make_unique<COPGLRender>();
-    SceneViewState view;
-    if (!BuildSceneFromModel(*render, *reader, settings, view, &failure)) {
-        failure.subject = options.input;
-        return ReportFailure(failure, 2);
-    }
-    // The scene has its own copy now; the reader's arrays would only add to the peak.
-    reader.reset();
-    // A stored scale of 0 or less would skip the fit and leave the camera on
-    // the default box; show the model at its natural size instead.
-    const double scale = view.m_dDisplayScale > 0.0 ? view.m_dDisplayScale : 1.0;
-    std::unique_ptr<COPGLImageData> image(
-        render->RenderOffscreen(options.width, options.height, scale, &failure));
-    if (!image || !image->HasPixels()) {
-        if (image)
-            failure = Failure{"render", {}, "the picture came out empty", 0};
-        failure.subject = options.input + " at " + std::to_string(options.width) + "x" +
-                          std::to_string(options.height);
-        return ReportFailure(failure, 2);
-    }
-    const bool written = EndsWith(options.output, ".png")
-                             ? WritePngFile(options.output.c_str(), *image, &failure)
-                             : image->SaveBmp(options.output.c_str(), &failure);
-    if (!written)
-        return ReportFailure(failure, 2);
-    return 0;
+    return RenderModelToFile(options.input, settings, options.width, options.height,
+                             options.output,
+                             EndsWith(options.output, ".png") ? PictureFormat::png
+                                                              : PictureFormat::bmp);
 }

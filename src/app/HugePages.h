@@ -1,0 +1,10 @@
+// Starting the program again with glibc's allocator on transparent huge pages, for commands
+// that fill hundreds of megabytes at once (a large model, its scene and the renderer's arrays):
+// 2 MiB pages cost a fraction of the page faults and TLB misses of 4 KiB ones. glibc reads this
+// choice only when a process starts, hence the new start.
+#pragma once
+
+// Replaces the process by the same program with the same arguments and huge pages chosen,
+// unless the environment already makes that choice (then, or when the new start fails, it
+// returns and the caller goes on as it is).
+void RestartWithHugePages(char** argv);
