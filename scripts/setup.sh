@@ -10,7 +10,7 @@ packages=(
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev libpng-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick xclip fonts-noto-cjk poppler-utils
+  xvfb xauth xdotool imagemagick xclip fonts-noto-cjk ghostscript
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(admesh assimp-utils f3d fstl hyperfine time)

@@ -74,6 +74,11 @@ wxString PaneCaption()
     return "Rendering Parameter";
 }
 
+wxString PrintPreviewTitle()
+{
+    return U("印刷プレビュー");
+}
+
 wxString BmpOutputFailed()
 {
     return U("BMPファイル出力に失敗しました。");

@@ -20,6 +20,9 @@ wxString RecentFilesPlaceholder();
 // Caption of the parameter pane.
 wxString PaneCaption();
 
+// Title of the print preview window.
+wxString PrintPreviewTitle();
+
 wxString BmpOutputFailed();
 // "FILE" cannot be opened, with the system's reason.
 wxString CannotOpenFile(const wxString& path, const wxString& reason);
