@@ -124,6 +124,11 @@ wxString ResetKeysButton()
     return U("すべてリセット(&S)");
 }
 
+wxString CloseButton()
+{
+    return U("閉じる");
+}
+
 wxString FixedKeyMark()
 {
     return U(" (固定)");

@@ -31,6 +31,7 @@ wxString NewKeyLabel();
 wxString AssignKeyButton();
 wxString RemoveKeyButton();
 wxString ResetKeysButton();
+wxString CloseButton();
 // A key of the program's own in the list of a command's keys.
 wxString FixedKeyMark();
 // "KEY" is already assigned to "COMMAND".

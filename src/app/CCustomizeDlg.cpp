@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -102,7 +103,12 @@ CCustomizeDlg::CCustomizeDlg(wxWindow* parent, CKeyBindings& keys, std::vector<C
     keyboard->Add(buttons, 0, wxEXPAND | wxALL, 6);
     top->Add(keyboard, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
-    top->Add(CreateSeparatedButtonSizer(wxCLOSE), 0, wxEXPAND | wxALL, 10);
+    // The stock label would be the toolkit's English one.
+    auto* close = new wxStdDialogButtonSizer;
+    close->AddButton(new wxButton(this, wxID_CLOSE, AppStrings::CloseButton()));
+    close->Realize();
+    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(close, 0, wxEXPAND | wxALL, 10);
     SetEscapeId(wxID_CLOSE);
     SetAffirmativeId(wxID_CLOSE);
     SetSizerAndFit(top);

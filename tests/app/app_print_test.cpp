@@ -326,17 +326,27 @@ TEST_F(Print, ThePreviewShowsThePictureOnItsPageAndClosesAgain)
         if (dynamic_cast<wxPreviewCanvas*>(child) != nullptr)
             canvas = child;
     ASSERT_NE(canvas, nullptr);
+    // Without a window manager both frames sit at the screen's origin, the preview on top.
+    // Left of kPaneEdge the main window shows only its pane, neither sky nor white paper:
+    // there the preview's page must show both, the picture's top and the paper below it.
+    constexpr int kPaneEdge = 180;
     int skyPixels = 0;
+    int paperPixels = 0;
     const bool drawn = PumpUntil([&] {
-        const wxRect area = canvas->GetScreenRect();
+        if (!preview->IsShownOnScreen())
+            return false;
+        const wxRect area = canvas->GetScreenRect().Intersect(wxRect(0, 0, kPaneEdge, 4096));
         const std::vector<unsigned char> pixels = ScreenPixels(area);
         skyPixels = 0;
-        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-            if (Near({pixels[i], pixels[i + 1], pixels[i + 2]}, kSky, 10))
-                ++skyPixels;
-        return skyPixels > 100;
+        paperPixels = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+            const Rgb pixel = {pixels[i], pixels[i + 1], pixels[i + 2]};
+            skyPixels += Near(pixel, kSky, 10) ? 1 : 0;
+            paperPixels += pixel == kWhite ? 1 : 0;
+        }
+        return skyPixels > 100 && paperPixels > 100;
     });
-    EXPECT_TRUE(drawn) << skyPixels;
+    EXPECT_TRUE(drawn) << skyPixels << " sky, " << paperPixels << " paper";
     EXPECT_EQ(view->m_bPrinting, 0) << "only while the page is drawn";
     // A second preview is not stacked on the first.
     Command(ID_FILE_PRINT_PREVIEW);
