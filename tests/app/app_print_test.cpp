@@ -352,6 +352,19 @@ TEST_F(Print, ThePreviewShowsThePictureOnItsPageAndClosesAgain)
     Command(ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(view->GetPreviewFrame(), preview);
 
+    // The preview's own print button prints as the menu does, through the print dialog.
+    auto* previewFrame = dynamic_cast<wxPreviewFrame*>(preview);
+    ASSERT_NE(previewFrame, nullptr);
+    wxWindow* printButton = previewFrame->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT);
+    ASSERT_NE(printButton, nullptr);
+    const std::string file = dir.File("from-preview.ps");
+    prompts.printFiles.push_back(wxString::FromUTF8(file));
+    wxCommandEvent click(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
+    click.SetEventObject(printButton);
+    printButton->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(prompts.printCount, 1);
+    EXPECT_EQ(RenderPages(dir, file, kA4Points).size(), 1u);
+
     preview->Close();
     EXPECT_TRUE(PumpUntil([this] { return view->GetPreviewFrame() == nullptr; }));
     EXPECT_TRUE(frame->IsEnabled());
