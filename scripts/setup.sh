@@ -10,7 +10,7 @@ packages=(
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev libpng-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick xclip fonts-noto-cjk
+  xvfb xauth xdotool imagemagick xclip fonts-noto-cjk ghostscript
   desktop-file-utils shared-mime-info libglib2.0-bin
 )
 if [[ "${1:-}" == "--bench" ]]; then

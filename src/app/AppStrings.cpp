@@ -74,6 +74,88 @@ wxString PaneCaption()
     return "Rendering Parameter";
 }
 
+wxString Customize()
+{
+    return U("カスタマイズ...");
+}
+
+wxString CustomizeCaption()
+{
+    return U("カスタマイズ");
+}
+
+wxString ShowPaneLabel()
+{
+    return U("パラメータ ウィンドウ (Rendering Parameter) を表示する(&T)");
+}
+
+wxString KeyboardGroup()
+{
+    return U("キーボード");
+}
+
+wxString CommandsLabel()
+{
+    return U("コマンド(&C):");
+}
+
+wxString CurrentKeysLabel()
+{
+    return U("現在のキー(&U):");
+}
+
+wxString NewKeyLabel()
+{
+    return U("新しいキー (押して入力)(&N):");
+}
+
+wxString AssignKeyButton()
+{
+    return U("割り当て(&A)");
+}
+
+wxString RemoveKeyButton()
+{
+    return U("削除(&R)");
+}
+
+wxString ResetKeysButton()
+{
+    return U("すべてリセット(&S)");
+}
+
+wxString CloseButton()
+{
+    return U("閉じる");
+}
+
+wxString FixedKeyMark()
+{
+    return U(" (固定)");
+}
+
+wxString KeyTaken(const wxString& key, const wxString& command)
+{
+    return U("「") + key + U("」は既に「") + command + U("」に割り当てられています。");
+}
+
+wxString KeyNotAllowed(const wxString& key)
+{
+    return U("「") + key +
+           U("」は割り当てられません。Ctrl か Alt と組み合わせたキー、またはファンクション "
+             "キーを選んでください。");
+}
+
+wxString FixedKeyNotRemovable(const wxString& key)
+{
+    return U("「") + key + U("」はプログラムのキーのため削除できません。");
+}
+
+wxString PrintPreviewTitle()
+{
+    return U("印刷プレビュー");
+}
+
 wxString BmpOutputFailed()
 {
     return U("BMPファイル出力に失敗しました。");
@@ -84,16 +166,35 @@ wxString CannotOpenFile(const wxString& path, const wxString& reason)
     return path + "\n" + U("このファイルを開けません。") + "\n" + reason;
 }
 
-wxString Prompt(int commandId)
+namespace
 {
-    // The recent-file entries share the first one's prompt.
+
+// The command's text, "" when it has none.
+std::string_view CommandTextOf(int commandId)
+{
+    // The recent-file entries share the first one's text.
     if (commandId > ID_FILE_MRU_FILE1 && commandId < ID_FILE_MRU_FILE1 + kRecentFileCount)
         commandId = ID_FILE_MRU_FILE1;
     for (const CommandText& entry : kCommandTexts) {
-        if (entry.id == commandId && !entry.text.empty())
-            return U(entry.text.substr(0, entry.text.find('\n')));
+        if (entry.id == commandId)
+            return entry.text;
     }
     return {};
+}
+
+} // namespace
+
+wxString Prompt(int commandId)
+{
+    const std::string_view text = CommandTextOf(commandId);
+    return U(text.substr(0, text.find('\n')));
+}
+
+wxString Tooltip(int commandId)
+{
+    const std::string_view text = CommandTextOf(commandId);
+    const size_t split = text.find('\n');
+    return split == std::string_view::npos ? wxString() : U(text.substr(split + 1));
 }
 
 wxString AboutCaption()

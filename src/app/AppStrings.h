@@ -20,12 +20,36 @@ wxString RecentFilesPlaceholder();
 // Caption of the parameter pane.
 wxString PaneCaption();
 
+// The customization entry, and its dialog's texts.
+wxString Customize();
+wxString CustomizeCaption();
+wxString ShowPaneLabel();
+wxString KeyboardGroup();
+wxString CommandsLabel();
+wxString CurrentKeysLabel();
+wxString NewKeyLabel();
+wxString AssignKeyButton();
+wxString RemoveKeyButton();
+wxString ResetKeysButton();
+wxString CloseButton();
+// A key of the program's own in the list of a command's keys.
+wxString FixedKeyMark();
+// "KEY" is already assigned to "COMMAND".
+wxString KeyTaken(const wxString& key, const wxString& command);
+wxString KeyNotAllowed(const wxString& key);
+wxString FixedKeyNotRemovable(const wxString& key);
+
+// Title of the print preview window.
+wxString PrintPreviewTitle();
+
 wxString BmpOutputFailed();
 // "FILE" cannot be opened, with the system's reason.
 wxString CannotOpenFile(const wxString& path, const wxString& reason);
 
 // The status prompt of a command (the part before its tooltip), empty when it has none.
 wxString Prompt(int commandId);
+// The tooltip of a command (its short name), empty when it has none.
+wxString Tooltip(int commandId);
 
 // About box.
 wxString AboutCaption();

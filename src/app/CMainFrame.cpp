@@ -2,9 +2,11 @@
 
 #include "app/AppIcons.h"
 #include "app/AppStrings.h"
+#include "app/CCustomizeDlg.h"
 #include "app/CTRIGLANCEDocManager.h"
 #include "app/ParameterPanePlaceholder.h"
 #include "app/Resource.h"
+#include "app/UiPrompts.h"
 #include "app/WindowPlacement.h"
 #include "app/WxGLCanvasPort.h"
 #include "platform/ProfileStore.h"
@@ -28,9 +30,11 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
             EVT_UPDATE_UI(ID_VIEW_PROPERTIESWND, CMainFrame::OnUpdateParameterPane)
                 EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
                     EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
-                        EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane) wxEND_EVENT_TABLE()
+                        EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane)
+                            EVT_MENU(ID_VIEW_CUSTOMIZE, CMainFrame::OnViewCustomize)
+                                wxEND_EVENT_TABLE()
 
-                            CMainFrame::CMainFrame(wxDocManager* manager)
+                                    CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, AppStrings::AppTitle(), wxDefaultPosition,
                        wxSize(kDefaultFrameWidth, kDefaultFrameHeight))
 {
@@ -42,7 +46,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
     SetMenuBar(m_menu.menuBar);
     if (auto* triglance = dynamic_cast<CTRIGLANCEDocManager*>(manager))
         triglance->UseRecentFileMenu(m_menu.fileMenu, m_menu.recentFilesPosition);
-    SetAcceleratorTable(CreateMainAccelerators());
+    ApplyKeyBindings();
     CreateDockingWindows();
     DragAcceptFiles(true);
 }
@@ -87,6 +91,17 @@ bool CMainFrame::IsParameterPaneShown()
     return m_mgr.GetPane(kPaneName).IsShown();
 }
 
+void CMainFrame::ShowParameterPane(bool show)
+{
+    m_mgr.GetPane(kPaneName).Show(show);
+    m_mgr.Update();
+}
+
+void CMainFrame::ApplyKeyBindings()
+{
+    SetAcceleratorTable(m_keys.Table());
+}
+
 bool CMainFrame::IsCommandEnabled(int id)
 {
     wxUpdateUIEvent query(id);
@@ -115,6 +130,8 @@ void CMainFrame::RestoreWorkspace(const ProfileStore& store)
     }
     if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
         manager->LoadRecentFiles(store);
+    m_keys.Load(store);
+    ApplyKeyBindings();
 }
 
 void CMainFrame::SaveWorkspace(const ProfileStore& store)
@@ -149,9 +166,21 @@ void CMainFrame::OnAppExit(wxCommandEvent&)
 
 void CMainFrame::OnToggleParameterPane(wxCommandEvent&)
 {
-    wxAuiPaneInfo& pane = m_mgr.GetPane(kPaneName);
-    pane.Show(!pane.IsShown());
-    m_mgr.Update();
+    ShowParameterPane(!IsParameterPaneShown());
+}
+
+void CMainFrame::OnViewCustomize(wxCommandEvent&)
+{
+    CCustomizeDlg::Hooks hooks;
+    hooks.isPaneShown = [this] { return IsParameterPaneShown(); };
+    hooks.showPane = [this](bool show) { ShowParameterPane(show); };
+    // Every change is stored at once, as the pane stores its values.
+    hooks.keysChanged = [this] {
+        ApplyKeyBindings();
+        m_keys.Save(ProfileStore());
+    };
+    CCustomizeDlg dialog(this, m_keys, CCustomizeDlg::MenuCommands(*GetMenuBar()), hooks);
+    Prompts().ShowModal(dialog);
 }
 
 void CMainFrame::OnUpdateParameterPane(wxUpdateUIEvent& event)

@@ -1,8 +1,10 @@
 // The main window: the menu bar, the view's window in the middle and the parameter pane docked
 // on the left through wxAuiManager. No toolbar, no status bar. It refuses commands that their
-// update rule disables, whichever way they come (menu, key or context menu).
+// update rule disables, whichever way they come (menu, key or context menu). Its keys can be
+// customized (CCustomizeDlg) and are kept in the store with the workspace.
 #pragma once
 
+#include "app/KeyBindings.h"
 #include "app/MainMenu.h"
 
 #include <wx/aui/framemanager.h>
@@ -23,6 +25,9 @@ class CMainFrame : public wxDocParentFrame
     wxAuiManager& GetDockingManager() { return m_mgr; }
     wxWindow* GetParameterPane() const { return m_wndProperties; }
     bool IsParameterPaneShown();
+    void ShowParameterPane(bool show);
+    // The keys of the frame: the program's own and those assigned in the customization.
+    const CKeyBindings& GetKeyBindings() const { return m_keys; }
 
     // Asks the update rule of a command; true when it enables it (or has no rule).
     bool IsCommandEnabled(int id);
@@ -45,11 +50,14 @@ class CMainFrame : public wxDocParentFrame
     void OnToggleParameterPane(wxCommandEvent& event);
     void OnUpdateParameterPane(wxUpdateUIEvent& event);
     void OnNextPane(wxCommandEvent& event);
+    void OnViewCustomize(wxCommandEvent& event);
+    void ApplyKeyBindings();
 
     wxAuiManager m_mgr;
     MainMenuParts m_menu;
     wxWindow* m_wndProperties = nullptr;
     WxGLCanvasPort* m_pViewWindow = nullptr;
+    CKeyBindings m_keys;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,20 +8,19 @@
 
 #include <wx/filename.h>
 
-wxBEGIN_EVENT_TABLE(CTRIGLANCEDocManager, wxDocManager)
-    EVT_MENU_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1,
-                   CTRIGLANCEDocManager::OnRecentFile)
-        EVT_MENU(ID_FILE_PRINT, CTRIGLANCEDocManager::OnPrintCommand)
-            EVT_MENU(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnPrintCommand)
-                EVT_MENU(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnPrintCommand)
-                    EVT_UPDATE_UI(ID_FILE_PRINT, CTRIGLANCEDocManager::OnUpdatePrintCommand)
-                        EVT_UPDATE_UI(ID_FILE_PRINT_PREVIEW,
-                                      CTRIGLANCEDocManager::OnUpdatePrintCommand)
-                            EVT_UPDATE_UI(ID_FILE_PRINT_SETUP,
-                                          CTRIGLANCEDocManager::OnUpdatePrintCommand)
-                                wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CTRIGLANCEDocManager,
+                    wxDocManager) EVT_MENU_RANGE(ID_FILE_MRU_FILE1,
+                                                 ID_FILE_MRU_FILE1 + kRecentFileCount - 1,
+                                                 CTRIGLANCEDocManager::OnRecentFile)
+    EVT_MENU(ID_FILE_PRINT, CTRIGLANCEDocManager::OnPrintCommand)
+        EVT_MENU(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnPrintCommand)
+            EVT_MENU(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnPrintSetup)
+                EVT_UPDATE_UI(ID_FILE_PRINT, CTRIGLANCEDocManager::OnUpdatePrintCommand)
+                    EVT_UPDATE_UI(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnUpdatePrintCommand)
+                        EVT_UPDATE_UI(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnUpdatePrintSetup)
+                            wxEND_EVENT_TABLE()
 
-                                    CTRIGLANCEDocManager::CTRIGLANCEDocManager()
+                                CTRIGLANCEDocManager::CTRIGLANCEDocManager()
     : wxDocManager(0, true), m_recentFiles(kRecentFileCount)
 {
     SetMaxDocsOpen(1);
@@ -149,10 +148,21 @@ void CTRIGLANCEDocManager::OnRecentFile(wxCommandEvent& event)
 
 void CTRIGLANCEDocManager::OnPrintCommand(wxCommandEvent&)
 {
-    // Printing is not built yet; its items stay greyed and their keys do nothing.
+    // The view prints; without one there is nothing to print (and the framework's own
+    // handlers must not open their dialogs).
 }
 
 void CTRIGLANCEDocManager::OnUpdatePrintCommand(wxUpdateUIEvent& event)
 {
     event.Enable(false);
+}
+
+void CTRIGLANCEDocManager::OnPrintSetup(wxCommandEvent&)
+{
+    Prompts().SetUpPrinter(m_pMainFrame, GetPageSetupDialogData());
+}
+
+void CTRIGLANCEDocManager::OnUpdatePrintSetup(wxUpdateUIEvent& event)
+{
+    event.Enable(true);
 }

@@ -44,6 +44,8 @@ class CTRIGLANCEDocManager : public wxDocManager
     void OnRecentFile(wxCommandEvent& event);
     void OnPrintCommand(wxCommandEvent& event);
     void OnUpdatePrintCommand(wxUpdateUIEvent& event);
+    void OnPrintSetup(wxCommandEvent& event);
+    void OnUpdatePrintSetup(wxUpdateUIEvent& event);
     void RefreshRecentFileMenu();
 
     CMainFrame* m_pMainFrame = nullptr;

@@ -20,6 +20,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEView, wxView);
 
 CTRIGLANCEView::CTRIGLANCEView()
 {
+    BindPrintCommands();
     std::string directory;
     if (FindMaterialDirectory(directory)) {
         if (!directory.empty())
@@ -30,6 +31,7 @@ CTRIGLANCEView::CTRIGLANCEView()
 
 CTRIGLANCEView::~CTRIGLANCEView()
 {
+    ClosePreview();
     StopStream();
     HookWindow(false);
 }
@@ -61,6 +63,7 @@ bool CTRIGLANCEView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
+    ClosePreview();
     Activate(false);
     StopStream();
     HookWindow(false);
@@ -126,13 +129,15 @@ void CTRIGLANCEView::EnsureContext()
         m_render.CreateContext(m_pCanvas);
 }
 
-void CTRIGLANCEView::OnDraw(wxDC*)
+void CTRIGLANCEView::OnDraw(wxDC* dc)
 {
     if (GetDocument() == nullptr)
         return;
-    // Printing draws through its own path, which is not built yet.
-    if (m_bPrinting)
+    // Screen frames come without a DC, also while a print job runs.
+    if (m_bPrinting && dc != nullptr) {
+        PrintPicture(*dc);
         return;
+    }
     EnsureContext();
     m_bFramePending = false;
     if (m_bFitPending) {

@@ -1,7 +1,8 @@
 // The only view of the document: owns the renderer and draws into its window on screen, a
 // wxGLCanvas in the middle of the main frame. The canvas belongs to the frame; the view binds
 // its handlers to it while the view lives. Mouse handling is in CTRIGLANCEViewMouse.cpp, the
-// picture stream from other programs (the CViewStream part) in CTRIGLANCEViewStream.cpp.
+// picture stream from other programs (the CViewStream part) in CTRIGLANCEViewStream.cpp,
+// printing and the print preview in CTRIGLANCEViewPrint.cpp.
 #pragma once
 
 #include "app/ViewStream.h"
@@ -10,6 +11,8 @@
 #include "render/COPGLRender.h"
 
 #include <wx/docview.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
 
 class COPGLImageData;
 class WxGLCanvasPort;
@@ -17,6 +20,7 @@ class zuReadSTL;
 class wxContextMenuEvent;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
+class wxPrintDialogData;
 class wxPaintEvent;
 class wxSizeEvent;
 class wxWindowDestroyEvent;
@@ -30,8 +34,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // Puts the view's window into the main frame and binds its handlers.
     bool OnCreate(wxDocument* doc, long flags) override;
     bool OnClose(bool deleteWindow) override;
-    // Fits the camera first when a reload asked for it, then presents a frame. dc is unused:
-    // the screen is drawn with OpenGL only.
+    // Fits the camera first when a reload asked for it, then presents a frame. The screen is
+    // drawn with OpenGL only and passes no DC; while printing, dc is the page's.
     void OnDraw(wxDC* dc) override;
     void OnUpdate(wxView*, wxObject*) override {}
     // The frame's title follows the document's name.
@@ -45,6 +49,17 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
     unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
     unsigned char* CaptureForPrint(int* outWidth, int* outHeight);
+
+    // Printing: one page. The printout calls OnBeginPrinting and OnEndPrinting around the
+    // page, and OnDraw with its DC for the page itself.
+    wxPrintout* OnCreatePrintout() override;
+    bool OnPreparePrinting(wxPrintDialogData& info);
+    void OnBeginPrinting(wxDC* dc, wxPrintout& info);
+    void OnEndPrinting(wxDC* dc, wxPrintout& info);
+    // The print dialog and the job; false when cancelled or failed.
+    bool PrintThroughDialog(wxWindow* parent);
+    // The open print preview, or nullptr.
+    wxFrame* GetPreviewFrame() const { return m_pPreviewFrame.get(); }
 
     // Shows the "編集" menu at a point of the window's client area.
     void ShowContextMenu(const wxPoint& at);
@@ -83,6 +98,10 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void PresentPendingFrame();
     // Binds the handlers to the window, or unbinds them and lets the window go.
     void HookWindow(bool bind);
+    void BindPrintCommands();
+    // The printing branch of OnDraw.
+    void PrintPicture(wxDC& dc);
+    void ClosePreview();
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -96,10 +115,16 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnContextMenu(wxContextMenuEvent& event);
     void OnIgnoredMouse(wxMouseEvent& event);
     void OnWindowDestroy(wxWindowDestroyEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
+    void OnUpdatePrintCommand(wxUpdateUIEvent& event);
 
     WxGLCanvasPort* m_pCanvas = nullptr;
     bool m_bFramePending = false;
     long m_nPresentCount = 0;
+    // The printout between OnBeginPrinting and OnEndPrinting: its page size in printer pixels.
+    wxPrintout* m_pPrintInfo = nullptr;
+    wxWeakRef<wxFrame> m_pPreviewFrame;
     // The watch must outlive the server that uses it.
     CWxStreamFdWatch m_streamWatch;
     CViewStreamServer m_streamServer{*this, m_streamWatch};

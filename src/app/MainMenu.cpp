@@ -5,7 +5,6 @@
 
 #include <wx/menu.h>
 
-#include <array>
 #include <string_view>
 
 namespace
@@ -43,6 +42,9 @@ MainMenuParts CreateMainMenu()
 
     auto* panes = new wxMenu;
     panes->AppendCheckItem(ID_VIEW_PROPERTIESWND, AppStrings::PaneCaption());
+    // The pane list and the way to customize it go together, as in a pane's context menu.
+    panes->AppendSeparator();
+    panes->Append(ID_VIEW_CUSTOMIZE, AppStrings::Customize());
 
     auto* view = new wxMenu;
     view->AppendSubMenu(panes, U("パラメータ ウィンドウ(&T)"));
@@ -73,23 +75,15 @@ wxMenu* CreateEditPopupMenu()
     return menu;
 }
 
-wxAcceleratorTable CreateMainAccelerators()
+std::vector<wxAcceleratorEntry> MainAcceleratorEntries()
 {
-    const std::array<wxAcceleratorEntry, 14> keys = {{
-        {wxACCEL_CTRL, 'N', ID_FILE_NEW},
-        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
-        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
-        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
-        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
-        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
-        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
-        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
-        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
-        {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
-        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
-        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
-        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
-        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
-    }};
-    return wxAcceleratorTable(static_cast<int>(keys.size()), keys.data());
+    return {
+        {wxACCEL_CTRL, 'N', ID_FILE_NEW},         {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
+        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
+        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},    {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY}, {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},   {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+    };
 }

@@ -5,6 +5,7 @@
 #include <wx/accel.h>
 
 #include <cstddef>
+#include <vector>
 
 class wxMenu;
 class wxMenuBar;
@@ -21,5 +22,5 @@ MainMenuParts CreateMainMenu();
 // The popup "編集" with its single copy item.
 wxMenu* CreateEditPopupMenu();
 
-// Every key of the main window, including those the menus also show.
-wxAcceleratorTable CreateMainAccelerators();
+// Every key of the program's own, including those the menus also show.
+std::vector<wxAcceleratorEntry> MainAcceleratorEntries();

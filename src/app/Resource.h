@@ -29,6 +29,8 @@ constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;
 constexpr int ID_PREV_PANE = wxID_HIGHEST + 81;
 // Show or hide the parameter pane (its entry in the pane list of the view menu).
 constexpr int ID_VIEW_PROPERTIESWND = wxID_HIGHEST + 150;
+// The customization dialog (below the pane list).
+constexpr int ID_VIEW_CUSTOMIZE = wxID_HIGHEST + 126;
 
 // How many recent files the File menu keeps.
 constexpr int kRecentFileCount = 8;

@@ -5,6 +5,8 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
 #include <wx/window.h>
 
 namespace
@@ -49,6 +51,24 @@ int UiPrompts::ShowModal(wxDialog& dialog)
 void UiPrompts::ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at)
 {
     owner.PopupMenu(&menu, at);
+}
+
+bool UiPrompts::Print(wxWindow* parent, wxPrintDialogData& data, wxPrintout& printout)
+{
+    wxPrinter printer(&data);
+    if (!printer.Print(parent, &printout, true))
+        return false;
+    data = printer.GetPrintDialogData();
+    return true;
+}
+
+bool UiPrompts::SetUpPrinter(wxWindow* parent, wxPageSetupDialogData& data)
+{
+    wxPageSetupDialog dialog(parent, &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    data = dialog.GetPageSetupDialogData();
+    return true;
 }
 
 UiPrompts& Prompts()

@@ -8,6 +8,9 @@
 
 class wxDialog;
 class wxMenu;
+class wxPageSetupDialogData;
+class wxPrintDialogData;
+class wxPrintout;
 class wxWindow;
 
 class UiPrompts
@@ -28,6 +31,11 @@ class UiPrompts
     virtual int ShowModal(wxDialog& dialog);
     // Shows menu at a point of owner's client area; its commands go to owner.
     virtual void ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at);
+    // The print dialog and the job it starts: printout goes to the printer chosen, and data
+    // takes the choices made; false when cancelled or failed.
+    virtual bool Print(wxWindow* parent, wxPrintDialogData& data, wxPrintout& printout);
+    // The printer set-up dialog (paper, orientation, printer); false when cancelled.
+    virtual bool SetUpPrinter(wxWindow* parent, wxPageSetupDialogData& data);
 };
 
 // The prompts in use: the platform's own unless replaced.

@@ -36,24 +36,25 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height)
+namespace
 {
-    Display* display = wxGetX11Display();
-    const auto window = static_cast<Window>(canvas.GetXWindow());
-    *width = canvas.ClientWidth();
-    *height = canvas.ClientHeight();
-    if (window == 0 || *width <= 0 || *height <= 0)
+
+// The pixels of a drawable's rectangle as RGB, top row first.
+std::vector<unsigned char> GrabPixels(Drawable drawable, int x, int y, int width, int height)
+{
+    if (drawable == 0 || width <= 0 || height <= 0)
         return {};
+    Display* display = wxGetX11Display();
     XSync(display, False);
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(*width),
-                              static_cast<unsigned>(*height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return {};
-    std::vector<unsigned char> rgb(static_cast<size_t>(*width) * *height * 3);
-    for (int y = 0; y < *height; ++y) {
-        for (int x = 0; x < *width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* p = rgb.data() + (static_cast<size_t>(y) * *width + x) * 3;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            unsigned char* p = rgb.data() + (static_cast<size_t>(row) * width + column) * 3;
             p[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
             p[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
             p[2] = static_cast<unsigned char>(pixel & image->blue_mask);
@@ -61,6 +62,21 @@ std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int*
     }
     XDestroyImage(image);
     return rgb;
+}
+
+} // namespace
+
+std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height)
+{
+    *width = canvas.ClientWidth();
+    *height = canvas.ClientHeight();
+    return GrabPixels(static_cast<Window>(canvas.GetXWindow()), 0, 0, *width, *height);
+}
+
+std::vector<unsigned char> ScreenPixels(const wxRect& rect)
+{
+    Display* display = wxGetX11Display();
+    return GrabPixels(DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height);
 }
 
 Rgb PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y)

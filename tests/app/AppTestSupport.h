@@ -14,7 +14,9 @@
 #include "app/UiPrompts.h"
 #include "app/WxGLCanvasPort.h"
 
+#include <wx/cmndata.h>
 #include <wx/dialog.h>
+#include <wx/generic/printps.h>
 #include <wx/menu.h>
 
 #include <array>
@@ -68,6 +70,31 @@ class ScriptedPrompts : public UiPrompts
         popupPoints.push_back(at);
     }
 
+    // The print dialog answered with a file: the job goes through wx's PostScript printer to
+    // it (the toolkit's own print operation needs a print service that no test has).
+    bool Print(wxWindow* parent, wxPrintDialogData& data, wxPrintout& printout) override
+    {
+        ++printCount;
+        if (printFiles.empty())
+            return false;
+        data.GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+        data.GetPrintData().SetFilename(Next(printFiles));
+        printedOrientations.push_back(data.GetPrintData().GetOrientation());
+        wxPostScriptPrinter printer(&data);
+        if (!printer.Print(parent, &printout, false))
+            return false;
+        data = printer.GetPrintDialogData();
+        return true;
+    }
+    bool SetUpPrinter(wxWindow*, wxPageSetupDialogData& data) override
+    {
+        ++printerSetupCount;
+        if (!onPrinterSetup)
+            return false;
+        onPrinterSetup(data);
+        return true;
+    }
+
     struct PopupItem {
         wxString label;
         bool enabled;
@@ -77,6 +104,11 @@ class ScriptedPrompts : public UiPrompts
     std::deque<wxString> openAnswers; // empty answers cancel
     std::deque<wxString> saveAnswers;
     std::function<void(wxDialog&)> onModal;
+    std::deque<wxString> printFiles; // empty: the print dialog is cancelled
+    std::vector<int> printedOrientations;
+    std::function<void(wxPageSetupDialogData&)> onPrinterSetup; // unset: cancelled
+    int printCount = 0;
+    int printerSetupCount = 0;
     std::vector<wxString> messages;
     std::vector<wxString> captions;
     std::vector<wxString> openFilters;
@@ -105,6 +137,8 @@ void PumpPending();
 
 // The view window's pixels as shown on screen (top row first); empty when none.
 std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height);
+// The screen's pixels in a rectangle of the root window (top row first); empty when none.
+std::vector<unsigned char> ScreenPixels(const wxRect& rect);
 Rgb PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y);
 bool Near(const Rgb& a, const Rgb& b, int tolerance);
 

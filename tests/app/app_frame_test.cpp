@@ -59,10 +59,16 @@ TEST_F(Frame, TheMenuBarCarriesEveryItemWithItsText)
         U("アプリケーションの終了(&X)")};
     EXPECT_EQ(Describe(*bar->GetMenu(0)), file);
     EXPECT_EQ(Describe(*bar->GetMenu(1)), std::vector<wxString>{U("コピー(&C)\tCtrl+C")});
-    const std::vector<wxString> view = {
-        U("パラメータ ウィンドウ(&T)"),       "  Rendering Parameter",  "-",
-        U("プレビュー(再描画)(&P)"),          U("BMPファイル出力(&B)"), "-",
-        U("パラメータ変更時、再描画する(&R)")};
+    // The customize entry follows the pane list, as in a pane's context menu.
+    const std::vector<wxString> view = {U("パラメータ ウィンドウ(&T)"),
+                                        "  Rendering Parameter",
+                                        "  -",
+                                        U("  カスタマイズ..."),
+                                        "-",
+                                        U("プレビュー(再描画)(&P)"),
+                                        U("BMPファイル出力(&B)"),
+                                        "-",
+                                        U("パラメータ変更時、再描画する(&R)")};
     EXPECT_EQ(Describe(*bar->GetMenu(2)), view);
     EXPECT_EQ(Describe(*bar->GetMenu(3)),
               std::vector<wxString>{U("バージョン情報 TRIGLANCE(&A)...")});

@@ -1,0 +1,48 @@
+// The main window's keys: the program's own, which never change, and those the person
+// assigned to menu commands in the customization dialog, kept in the store (section "Keys")
+// and restored at the next start. A key belongs to one command only.
+#pragma once
+
+#include <wx/accel.h>
+
+#include <vector>
+
+class ProfileStore;
+
+class CKeyBindings
+{
+  public:
+    enum class Result { Assigned, Taken, NotAllowed };
+
+    CKeyBindings();
+
+    // The menu commands that keys may be assigned to.
+    static const std::vector<int>& AssignableCommands();
+    // Keys with Ctrl or Alt, and the function keys: a plain key would be taken away from
+    // typing in the parameter pane.
+    static bool IsAllowed(const wxAcceleratorEntry& key);
+
+    // Gives key to command. Taken (holder set to the command that has it) when any command
+    // has it already; NotAllowed for keys IsAllowed refuses and for other commands.
+    Result Assign(int command, const wxAcceleratorEntry& key, int* holder = nullptr);
+    // Takes an assigned key back; the program's own keys stay. False when there was none.
+    bool Remove(int command, const wxAcceleratorEntry& key);
+    void ResetAssignedKeys();
+
+    std::vector<wxAcceleratorEntry> FixedKeysOf(int command) const;
+    std::vector<wxAcceleratorEntry> AssignedKeysOf(int command) const;
+    // The command that has key, or 0.
+    int CommandOf(const wxAcceleratorEntry& key) const;
+
+    wxAcceleratorTable Table() const;
+
+    // Replaces the assigned keys by the stored ones; stored keys that are not allowed or
+    // taken are left out.
+    void Load(const ProfileStore& store);
+    // Writes the entries that differ from the store; false when a write failed.
+    bool Save(const ProfileStore& store) const;
+
+  private:
+    std::vector<wxAcceleratorEntry> m_fixed;
+    std::vector<wxAcceleratorEntry> m_assigned;
+};
