@@ -1,11 +1,10 @@
 // zuReadSTL::WeldVertices: merges vertices closer than a tolerance, bucketed by their
 // rounded distance from the origin, and drops the facets that collapse.
 //
-// Vertices are sorted by bucket key, and within a bucket by x (rounded down to float), so a
-// representative only scans the following vertices whose x lies less than the tolerance
-// beyond its own: no pair further apart in x can merge. Among equal keys the order is the
-// old index in small buckets, x then the old index in larger ones; a vertex within the
-// tolerance of several representatives ends up with the last of them in that order.
+// Vertices are sorted by bucket key. Among equal keys the order is the old index in small
+// buckets, x (rounded down to float) then the old index in larger ones; a vertex within the
+// tolerance of several representatives ends up with the last of them in that order. Small
+// buckets compare every later pair; larger ones find the close pairs through zuWeldCells.
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -16,14 +15,17 @@
 
 #include "stl/zuLargeBlock.h"
 #include "stl/zuReadSTL.h"
+#include "stl/zuWeldCells.h"
 
 namespace
 {
 
 constexpr double kTwoTo64 = 18446744073709551616.0;
-constexpr double kTwoTo32 = 4294967296.0;
 // Buckets up to this size are scanned pair by pair; larger ones are sorted by x first.
 constexpr size_t kSmallBucket = 12;
+// Sorted buckets up to this size are scanned along x, at most this many pairs per vertex;
+// larger ones go through zuWeldCells.
+constexpr size_t kScannedBucket = 64;
 
 // The low 32 bits of round(distance / t), computed without converting an out-of-range
 // double to an integer.
@@ -36,7 +38,11 @@ uint32_t BucketKey(double distance, double tolerance)
         return static_cast<uint32_t>(static_cast<uint64_t>(rounded));
     if (!std::isfinite(rounded))
         return 0;
-    return static_cast<uint32_t>(std::fmod(rounded, kTwoTo32));
+    // An integer of 2^64 or more: its 53-bit significand shifted left by at least 12 places.
+    const uint64_t bits = std::bit_cast<uint64_t>(rounded);
+    const int shift = static_cast<int>(bits >> 52) - 1075;
+    const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    return shift >= 32 ? 0 : static_cast<uint32_t>(significand << shift);
 }
 
 // Order-preserving bits of x rounded down to float, so bits order never overstates x.
@@ -59,18 +65,16 @@ double FloatFromOrderedBits(uint32_t ordered)
     return static_cast<double>(std::bit_cast<float>(bits));
 }
 
-// In-place MSD radix sort (American flag sort) of items by their high 32 bits, a byte at a
-// time from bit 56 down to bit 32. Runs of equal high bits up to tieLimit long are then
-// ordered by the whole value (the vertex index in the low bits); longer ones are left as
-// they come, for a caller that orders them further. Needs no scratch array.
-void SortByHigh32(uint64_t* items, size_t n, size_t tieLimit, int shift = 56)
+// In-place MSD radix sort (American flag sort) of items by their bits from lowestShift up, a
+// byte at a time from bit 56 down. Runs equal in those bits up to tieLimit long are then
+// ordered by the whole value; longer ones are left as they come, for a caller that orders
+// them further. Needs no scratch array.
+void RadixSort(uint64_t* items, size_t n, size_t tieLimit, int lowestShift, int shift = 56)
 {
     if (n <= 32) {
         // Small groups: a plain sort on the whole value is cheaper than more passes.
-        if (shift == 56 || n <= tieLimit) {
-            std::sort(items, items + n);
-            return;
-        }
+        std::sort(items, items + n);
+        return;
     }
     size_t count[256] = {};
     for (size_t i = 0; i < n; ++i)
@@ -101,19 +105,13 @@ void SortByHigh32(uint64_t* items, size_t n, size_t tieLimit, int shift = 56)
     for (int b = 0; b < 256; ++b) {
         const size_t size = end[b] - start;
         if (size > 1) {
-            if (shift > 32)
-                SortByHigh32(items + start, size, tieLimit, shift - 8);
+            if (shift > lowestShift)
+                RadixSort(items + start, size, tieLimit, lowestShift, shift - 8);
             else if (size <= tieLimit)
                 std::sort(items + start, items + end[b]);
         }
         start = end[b];
     }
-}
-
-double Distance(const zuPoint3& a, const zuPoint3& b)
-{
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 } // namespace
@@ -136,10 +134,9 @@ int zuReadSTL::WeldVertices(double tolerance)
             const double distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
             items[i] = (uint64_t{BucketKey(distance, tolerance)} << 32) | i;
         }
-        SortByHigh32(items.data(), n, kSmallBucket);
+        RadixSort(items.data(), n, kSmallBucket, 32);
 
-        // Beyond this x distance rounding cannot bring a pair under the tolerance.
-        const double reach = tolerance * (1.0 + 1e-9);
+        zuWeldCells cells(tolerance);
         size_t start = 0;
         while (start < n) {
             const uint32_t key = static_cast<uint32_t>(items[start] >> 32);
@@ -152,20 +149,26 @@ int zuReadSTL::WeldVertices(double tolerance)
                     const uint32_t index = static_cast<uint32_t>(items[p]);
                     items[p] = (uint64_t{OrderedFloorBits(vertices[index].x)} << 32) | index;
                 }
-                SortByHigh32(items.data() + start, size, SIZE_MAX);
+                RadixSort(items.data() + start, size, 1, 0);
             }
-            for (size_t p = start; p < end; ++p) {
-                const uint32_t a = static_cast<uint32_t>(items[p]);
-                if (rep[a] != static_cast<int32_t>(a))
-                    continue;
-                const zuPoint3& va = vertices[a];
-                for (size_t q = p + 1; q < end; ++q) {
-                    if (size > kSmallBucket &&
-                        FloatFromOrderedBits(static_cast<uint32_t>(items[q] >> 32)) - va.x > reach)
-                        break;
-                    const uint32_t b = static_cast<uint32_t>(items[q]);
-                    if (Distance(va, vertices[b]) < tolerance)
-                        rep[b] = static_cast<int32_t>(a);
+            if (size > kScannedBucket) {
+                cells.Claim(items.data() + start, size, vertices, rep.data());
+            } else {
+                for (size_t p = start; p < end; ++p) {
+                    const uint32_t a = static_cast<uint32_t>(items[p]);
+                    if (rep[a] != static_cast<int32_t>(a))
+                        continue;
+                    const zuPoint3& va = vertices[a];
+                    for (size_t q = p + 1; q < end; ++q) {
+                        // Sorted by x rounded down: the rest lie beyond any merging distance.
+                        if (size > kSmallBucket &&
+                            FloatFromOrderedBits(static_cast<uint32_t>(items[q] >> 32)) - va.x >
+                                cells.Reach())
+                            break;
+                        const uint32_t b = static_cast<uint32_t>(items[q]);
+                        if (zuWeldDistance(va, vertices[b]) < tolerance)
+                            rep[b] = static_cast<int32_t>(a);
+                    }
                 }
             }
             start = end;
