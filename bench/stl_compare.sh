@@ -57,7 +57,7 @@ peak() {
 peak "triglance --info binary" "$triglance" --info "$moved"
 peak "triglance --info centred" "$triglance" --info "$centred"
 peak "triglance --info ascii" "$triglance" --info "$ascii"
-peak "triglance, tiny model" "$triglance" --info "$(dirname "$0")/../../shared/stl-corpus/trimesh__unit_cube.STL"
+peak "triglance, tiny model" "$triglance" --info "$(dirname "$0")/../tests/data/stl/trimesh__unit_cube.STL"
 peak "admesh --exact" admesh --exact "$moved"
 peak "admesh --no-check" admesh --no-check "$moved"
 peak "assimp info -r" assimp info "$ascii" -r

@@ -26,7 +26,7 @@ function(triglance_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
     TRIGLANCE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TRIGLANCE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/stl-corpus"
+    TRIGLANCE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data/stl"
     TRIGLANCE_BINARY="$<TARGET_FILE:triglance>")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TRIGLANCE_CONFIG=${CMAKE_BINARY_DIR}/test-config/${name}.conf")

@@ -1,11 +1,13 @@
 // The reader's ASCII path scans lines in place; this reference walks the same files with the
 // copying zuTextFile + zuTokenizer interface and a plain keyword machine, and both must give
-// the same vertices and normals on every ASCII file of the corpus.
+// the same vertices and normals on every ASCII file of the repository's corpus, of our examples
+// and, where it sits beside the checkout, of the shared corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "CorpusManifest.h"
 #include "StlTestFiles.h"
 #include "stl/zuNumber.h"
 #include "stl/zuReadSTL.h"
@@ -58,11 +60,43 @@ void ReadByReference(const std::string& path, zuReadSTL& reader)
     }
 }
 
-TEST(AsciiReference, InPlaceScanMatchesTheCopyingTokenizerOnTheCorpus)
+// A folder to sweep and how many ASCII files it must hold, so that a sweep over nothing fails.
+struct SweepFolder {
+    const char* name;
+    std::string dir;
+    bool optional;
+    int minimumAsciiFiles;
+};
+
+void PrintTo(const SweepFolder& folder, std::ostream* out)
 {
+    *out << folder.dir;
+}
+
+int AsciiFilesInManifest()
+{
+    int count = 0;
+    for (const stltest::ManifestEntry& e : stltest::ReadManifest(stltest::RepositoryCorpusDir()))
+        count += e.format == "ascii";
+    return count;
+}
+
+class AsciiReference : public ::testing::TestWithParam<SweepFolder>
+{
+};
+
+TEST_P(AsciiReference, InPlaceScanMatchesTheCopyingTokenizer)
+{
+    const SweepFolder& folder = GetParam();
+    std::error_code ignored;
+    if (folder.optional && !std::filesystem::is_directory(folder.dir, ignored))
+        GTEST_SKIP() << folder.dir << " is not there (the shared corpus is optional)";
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TRIGLANCE_CORPUS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.dir)) {
         const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || entry.path().extension() == ".tsv" ||
+            entry.path().extension() == ".md")
+            continue;
         zuReadSTL fast;
         stltest::ReadFile(fast, path);
         if (fast.LastFormat() != zuReadSTL::Format::ascii)
@@ -85,7 +119,16 @@ TEST(AsciiReference, InPlaceScanMatchesTheCopyingTokenizerOnTheCorpus)
                 ASSERT_EQ(fast.facets[f].vertexIndex[c], reference.facets[f].vertexIndex[c]);
         }
     }
-    EXPECT_GE(files, 30); // the corpus holds 35 ASCII files
+    EXPECT_GE(files, folder.minimumAsciiFiles) << folder.dir;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpora, AsciiReference,
+    ::testing::Values(
+        SweepFolder{"InRepository", stltest::RepositoryCorpusDir(), false, AsciiFilesInManifest()},
+        SweepFolder{"Examples", std::string(TRIGLANCE_SOURCE_DIR) + "/examples", false, 3},
+        // The shared corpus holds 35 ASCII files.
+        SweepFolder{"Shared", stltest::SharedCorpusDir(), true, 30}),
+    [](const ::testing::TestParamInfo<SweepFolder>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,7 +5,9 @@
 # literal simulation of the weld rule (tolerance min(0.001, 1e-5 * bounding-box diagonal);
 # keys round(|v| / t) mod 2^32; within a key, old index order, buckets over 12 entries by x
 # rounded down to float32; a vertex closer than t to an earlier representative joins it).
-#   python3 tests/stl/derive_corpus_counts.py ../shared/stl-corpus/*.stl ../shared/stl-corpus/*.STL
+#   python3 tests/stl/derive_corpus_counts.py [FILE...]
+# Without files it reads the repository's corpus (tests/data/stl) and, when it is there, the
+# shared corpus beside the checkout (../shared/stl-corpus); a name found in both is read once.
 import struct, re, math, sys, os
 num = re.compile(rb'^[ \t\n\v\f\r]*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)')
 def atof(tok):
@@ -86,6 +88,15 @@ def simulate(path):
         s = e
     kept = sum(1 for f in range(len(tris)) if len({rep[3*f], rep[3*f+1], rep[3*f+2]}) == 3)
     return asc, len(tris), kept, sum(1 for i in range(len(V)) if rep[i]==i)
-for path in sorted(sys.argv[1:]):
+def default_paths():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+    paths = {}
+    for d in (os.path.join(root, 'tests', 'data', 'stl'), os.path.join(root, '..', 'shared', 'stl-corpus')):
+        if os.path.isdir(d):
+            for f in os.listdir(d):
+                if f.lower().endswith('.stl'):
+                    paths.setdefault(f, os.path.join(d, f))
+    return list(paths.values())
+for path in sorted(sys.argv[1:] or default_paths(), key=os.path.basename):
     asc, read, kept, verts = simulate(path)
     print(f"{os.path.basename(path)}\t{'ascii' if asc else 'binary'}\tread={read}\twelded={kept}\tvertices={verts}")

@@ -1,19 +1,27 @@
-// Every file of the shared corpus of real STL files loads without fault and gives the counts
-// derived independently by tests/stl/derive_corpus_counts.py (a separate Python reading of
-// the format and a literal simulation of the weld rule):
+// Real STL files by others load without fault and give the counts derived independently by
+// tests/stl/derive_corpus_counts.py (a separate Python reading of the format and a literal
+// simulation of the weld rule):
 //   raw      facets in the file (MANIFEST.tsv's count; for a truncated binary the complete
 //            records; for ASCII the endfacet lines outside comments)
 //   read     raw minus degenerate triangles (zero cross product, or a non-finite corner)
 //   welded   read minus the slivers whose corners merge in the document's weld
 //   vertices left after that weld (3 for a single triangle, which is never welded)
+// The table covers the whole shared corpus; the rows whose files are kept in the repository
+// (tests/data/stl) always run, the others run where the shared corpus sits beside the checkout.
 // Notable rows: admesh conveyor (34 zero-area facets), both Spider files (56), motor (6),
 // issue945e (9 collinear ones, among them the facet with normal "nan"), issue1580 (1);
 // bwb keeps 4456 of 4464: 8 slivers along a chain of points 0.00043 apart collapse under
 // its tolerance of 0.00056, while 8 other pairs that close fall into different keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "CorpusManifest.h"
 #include "StlTestFiles.h"
 #include "stl/LoadModelLikeDocument.h"
 
@@ -87,21 +95,63 @@ const CorpusCase kCorpus[] = {
     {"trimesh__unit_cube.STL", zuReadSTL::Format::binary, 12, 12, 12, 8},
 };
 
-class CorpusFiles : public ::testing::TestWithParam<CorpusCase>
-{
+// A row of the table and the folder its file is read from.
+struct CorpusSource {
+    CorpusCase row;
+    std::string dir;
+    bool optional; // the shared corpus: a file it does not hold is skipped
 };
 
-std::string CorpusPath(const char* file)
+void PrintTo(const CorpusSource& source, std::ostream* out)
 {
-    return std::string(TRIGLANCE_CORPUS_DIR) + "/" + file;
+    *out << source.dir << "/" << source.row.file;
 }
+
+const CorpusCase* FindRow(const std::string& file)
+{
+    for (const CorpusCase& c : kCorpus)
+        if (file == c.file)
+            return &c;
+    return nullptr;
+}
+
+// The rows whose files the repository keeps, as its manifest lists them.
+std::vector<CorpusSource> RepositoryRows()
+{
+    std::vector<CorpusSource> rows;
+    for (const stltest::ManifestEntry& entry :
+         stltest::ReadManifest(stltest::RepositoryCorpusDir()))
+        if (const CorpusCase* c = FindRow(entry.file))
+            rows.push_back({*c, stltest::RepositoryCorpusDir(), false});
+    return rows;
+}
+
+std::vector<CorpusSource> SharedRows()
+{
+    std::vector<CorpusSource> rows;
+    for (const CorpusCase& c : kCorpus)
+        rows.push_back({c, stltest::SharedCorpusDir(), true});
+    return rows;
+}
+
+class CorpusFiles : public ::testing::TestWithParam<CorpusSource>
+{
+  protected:
+    void SetUp() override
+    {
+        std::error_code ignored;
+        if (GetParam().optional && !std::filesystem::exists(Path(), ignored))
+            GTEST_SKIP() << Path() << " is not there (the shared corpus is optional)";
+    }
+    std::string Path() const { return GetParam().dir + "/" + GetParam().row.file; }
+};
 
 TEST_P(CorpusFiles, ReadGivesTheDerivedFacets)
 {
-    const CorpusCase& c = GetParam();
+    const CorpusCase& c = GetParam().row;
     ASSERT_LE(c.read, c.raw);
     zuReadSTL reader;
-    EXPECT_EQ(stltest::ReadFile(reader, CorpusPath(c.file)), c.read);
+    EXPECT_EQ(stltest::ReadFile(reader, Path()), c.read);
     EXPECT_EQ(reader.facetCount, c.read);
     EXPECT_EQ(reader.vertexCount, 3 * c.read);
     EXPECT_EQ(reader.LastFormat(), c.format);
@@ -112,10 +162,10 @@ TEST_P(CorpusFiles, ReadGivesTheDerivedFacets)
 
 TEST_P(CorpusFiles, DocumentLoadGivesTheDerivedMesh)
 {
-    const CorpusCase& c = GetParam();
+    const CorpusCase& c = GetParam().row;
     zuReadSTL reader;
     std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(CorpusPath(c.file).c_str(), reader, &error)) << error;
+    ASSERT_TRUE(LoadModelLikeDocument(Path().c_str(), reader, &error)) << error;
     EXPECT_EQ(reader.facetCount, c.welded);
     EXPECT_EQ(reader.vertexCount, c.vertices);
     for (int f = 0; f < reader.facetCount; ++f) {
@@ -130,13 +180,56 @@ TEST_P(CorpusFiles, DocumentLoadGivesTheDerivedMesh)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFiles, ::testing::ValuesIn(kCorpus),
-                         [](const ::testing::TestParamInfo<CorpusCase>& info) {
-                             std::string name = info.param.file;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+std::string RowName(const ::testing::TestParamInfo<CorpusSource>& info)
+{
+    std::string name = info.param.row.file;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(InRepository, CorpusFiles, ::testing::ValuesIn(RepositoryRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Shared, CorpusFiles, ::testing::ValuesIn(SharedRows()), RowName);
+
+bool IsHex40(const std::string& text)
+{
+    return text.size() == 40 && std::all_of(text.begin(), text.end(), [](char ch) {
+               return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+           });
+}
+
+// A clone must hold every file its tests read, each with where it came from and its licence,
+// and each with its row in the table above so that the sweep covers it.
+TEST(RepositoryCorpus, EveryFileHasItsSourceItsLicenceTextAndATableRow)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = stltest::RepositoryCorpusDir();
+    const std::vector<stltest::ManifestEntry> entries = stltest::ReadManifest(dir);
+    ASSERT_FALSE(entries.empty()) << dir << "/MANIFEST.tsv";
+    std::set<std::string> listed;
+    for (const stltest::ManifestEntry& e : entries) {
+        SCOPED_TRACE(e.file);
+        EXPECT_TRUE(listed.insert(e.file).second) << "listed twice";
+        EXPECT_TRUE(fs::is_regular_file(dir + "/" + e.file));
+        EXPECT_NE(e.sourceRepo.find('/'), std::string::npos) << e.sourceRepo;
+        EXPECT_FALSE(e.sourcePath.empty());
+        EXPECT_TRUE(IsHex40(e.commit)) << e.commit;
+        EXPECT_FALSE(e.license.empty());
+        std::error_code ignored;
+        EXPECT_GT(fs::file_size(dir + "/" + e.licenseText, ignored), 0u) << e.licenseText;
+        const CorpusCase* row = FindRow(e.file);
+        ASSERT_NE(row, nullptr) << "no row in the corpus table";
+        if (e.format == "ascii" || e.format == "binary") {
+            EXPECT_EQ(row->format == zuReadSTL::Format::ascii, e.format == "ascii");
+        }
+    }
+    for (const auto& item : fs::directory_iterator(dir)) {
+        const std::string name = item.path().filename().string();
+        if (item.is_regular_file() && name != "MANIFEST.tsv" && name != "README.md") {
+            EXPECT_TRUE(listed.count(name)) << name << " is not in MANIFEST.tsv";
+        }
+    }
+}
 
 } // namespace
