@@ -175,7 +175,9 @@ int zuReadSTL::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& 
 
     const double fLength = Length(fileNormal);
     const bool usableNormal = fLength > 1e-13 && std::isfinite(fLength);
-    const zuPoint3 m = usableNormal ? Scaled(fileNormal, 1.0 / fLength) : zuPoint3{0, 0, 0};
+    // Many exporters write zeros and leave the normal to the reader; lit with a zero normal
+    // the facet would be black. It gets the normal of its corners in their own order.
+    const zuPoint3 m = usableNormal ? Scaled(fileNormal, 1.0 / fLength) : u;
     const double mLength = Length(m);
     double s = 0.0;
     if (mLength > 1e-13 && uLength > 1e-13) {

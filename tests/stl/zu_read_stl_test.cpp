@@ -74,14 +74,81 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindingCase{{0, 0, 3}, 1, 2, {0, 0, 1}},
                       // Against the corners' right-hand winding: second and third swap.
                       WindingCase{{0, 0, -2}, 2, 1, {0, 0, -1}},
-                      WindingCase{{0, 0, 0}, 1, 2, {0, 0, 0}},
+                      // No normal in the file: the corners' own normal, in file order.
+                      WindingCase{{0, 0, 0}, 1, 2, {0, 0, 1}},
                       // Perpendicular to the triangle: no preference, file order.
                       WindingCase{{1, 0, 0}, 1, 2, {1, 0, 0}},
                       // Too short to scale: treated as no normal.
-                      WindingCase{{0, 0, -1e-14}, 1, 2, {0, 0, 0}},
+                      WindingCase{{0, 0, -1e-14}, 1, 2, {0, 0, 1}},
                       // Not finite: treated as no normal rather than stored as NaN.
-                      WindingCase{{kInf, 0, 0}, 1, 2, {0, 0, 0}},
-                      WindingCase{{kNaN, 0, -1}, 1, 2, {0, 0, 0}}));
+                      WindingCase{{kInf, 0, 0}, 1, 2, {0, 0, 1}},
+                      WindingCase{{kNaN, 0, -1}, 1, 2, {0, 0, 1}}));
+
+struct ZeroNormalCase {
+    const char* what;
+    zuPoint3 p0, p1, p2;
+    zuPoint3 fileNormal;
+    zuPoint3 expected; // the unit normal of p0, p1, p2 by the right-hand rule
+};
+
+class AddFacetWithoutNormal : public ::testing::TestWithParam<ZeroNormalCase>
+{
+};
+
+TEST_P(AddFacetWithoutNormal, TakesTheNormalOfItsCornersAndKeepsTheirOrder)
+{
+    const ZeroNormalCase& c = GetParam();
+    zuReadSTL reader;
+    ASSERT_EQ(reader.AddFacet(c.p0, c.p1, c.p2, c.fileNormal), 0) << c.what;
+    const zuSTLPolygon& f = reader.facets[0];
+    for (int corner = 0; corner < 3; ++corner)
+        EXPECT_EQ(f.vertexIndex[corner], corner) << c.what;
+    ExpectPoint(f.normal, c.expected.x, c.expected.y, c.expected.z);
+    for (const zuPoint3& corner : f.cornerNormals)
+        ExpectPoint(corner, c.expected.x, c.expected.y, c.expected.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, AddFacetWithoutNormal,
+    ::testing::Values(
+        ZeroNormalCase{"in the x-y plane", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}},
+        ZeroNormalCase{
+            "clockwise seen from +z", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, -1}},
+        ZeroNormalCase{"in the y-z plane", {0, 0, 5}, {0, 2, 5}, {0, 0, 7}, {0, 0, 0}, {1, 0, 0}},
+        // (1,1,0) x (0,1,1) = (1,-1,1), of length sqrt(3).
+        ZeroNormalCase{"slanted",
+                       {1, 1, 1},
+                       {2, 2, 1},
+                       {1, 2, 2},
+                       {0, 0, 0},
+                       {1 / std::sqrt(3.0), -1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}},
+        ZeroNormalCase{
+            "normal of length 1e-13", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e-13, 0, 0}, {0, 0, 1}},
+        ZeroNormalCase{
+            "NaN normal", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {kNaN, kNaN, kNaN}, {0, 0, -1}},
+        ZeroNormalCase{"normal too long to measure",
+                       {0, 0, 0},
+                       {1, 0, 0},
+                       {0, 1, 0},
+                       {1e300, -1e300, 0},
+                       {0, 0, 1}}));
+
+TEST(BinaryRead, ZeroFileNormalsBecomeTheCornersNormal)
+{
+    // Two facets as old Blender exporters write them, with zeros where the normal goes, and
+    // one with a normal of its own, which is kept.
+    const Triangle up{{0, 0, 0}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    const Triangle down{{0, 0, 0}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}}};
+    const Triangle own{{0, 1, 0}, {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}};
+    zuReadSTL reader;
+    ASSERT_EQ(ReadContents(reader, BinaryImage({up, down, own})), 3);
+    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
+    ExpectPoint(reader.facets[1].normal, 0, 0, -1);
+    ExpectPoint(reader.facets[2].normal, 0, 1, 0);
+    for (int f = 0; f < 3; ++f)
+        for (int corner = 0; corner < 3; ++corner)
+            EXPECT_EQ(reader.facets[f].vertexIndex[corner], 3 * f + corner);
+}
 
 struct DegenerateCase {
     const char* what;
@@ -440,13 +507,14 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {0.5, 2, 0}}));
 
-TEST(AsciiRead, FacetNormalWithNonNumbersReadsAsZero)
+TEST(AsciiRead, FacetNormalWithNonNumbersGivesTheCornersNormal)
 {
+    // The numbers read as zeros, so the facet takes the normal of its corners.
     zuReadSTL reader;
     ASSERT_EQ(ReadAscii(reader, "solid t\nfacet normal +inf -inf weirdvalue\nouter loop\n"
                                 "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"),
               1);
-    ExpectPoint(reader.facets[0].normal, 0, 0, 0);
+    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
     EXPECT_EQ(reader.facets[0].vertexIndex[1], 1);
 }
 
