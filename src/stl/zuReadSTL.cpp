@@ -185,8 +185,6 @@ int zuReadSTL::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& 
     polygon.vertexIndex[2] = s < 0 ? i1 : i2;
     polygon.reserved = 0;
     polygon.normal = m;
-    for (zuPoint3& corner : polygon.cornerNormals)
-        corner = m;
     polygon.area = area;
     return AddPolygon(polygon);
 }

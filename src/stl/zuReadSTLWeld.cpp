@@ -191,8 +191,9 @@ int zuReadSTL::WeldVertices(double tolerance)
     for (size_t j = 0; j < n; ++j)
         rep[j] = -rep[j] - 1;
 
-    // The block stays as it is: its first kept slots are the new array.
+    // The block's first kept slots are the new array; the rest goes back to the system.
     vertexCount = vertexCapacity = kept;
+    zuShrinkBlock(vertices, static_cast<size_t>(kept) * sizeof(zuPoint3));
 
     // Collapsed facets leave in one pass; the others keep their order.
     int written = 0;

@@ -139,6 +139,17 @@ inline std::string PythonRandomBytes(uint32_t seed, size_t size)
     return bytes;
 }
 
+// The resident memory of this process in kB (-1 when it cannot be told).
+inline long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 inline int ReadContents(zuReadSTL& reader, const std::string& contents)
 {
     TempFile file(contents);

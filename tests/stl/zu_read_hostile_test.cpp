@@ -43,17 +43,6 @@ long ReadCalls()
     return -1;
 }
 
-// The resident memory of this process, in kB.
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 TEST(HostileBinary, ManyConcatenatedImagesAreSizedOnce)
 {
     // 40,000 images of one record each (5.4 MB): the arrays were grown and copied for every
@@ -161,13 +150,13 @@ TEST(HostileBinary, ZerosThatFormWholeRecordsTakeNoMemory)
     SparseFile sparse(84 + records * 50);
     ASSERT_TRUE(sparse.ok);
     zuReadSTL reader;
-    const long before = ResidentKilobytes();
+    const long before = stltest::ResidentKilobytes();
     EXPECT_EQ(stltest::ReadFile(reader, sparse.file.path), 0);
     EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::binary);
     EXPECT_EQ(reader.facetCapacity, records);
     // Touching the reserved records would take over a gigabyte.
     EXPECT_GE(before, 0);
-    EXPECT_LT(ResidentKilobytes() - before, 100 * 1024);
+    EXPECT_LT(stltest::ResidentKilobytes() - before, 100 * 1024);
 }
 
 } // namespace

@@ -47,8 +47,8 @@ TEST(AddFacet, StoresCornersAreaAndTheFileNormalScaledToUnitLength)
     EXPECT_EQ(f.reserved, 0);
     EXPECT_DOUBLE_EQ(f.area, 2.0); // half of |(2,0,0) x (0,2,0)| = 4
     ExpectPoint(f.normal, 0, 0, 1);
-    for (const zuPoint3& corner : f.cornerNormals)
-        ExpectPoint(corner, 0, 0, 1);
+    for (int corner = 0; corner < 3; ++corner)
+        ExpectPoint(f.cornerNormals(corner), 0, 0, 1);
     ExpectPoint(reader.vertices[1], 2, 0, 0);
 }
 
@@ -107,8 +107,8 @@ TEST_P(AddFacetWithoutNormal, TakesTheNormalOfItsCornersAndKeepsTheirOrder)
     for (int corner = 0; corner < 3; ++corner)
         EXPECT_EQ(f.vertexIndex[corner], corner) << c.what;
     ExpectPoint(f.normal, c.expected.x, c.expected.y, c.expected.z);
-    for (const zuPoint3& corner : f.cornerNormals)
-        ExpectPoint(corner, c.expected.x, c.expected.y, c.expected.z);
+    for (int corner = 0; corner < 3; ++corner)
+        ExpectPoint(f.cornerNormals(corner), c.expected.x, c.expected.y, c.expected.z);
 }
 
 INSTANTIATE_TEST_SUITE_P(
