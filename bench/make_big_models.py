@@ -6,9 +6,10 @@
 #   ring_centred.stl        binary, 1,000,000 facets: a flat ring in the y-z plane around the
 #                           origin (every vertex of each edge at one distance, all with x = 0)
 #   ring_moved.stl          binary, the same ring moved to (250, 150, 100)
+#   random.stl              50 MiB of random bytes (Python's random.Random(7)), read as binary
 # Every vertex is repeated in each facet that uses it, as CAD exporters write them.
 #   python3 bench/make_big_models.py FOLDER
-import math, os, struct, sys
+import math, os, random, struct, sys
 
 STACKS, SLICES, RADIUS = 501, 1000, 100.0  # 2 * SLICES * (STACKS - 1) = 1,000,000 facets
 RING_POINTS, RING_INNER, RING_OUTER = 500000, 100.0, 101.0  # 2 * RING_POINTS facets
@@ -93,6 +94,8 @@ def main():
     write_ascii(os.path.join(folder, 'sphere_moved_ascii.stl'), moved)
     write_binary(os.path.join(folder, 'ring_centred.stl'), centred, ring_facets)
     write_binary(os.path.join(folder, 'ring_moved.stl'), moved, ring_facets)
+    with open(os.path.join(folder, 'random.stl'), 'wb') as out:
+        out.write(random.Random(7).randbytes(50 * 1024 * 1024))
     for name in sorted(os.listdir(folder)):
         print(name, os.path.getsize(os.path.join(folder, name)))
 

@@ -23,9 +23,10 @@ namespace
 constexpr double kTwoTo64 = 18446744073709551616.0;
 // Buckets up to this size are scanned pair by pair; larger ones are sorted by x first.
 constexpr size_t kSmallBucket = 12;
-// Sorted buckets up to this size are scanned along x, at most this many pairs per vertex;
-// larger ones go through zuWeldCells.
-constexpr size_t kScannedBucket = 64;
+// A bucket sorted by x is scanned along x while that compares at most this many pairs per
+// vertex (a pair costs about 1.5 ns, a vertex in zuWeldCells about 200 ns); beyond, the scan
+// could grow with the square of the bucket, and zuWeldCells is used.
+constexpr size_t kScanPairsPerVertex = 64;
 
 // The low 32 bits of round(distance / t), computed without converting an out-of-range
 // double to an integer.
@@ -114,6 +115,46 @@ void RadixSort(uint64_t* items, size_t n, size_t tieLimit, int lowestShift, int 
     }
 }
 
+// An upper bound of the pairs the scan along x would compare in a bucket sorted by x (items
+// hold the ordered float bits of x above the index), or limit + 1 once it is passed.
+size_t ScanPairs(const uint64_t* items, size_t size, const zuPoint3* vertices, double reach,
+                 size_t limit)
+{
+    size_t pairs = 0, q = 0;
+    double x = -INFINITY; // the largest x so far, so that q only moves on
+    for (size_t p = 0; p < size && pairs <= limit; ++p) {
+        x = std::max(x, vertices[static_cast<uint32_t>(items[p])].x);
+        q = std::max(q, p + 1);
+        while (q < size &&
+               !(FloatFromOrderedBits(static_cast<uint32_t>(items[q] >> 32)) - x > reach))
+            ++q;
+        pairs += q - p - 1;
+    }
+    return pairs;
+}
+
+// Each representative in bucket order claims the later vertices closer than the tolerance;
+// in a bucket sorted by x the scan stops where x is beyond reach.
+void ScanBucket(const uint64_t* items, size_t size, bool sortedByX, const zuPoint3* vertices,
+                double tolerance, double reach, int32_t* rep)
+{
+    for (size_t p = 0; p < size; ++p) {
+        const uint32_t a = static_cast<uint32_t>(items[p]);
+        const zuPoint3& va = vertices[a];
+        // A vertex that is not finite merges with nothing (and would never stop the scan).
+        if (rep[a] != static_cast<int32_t>(a) || !std::isfinite(va.x + va.y + va.z))
+            continue;
+        for (size_t q = p + 1; q < size; ++q) {
+            if (sortedByX &&
+                FloatFromOrderedBits(static_cast<uint32_t>(items[q] >> 32)) - va.x > reach)
+                break;
+            const uint32_t b = static_cast<uint32_t>(items[q]);
+            if (zuWeldDistance(va, vertices[b]) < tolerance)
+                rep[b] = static_cast<int32_t>(a);
+        }
+    }
+}
+
 } // namespace
 
 int zuReadSTL::WeldVertices(double tolerance)
@@ -144,33 +185,20 @@ int zuReadSTL::WeldVertices(double tolerance)
             while (end < n && static_cast<uint32_t>(items[end] >> 32) == key)
                 ++end;
             const size_t size = end - start;
-            if (size > kSmallBucket) {
-                for (size_t p = start; p < end; ++p) {
-                    const uint32_t index = static_cast<uint32_t>(items[p]);
-                    items[p] = (uint64_t{OrderedFloorBits(vertices[index].x)} << 32) | index;
+            uint64_t* bucket = items.data() + start;
+            const bool large = size > kSmallBucket;
+            if (large) {
+                for (size_t p = 0; p < size; ++p) {
+                    const uint32_t index = static_cast<uint32_t>(bucket[p]);
+                    bucket[p] = (uint64_t{OrderedFloorBits(vertices[index].x)} << 32) | index;
                 }
-                RadixSort(items.data() + start, size, 1, 0);
+                RadixSort(bucket, size, 1, 0);
             }
-            if (size > kScannedBucket) {
-                cells.Claim(items.data() + start, size, vertices, rep.data());
-            } else {
-                for (size_t p = start; p < end; ++p) {
-                    const uint32_t a = static_cast<uint32_t>(items[p]);
-                    if (rep[a] != static_cast<int32_t>(a))
-                        continue;
-                    const zuPoint3& va = vertices[a];
-                    for (size_t q = p + 1; q < end; ++q) {
-                        // Sorted by x rounded down: the rest lie beyond any merging distance.
-                        if (size > kSmallBucket &&
-                            FloatFromOrderedBits(static_cast<uint32_t>(items[q] >> 32)) - va.x >
-                                cells.Reach())
-                            break;
-                        const uint32_t b = static_cast<uint32_t>(items[q]);
-                        if (zuWeldDistance(va, vertices[b]) < tolerance)
-                            rep[b] = static_cast<int32_t>(a);
-                    }
-                }
-            }
+            const size_t limit = kScanPairsPerVertex * size;
+            if (large && ScanPairs(bucket, size, vertices, cells.Reach(), limit) > limit)
+                cells.Claim(bucket, size, vertices, rep.data());
+            else
+                ScanBucket(bucket, size, large, vertices, tolerance, cells.Reach(), rep.data());
             start = end;
         }
     }

@@ -23,10 +23,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kTwoTo53 = 9007199254740992.0;
 // Below about 2^-534 the absolute error of squaring outweighs the tolerance; cells stay
 // large enough that reach never spans more than a few of them.
-constexpr double kSmallestCell = 0x1p-533;
+constexpr double kSmallestCell = 0x1p-532;
 constexpr double kSquareSlack = 0x1p-535;
-// L and U lie at most reach + 1.5 ulp(a.x) from a.x, under 3.75 cells while x / c is below
-// 2^53 (there ulp(a.x) < 2c), and integer-valued doubles thin out beyond: at most 9 keys.
+// L and U lie at most reach + 1.5 ulp(a.x) from a.x, under 3.4 cells while x / c is below
+// 2^53 (there ulp(a.x) < 2c), and integer-valued doubles thin out beyond: at most 8 keys.
 constexpr int kMaxAxisKeys = 16;
 // The high half of a bucket item during the walk.
 constexpr uint32_t kInCell = 0;
@@ -36,6 +36,7 @@ constexpr uint32_t kNoCell = 2;
 constexpr uint32_t kOutside = 0xFFFFFFFFu;
 constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
 constexpr size_t kLookAhead = 16;
+constexpr size_t kHashAhead = 8;
 
 bool IsFinite(const zuPoint3& p)
 {
@@ -84,10 +85,12 @@ bool SameKey(const double a[3], const double b[3])
 
 } // namespace
 
-// Cells twice the tolerance wide: reach then spans one or two of them per axis, so a
-// representative looks up 3.4 cells on average instead of 27 or more.
+// Cells four times the tolerance wide: reach then spans one or two of them per axis, so a
+// representative looks up 3.4 cells on average instead of 27 or more, and a curve of
+// vertices (the edge of a ring) fills fewer cells. Measured on a ring around the origin
+// against cells 2t wide: 25 % less time.
 zuWeldCells::zuWeldCells(double tolerance)
-    : tolerance(tolerance), inverseCellSize(1.0 / std::max(2 * tolerance, kSmallestCell)),
+    : tolerance(tolerance), inverseCellSize(1.0 / std::max(4 * tolerance, kSmallestCell)),
       reach(tolerance * (1.0 + 1e-9) + kSquareSlack)
 {
 }
@@ -136,8 +139,25 @@ void zuWeldCells::ResizeSlots(size_t count)
 {
     slots.assign(count, 0);
     slotShift = 64 - std::countr_zero(count);
+    // Four bits per slot, at least eight per cell: most empty neighbours find their bit clear.
+    occupied.assign(count / 16 + 1, 0);
+    occupiedShift = slotShift - 2;
     for (size_t c = 0; c < cells.size(); ++c)
-        *FindSlot(cells[c].key, cells[c].hash) = (cells[c].hash << 32) | (c + 1);
+        Insert(c);
+}
+
+void zuWeldCells::Insert(size_t cell)
+{
+    const uint64_t hash = cells[cell].hash;
+    *FindSlot(cells[cell].key, hash) = (hash << 32) | (cell + 1);
+    const uint64_t bit = hash >> occupiedShift;
+    occupied[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool zuWeldCells::MayBeOccupied(uint64_t hash) const
+{
+    const uint64_t bit = hash >> occupiedShift;
+    return (occupied[bit / 64] >> (bit % 64)) & 1;
 }
 
 void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
@@ -148,15 +168,33 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
     ResizeSlots(64);
     positions.resize(size);
 
+    // The x order visits the vertex array and the slots at random: vertices are asked for
+    // kLookAhead positions early, and the keys and slots of the next kHashAhead ones.
+    struct Pending {
+        double key[3];
+        uint64_t hash;
+    };
+    Pending pending[kHashAhead];
+    auto prepare = [&](size_t q) {
+        const zuPoint3& v = vertices[static_cast<uint32_t>(bucket[q])];
+        Pending& next = pending[q % kHashAhead];
+        next = {{AxisKey(v.x), AxisKey(v.y), AxisKey(v.z)}, 0};
+        next.hash = Hash(next.key);
+        __builtin_prefetch(&slots[static_cast<size_t>(next.hash >> slotShift)]);
+    };
+    for (size_t q = 0; q < std::min(size, kHashAhead); ++q)
+        prepare(q);
     const zuPoint3* previous = nullptr;
     uint64_t previousCell = 0;
     for (size_t p = 0; p < size; ++p) {
-        // The x order visits the vertex array at random: ask for the next ones early.
         if (p + kLookAhead < size)
             __builtin_prefetch(&vertices[static_cast<uint32_t>(bucket[p + kLookAhead])]);
+        const Pending current = pending[p % kHashAhead];
+        if (p + kHashAhead < size)
+            prepare(p + kHashAhead);
         const uint32_t index = static_cast<uint32_t>(bucket[p]);
         const zuPoint3& v = vertices[index];
-        // Copies of one vertex are neighbours in the x order: no need to hash them again.
+        // Copies of one vertex are often neighbours in the x order: no need to look again.
         if (previous && SamePoint(v, *previous)) {
             ++cells[previousCell].end;
             bucket[p] = (previousCell << 32) | index;
@@ -167,17 +205,17 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
             bucket[p] = (uint64_t{kOutside} << 32) | index;
             continue;
         }
-        const double key[3] = {AxisKey(v.x), AxisKey(v.y), AxisKey(v.z)};
-        const uint64_t hash = Hash(key);
-        uint64_t* slot = FindSlot(key, hash);
-        uint64_t cell = (*slot & kLowHalf) - 1;
-        if (*slot == 0) {
+        const uint64_t slot = *FindSlot(current.key, current.hash);
+        uint64_t cell = (slot & kLowHalf) - 1;
+        if (slot == 0) {
             cell = cells.size();
-            cells.push_back(Cell{{key[0], key[1], key[2]}, hash, 0, 0});
-            *slot = (hash << 32) | cells.size();
+            cells.push_back(
+                Cell{{current.key[0], current.key[1], current.key[2]}, current.hash, 0, 0});
             // At most half the slots are used, so probes stay short.
             if (2 * cells.size() > slots.size())
                 ResizeSlots(2 * slots.size());
+            else
+                Insert(cell);
         }
         // Counted in end for now; the item holds its cell until the lists are laid out.
         ++cells[cell].end;
@@ -218,7 +256,7 @@ int zuWeldCells::Prepare(const zuPoint3& v, Neighbour* out)
                 neighbour.key[1] = keys[1][j];
                 neighbour.key[2] = keys[2][k];
                 neighbour.hash = Hash(neighbour.key);
-                __builtin_prefetch(&slots[static_cast<size_t>(neighbour.hash >> slotShift)]);
+                __builtin_prefetch(&occupied[(neighbour.hash >> occupiedShift) / 64]);
             }
     return count;
 }
@@ -229,6 +267,8 @@ void zuWeldCells::Visit(uint64_t* bucket, size_t p, const Neighbour* neighbour, 
     const uint32_t a = static_cast<uint32_t>(bucket[p]);
     const zuPoint3 va = vertices[a];
     for (const Neighbour* end = neighbour + count; neighbour != end; ++neighbour) {
+        if (!MayBeOccupied(neighbour->hash))
+            continue;
         const uint64_t slot = *FindSlot(neighbour->key, neighbour->hash);
         if (slot == 0)
             continue;

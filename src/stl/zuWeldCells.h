@@ -1,5 +1,5 @@
 // zuWeldCells: the weld's search for close vertices inside one large bucket. The bucket's
-// vertices are put into cells twice the tolerance wide over x, y and z; a representative
+// vertices are put into cells four times the tolerance wide over x, y and z; a representative
 // looks only at the later positions in the cells that can hold a vertex within the tolerance.
 // Representatives of one bucket lie at least the tolerance apart, so every vertex is looked at
 // by a bounded number of them, whatever the input. Scratch space is kept between buckets.
@@ -52,11 +52,14 @@ class zuWeldCells
     // neighbour without vertices never touch the cell array.
     uint64_t* FindSlot(const double key[3], uint64_t hash);
     void ResizeSlots(size_t count);
+    void Insert(size_t cell);
+    // False when no cell has this hash's occupancy bit: a lookup that needs no slot.
+    bool MayBeOccupied(uint64_t hash) const;
     struct Neighbour {
         double key[3];
         uint64_t hash;
     };
-    // Lists the cells to look at for a representative at v and asks for their slots early.
+    // Lists the cells to look at for a representative at v and asks for their occupancy early.
     int Prepare(const zuPoint3& v, Neighbour* out);
     // Lets the representative at position p claim from the prepared cells.
     void Visit(uint64_t* bucket, size_t p, const Neighbour* neighbour, int count,
@@ -69,6 +72,8 @@ class zuWeldCells
     std::vector<Cell> cells;
     std::vector<uint64_t> slots; // a power of two long
     int slotShift = 64;
+    std::vector<uint64_t> occupied; // a bit per hash prefix of the cells present
+    int occupiedShift = 64;
     std::vector<uint32_t> positions;   // per cell, its bucket positions in ascending order
     std::vector<Neighbour> neighbours; // of this representative and the next
 };
