@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "stl/zuLargeBlock.h"
 #include "stl/zuReadSTL.h"
@@ -23,6 +24,8 @@ namespace
 constexpr double kTwoTo64 = 18446744073709551616.0;
 // Buckets up to this size are scanned pair by pair; larger ones are sorted by x first.
 constexpr size_t kSmallBucket = 12;
+// Groups up to this size are sorted whole: cheaper than more radix passes.
+constexpr size_t kPlainSort = 128;
 // A bucket sorted by x is scanned along x while that compares at most this many pairs per
 // vertex (a pair costs about 1.5 ns, a vertex in zuWeldCells about 200 ns); beyond, the scan
 // could grow with the square of the bucket, and zuWeldCells is used.
@@ -66,17 +69,47 @@ double FloatFromOrderedBits(uint32_t ordered)
     return static_cast<double>(std::bit_cast<float>(bits));
 }
 
+// Sorts items whose high 32 bits are all equal by their low 32 bits, distinct values (vertex
+// indices) spanning less than 64 times their number: a bit per value, then one ordered walk.
+// False, items untouched, when they are too spread for that.
+bool SortDistinctLowBits(uint64_t* items, size_t n)
+{
+    uint32_t low = UINT32_MAX, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        low = std::min(low, static_cast<uint32_t>(items[i]));
+        high = std::max(high, static_cast<uint32_t>(items[i]));
+    }
+    const size_t span = size_t{high} - low + 1;
+    if (span / 64 > n)
+        return false;
+    std::vector<uint64_t> present(span / 64 + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t bit = static_cast<uint32_t>(items[i]) - low;
+        present[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    const uint64_t top = items[0] & ~uint64_t{0xFFFFFFFF};
+    size_t out = 0;
+    for (size_t word = 0; word < present.size(); ++word)
+        for (uint64_t bits = present[word]; bits; bits &= bits - 1)
+            items[out++] = top | (low + word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    return true;
+}
+
 // In-place MSD radix sort (American flag sort) of items by their bits from lowestShift up, a
 // byte at a time from bit 56 down. Runs equal in those bits up to tieLimit long are then
 // ordered by the whole value; longer ones are left as they come, for a caller that orders
 // them further. Needs no scratch array.
 void RadixSort(uint64_t* items, size_t n, size_t tieLimit, int lowestShift, int shift = 56)
 {
-    if (n <= 32) {
+    if (n <= kPlainSort) {
         // Small groups: a plain sort on the whole value is cheaper than more passes.
         std::sort(items, items + n);
         return;
     }
+    // A large run equal in its high half (all at one x, as on a ring around the origin)
+    // holds distinct vertex indices below.
+    if (lowestShift == 0 && shift == 24 && n > 4096 && SortDistinctLowBits(items, n))
+        return;
     size_t count[256] = {};
     for (size_t i = 0; i < n; ++i)
         ++count[(items[i] >> shift) & 0xFF];

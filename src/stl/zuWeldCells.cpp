@@ -10,9 +10,9 @@
 // a subtraction and a square, plus the absolute error of a square that falls below the
 // smallest normal double. reach covers both with room to spare. Every b within reach of a
 // lies in [L, U] with L = next double below fl(a.x - reach) and U = next above fl(a.x +
-// reach), and since fl(x * (1 / c)) and floor are monotone, its cell lies between cell(L) and
-// cell(U). Cell coordinates are integer-valued doubles, stepped by one below 2^53 and to the
-// next double above. Where x / c overflows, the value itself is the cell: such values are a
+// reach), and since fl(fl(x * (1 / c)) + 0.5) and floor are monotone, its cell lies between
+// cell(L) and cell(U). Cell coordinates are integer-valued doubles, stepped by one below 2^53 and
+// to the next double above. Where x / c overflows, the value itself is the cell: such values are a
 // vast multiple of c apart, so L and U are within two doubles of a.x and their own keys are
 // all there is to look at.
 
@@ -35,6 +35,7 @@ constexpr uint32_t kNoCell = 2;
 // While the cells are built: the item's cell, or this for a vertex that is not finite.
 constexpr uint32_t kOutside = 0xFFFFFFFFu;
 constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
+constexpr uint64_t kNone = ~uint64_t{0};
 constexpr size_t kLookAhead = 16;
 constexpr size_t kHashAhead = 8;
 
@@ -95,9 +96,16 @@ zuWeldCells::zuWeldCells(double tolerance)
 {
 }
 
+double zuWeldCells::CellCoordinate(double value) const
+{
+    // Cells are centred on the multiples of their size, so that the common values 0, 1, 10
+    // lie in the middle of a cell and a vertex there looks at one cell along that axis.
+    return value * inverseCellSize + 0.5;
+}
+
 double zuWeldCells::AxisKey(double value) const
 {
-    const double q = value * inverseCellSize;
+    const double q = CellCoordinate(value);
     // Adding 0.0 makes -0.0 the same key as 0.0.
     return (std::isfinite(q) ? std::floor(q) : value) + 0.0;
 }
@@ -106,7 +114,7 @@ int zuWeldCells::NeighbourKeys(double value, double* keys) const
 {
     const double lo = std::max(NextDown(value - reach), -DBL_MAX);
     const double hi = std::min(NextUp(value + reach), DBL_MAX);
-    const double qlo = lo * inverseCellSize, qhi = hi * inverseCellSize;
+    const double qlo = CellCoordinate(lo), qhi = CellCoordinate(hi);
     int count = 0;
     if (std::isfinite(qlo) && std::isfinite(qhi)) {
         const double last = std::floor(qhi);
@@ -184,8 +192,7 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
     };
     for (size_t q = 0; q < std::min(size, kHashAhead); ++q)
         prepare(q);
-    const zuPoint3* previous = nullptr;
-    uint64_t previousCell = 0;
+    uint64_t previousCell = kNone;
     for (size_t p = 0; p < size; ++p) {
         if (p + kLookAhead < size)
             __builtin_prefetch(&vertices[static_cast<uint32_t>(bucket[p + kLookAhead])]);
@@ -194,15 +201,16 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
             prepare(p + kHashAhead);
         const uint32_t index = static_cast<uint32_t>(bucket[p]);
         const zuPoint3& v = vertices[index];
-        // Copies of one vertex are often neighbours in the x order: no need to look again.
-        if (previous && SamePoint(v, *previous)) {
-            ++cells[previousCell].end;
-            bucket[p] = (previousCell << 32) | index;
+        if (!IsFinite(v)) {
+            previousCell = kNone;
+            bucket[p] = (uint64_t{kOutside} << 32) | index;
             continue;
         }
-        previous = nullptr;
-        if (!IsFinite(v)) {
-            bucket[p] = (uint64_t{kOutside} << 32) | index;
+        // Neighbours in the walk (copies of a vertex above all) often share a cell: the
+        // one before needs no lookup.
+        if (previousCell != kNone && SameKey(cells[previousCell].key, current.key)) {
+            ++cells[previousCell].end;
+            bucket[p] = (previousCell << 32) | index;
             continue;
         }
         const uint64_t slot = *FindSlot(current.key, current.hash);
@@ -220,7 +228,6 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
         // Counted in end for now; the item holds its cell until the lists are laid out.
         ++cells[cell].end;
         bucket[p] = (cell << 32) | index;
-        previous = &v;
         previousCell = cell;
     }
     uint32_t start = 0;

@@ -42,7 +42,9 @@ class zuWeldCells
         uint32_t end;
     };
 
-    // Cell coordinate of one axis value (see the .cpp for the rounding argument).
+    // Cell coordinate of one axis value before rounding down, and the key of its cell (see
+    // the .cpp for the rounding argument).
+    double CellCoordinate(double value) const;
     double AxisKey(double value) const;
     // The axis keys of every cell that can hold a value within reach of value; returns
     // how many were written to keys.
