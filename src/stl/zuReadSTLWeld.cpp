@@ -24,6 +24,8 @@ namespace
 constexpr double kTwoTo64 = 18446744073709551616.0;
 // Buckets up to this size are scanned pair by pair; larger ones are sorted by x first.
 constexpr size_t kSmallBucket = 12;
+// Vertices asked for ahead of the bucket being compared.
+constexpr size_t kPrefetchAhead = 48;
 // Groups up to this size are sorted whole: cheaper than more radix passes.
 constexpr size_t kPlainSort = 128;
 // A bucket sorted by x is scanned along x while that compares at most this many pairs per
@@ -211,12 +213,17 @@ int zuReadSTL::WeldVertices(double tolerance)
         RadixSort(items.data(), n, kSmallBucket, 32);
 
         zuWeldCells cells(tolerance);
-        size_t start = 0;
+        size_t start = 0, prefetched = 0;
         while (start < n) {
             const uint32_t key = static_cast<uint32_t>(items[start] >> 32);
             size_t end = start + 1;
             while (end < n && static_cast<uint32_t>(items[end] >> 32) == key)
                 ++end;
+            // Buckets take their vertices from all over the array: ask for the next ones
+            // while this bucket is compared.
+            for (const size_t ahead = std::min(n, end + kPrefetchAhead); prefetched < ahead;
+                 ++prefetched)
+                __builtin_prefetch(&vertices[static_cast<uint32_t>(items[prefetched])]);
             const size_t size = end - start;
             uint64_t* bucket = items.data() + start;
             const bool large = size > kSmallBucket;
@@ -227,8 +234,10 @@ int zuReadSTL::WeldVertices(double tolerance)
                 }
                 RadixSort(bucket, size, 1, 0);
             }
+            // A bucket of up to 2 * kScanPairsPerVertex + 1 vertices has no more pairs.
             const size_t limit = kScanPairsPerVertex * size;
-            if (large && ScanPairs(bucket, size, vertices, cells.Reach(), limit) > limit)
+            if (size > 2 * kScanPairsPerVertex + 1 &&
+                ScanPairs(bucket, size, vertices, cells.Reach(), limit) > limit)
                 cells.Claim(bucket, size, vertices, rep.data());
             else
                 ScanBucket(bucket, size, large, vertices, tolerance, cells.Reach(), rep.data());
