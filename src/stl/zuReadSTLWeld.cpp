@@ -158,6 +158,8 @@ size_t ScanPairs(const uint64_t* items, size_t size, const zuPoint3* vertices, d
     size_t pairs = 0, q = 0;
     double x = -INFINITY; // the largest x so far, so that q only moves on
     for (size_t p = 0; p < size && pairs <= limit; ++p) {
+        if (p + kPrefetchAhead < size)
+            __builtin_prefetch(&vertices[static_cast<uint32_t>(items[p + kPrefetchAhead])]);
         x = std::max(x, vertices[static_cast<uint32_t>(items[p])].x);
         q = std::max(q, p + 1);
         while (q < size &&
@@ -174,6 +176,10 @@ void ScanBucket(const uint64_t* items, size_t size, bool sortedByX, const zuPoin
                 double tolerance, double reach, int32_t* rep)
 {
     for (size_t p = 0; p < size; ++p) {
+        // The vertices of a bucket lie all over the array: ask for them before the scan's
+        // window reaches them.
+        if (p + kPrefetchAhead < size)
+            __builtin_prefetch(&vertices[static_cast<uint32_t>(items[p + kPrefetchAhead])]);
         const uint32_t a = static_cast<uint32_t>(items[p]);
         const zuPoint3& va = vertices[a];
         // A vertex that is not finite merges with nothing (and would never stop the scan).
