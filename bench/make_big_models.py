@@ -3,11 +3,16 @@
 #   sphere_moved.stl        binary, 1,000,000 facets (50 MB), centred at (250, 150, 100)
 #   sphere_moved_ascii.stl  the same mesh as ASCII (about 260 MB)
 #   sphere_centred.stl      binary, the same sphere centred on the origin
+#   ring_centred.stl        binary, 1,000,000 facets: a flat ring in the y-z plane around the
+#                           origin (every vertex of each edge at one distance, all with x = 0)
+#   ring_moved.stl          binary, the same ring moved to (250, 150, 100)
+#   random.stl              50 MiB of random bytes (Python's random.Random(7)), read as binary
 # Every vertex is repeated in each facet that uses it, as CAD exporters write them.
 #   python3 bench/make_big_models.py FOLDER
-import math, os, struct, sys
+import math, os, random, struct, sys
 
 STACKS, SLICES, RADIUS = 501, 1000, 100.0  # 2 * SLICES * (STACKS - 1) = 1,000,000 facets
+RING_POINTS, RING_INNER, RING_OUTER = 500000, 100.0, 101.0  # 2 * RING_POINTS facets
 
 
 def f32(x):
@@ -36,6 +41,19 @@ def facets(centre):
                 yield top[k], bottom[j], bottom[k]
 
 
+def ring_facets(centre):
+    cx, cy, cz = centre
+    def edge(radius):
+        return [(f32(cx), f32(cy + radius * math.cos(2 * math.pi * j / RING_POINTS)),
+                 f32(cz + radius * math.sin(2 * math.pi * j / RING_POINTS)))
+                for j in range(RING_POINTS)]
+    inner, outer = edge(RING_INNER), edge(RING_OUTER)
+    for j in range(RING_POINTS):
+        k = (j + 1) % RING_POINTS
+        yield inner[j], outer[j], outer[k]
+        yield inner[j], outer[k], inner[k]
+
+
 def normal(a, b, c):
     u = (b[0] - a[0], b[1] - a[1], b[2] - a[2])
     v = (c[0] - a[0], c[1] - a[1], c[2] - a[2])
@@ -44,8 +62,8 @@ def normal(a, b, c):
     return (n[0] / length, n[1] / length, n[2] / length)
 
 
-def write_binary(path, centre):
-    records = [struct.pack('<12fH', *normal(a, b, c), *a, *b, *c, 0) for a, b, c in facets(centre)]
+def write_binary(path, centre, shape=facets):
+    records = [struct.pack('<12fH', *normal(a, b, c), *a, *b, *c, 0) for a, b, c in shape(centre)]
     with open(path, 'wb') as out:
         out.write(b'solid sphere (binary)'.ljust(80, b' '))
         out.write(struct.pack('<i', len(records)))
@@ -74,6 +92,10 @@ def main():
     print('facets:', write_binary(os.path.join(folder, 'sphere_moved.stl'), moved))
     write_binary(os.path.join(folder, 'sphere_centred.stl'), centred)
     write_ascii(os.path.join(folder, 'sphere_moved_ascii.stl'), moved)
+    write_binary(os.path.join(folder, 'ring_centred.stl'), centred, ring_facets)
+    write_binary(os.path.join(folder, 'ring_moved.stl'), moved, ring_facets)
+    with open(os.path.join(folder, 'random.stl'), 'wb') as out:
+        out.write(random.Random(7).randbytes(50 * 1024 * 1024))
     for name in sorted(os.listdir(folder)):
         print(name, os.path.getsize(os.path.join(folder, name)))
 

@@ -11,10 +11,13 @@ triglance="$build/src/app/triglance"
 moved="$models/sphere_moved.stl"
 centred="$models/sphere_centred.stl"
 ascii="$models/sphere_moved_ascii.stl"
+ring_centred="$models/ring_centred.stl"
+ring_moved="$models/ring_moved.stl"
+random_bytes="$models/random.stl"
 for tool in hyperfine admesh assimp /usr/bin/time "$triglance"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
-for model in "$moved" "$centred" "$ascii"; do
+for model in "$moved" "$centred" "$ascii" "$ring_centred" "$ring_moved" "$random_bytes"; do
     [ -f "$model" ] || { echo "missing $model: run bench/make_big_models.py $models" >&2; exit 2; }
     cat "$model" >/dev/null # from the page cache from here on
 done
@@ -41,6 +44,17 @@ hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
     -n "triglance --info moved" "$triglance --info $moved"
 medians
 
+echo "== ring in the y-z plane around the origin against the same ring moved away"
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
+    -n "triglance --info ring centred" "$triglance --info $ring_centred" \
+    -n "triglance --info ring moved" "$triglance --info $ring_moved"
+medians
+
+echo "== 50 MB of random bytes"
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
+    -n "triglance --info random" "$triglance --info $random_bytes"
+medians
+
 echo "== ASCII, 1,000,000 facets"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
     -n "triglance --info ascii" "$triglance --info $ascii" \
@@ -57,6 +71,8 @@ peak() {
 peak "triglance --info binary" "$triglance" --info "$moved"
 peak "triglance --info centred" "$triglance" --info "$centred"
 peak "triglance --info ascii" "$triglance" --info "$ascii"
+peak "triglance --info ring centred" "$triglance" --info "$ring_centred"
+peak "triglance --info random" "$triglance" --info "$random_bytes"
 peak "triglance, tiny model" "$triglance" --info "$(dirname "$0")/../tests/data/stl/trimesh__unit_cube.STL"
 peak "admesh --exact" admesh --exact "$moved"
 peak "admesh --no-check" admesh --no-check "$moved"

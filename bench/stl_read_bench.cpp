@@ -1,7 +1,10 @@
 // Benchmarks of the STL reader on the large models of bench/make_big_models.py:
 //   bench/make_big_models.py /tmp/stlbig
 //   TRIGLANCE_BIG_MODELS=/tmp/stlbig build/bench/stl_read_bench
-// Read and weld are timed separately; each model is read from the page cache.
+// Read and weld are timed separately; each model is read from the page cache. Weld/ring_*
+// compare a ring in the y-z plane around the origin (every vertex of an edge in one bucket)
+// with the same ring moved away; Load/random_50MB is the whole document load of 50 MB of
+// random bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,17 +23,25 @@ std::string ModelPath(const char* name)
     return std::string(folder ? folder : "/tmp/stlbig") + "/" + name;
 }
 
+bool ReadModel(benchmark::State& state, const std::string& path, zuReadSTL& reader)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        state.SkipWithError("model missing: run bench/make_big_models.py");
+        return false;
+    }
+    reader.Read(path.c_str(), file);
+    return true;
+}
+
 void Read(benchmark::State& state, const char* name)
 {
     const std::string path = ModelPath(name);
     for (auto _ : state) {
         zuReadSTL reader;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            state.SkipWithError("model missing: run bench/make_big_models.py");
+        if (!ReadModel(state, path, reader))
             return;
-        }
-        benchmark::DoNotOptimize(reader.Read(path.c_str(), file));
+        benchmark::DoNotOptimize(reader.facetCount);
     }
 }
 
@@ -39,20 +50,30 @@ void Weld(benchmark::State& state, const char* name)
     const std::string path = ModelPath(name);
     for (auto _ : state) {
         state.PauseTiming();
+        {
+            zuReadSTL reader;
+            if (!ReadModel(state, path, reader))
+                return;
+            const double tolerance = reader.WeldTolerance(kDocumentWeldTolerance);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(reader.WeldVertices(tolerance));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+void Load(benchmark::State& state, const char* name)
+{
+    const std::string path = ModelPath(name);
+    for (auto _ : state) {
         zuReadSTL reader;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            state.SkipWithError("model missing: run bench/make_big_models.py");
+        std::string error;
+        if (!LoadModelLikeDocument(path.c_str(), reader, &error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        reader.Read(path.c_str(), file);
-        const double tolerance = reader.WeldTolerance(kDocumentWeldTolerance);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(reader.WeldVertices(tolerance));
-        state.PauseTiming();
-        reader.~zuReadSTL();
-        new (&reader) zuReadSTL();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(reader.facetCount);
     }
 }
 
@@ -62,5 +83,8 @@ BENCHMARK_CAPTURE(Read, binary_1M, "sphere_moved.stl")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(Read, ascii_1M, "sphere_moved_ascii.stl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Weld, moved_1M, "sphere_moved.stl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Weld, centred_1M, "sphere_centred.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Weld, ring_moved_1M, "ring_moved.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Weld, ring_centred_1M, "ring_centred.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, random_50MB, "random.stl")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

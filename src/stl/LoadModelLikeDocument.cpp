@@ -29,6 +29,10 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* err
     }
     try {
         reader.Read(path, file);
+        if (reader.ReadError() != 0) {
+            SetError(error, path, std::strerror(reader.ReadError()));
+            return false;
+        }
         if (reader.vertexCount > 3)
             reader.WeldVertices(reader.WeldTolerance(kDocumentWeldTolerance));
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@ constexpr double kDocumentWeldTolerance = 0.001;
 
 // Opens path in binary mode, reads it into reader and, when more than three vertices were
 // read, welds with reader.WeldTolerance(kDocumentWeldTolerance). Returns false, with
-// "path: reason" in *error (when error is given), only when the file cannot be opened or is
-// not a regular file; a file without facets still returns true with reader.facetCount == 0.
+// "path: reason" in *error (when error is given), when the file cannot be opened, is not a
+// regular file, cannot be read to its end or needs more memory than there is; a file
+// without facets still returns true with reader.facetCount == 0.
 bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* error);

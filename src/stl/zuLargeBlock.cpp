@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -44,6 +45,22 @@ void* zuAllocateZeroed(size_t bytes)
     madvise(reinterpret_cast<void*>(start), RoundUp(bytes, kHugePage), MADV_HUGEPAGE);
     *reinterpret_cast<Header*>(start - kHeader) = Header{base, mapped};
     return reinterpret_cast<void*>(start);
+}
+
+void zuShrinkBlock(void* block, size_t keptBytes)
+{
+    if (!block)
+        return;
+    auto* header = reinterpret_cast<Header*>(static_cast<char*>(block) - kHeader);
+    if (!header->mapped)
+        return; // a small block from calloc: not worth moving
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(header->base);
+    const uintptr_t end = RoundUp(reinterpret_cast<uintptr_t>(block) + keptBytes, page);
+    if (end >= base + header->mapped)
+        return;
+    if (munmap(reinterpret_cast<void*>(end), base + header->mapped - end) == 0)
+        header->mapped = end - base;
 }
 
 void zuFreeBlock(void* block)

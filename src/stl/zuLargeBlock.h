@@ -10,6 +10,9 @@
 // Returns bytes of zero-filled memory (never null; throws std::bad_alloc).
 void* zuAllocateZeroed(size_t bytes);
 void zuFreeBlock(void* block);
+// Gives the pages of a block beyond its first keptBytes back to the system; the block stays
+// valid for those bytes and is freed as before.
+void zuShrinkBlock(void* block, size_t keptBytes);
 
 template <class T> class zuBlockArray
 {

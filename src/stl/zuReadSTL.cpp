@@ -1,7 +1,7 @@
 #include "stl/zuReadSTL.h"
 
 #include <algorithm>
-#include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "platform/sys/LittleEndian.h"
 #include "stl/zuLargeBlock.h"
 #include "stl/zuSTLFormat.h"
 
@@ -22,11 +23,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Counts stay below INT_MAX with three vertices per facet.
-constexpr int kMaxFacets = INT_MAX / 3 - 1;
-constexpr int kBinaryRecord = 50;
-// Records decoded per block read.
-constexpr int kRecordsPerBlock = 20000;
+constexpr int kBinaryRecord = zuBinaryChain::kRecord;
 
 int GrowthStep(int capacity)
 {
@@ -62,23 +59,9 @@ zuPoint3 Scaled(const zuPoint3& p, double s)
     return {p.x * s, p.y * s, p.z * s};
 }
 
-float LittleEndianFloat(const unsigned char* p)
-{
-    uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return std::bit_cast<float>(u);
-}
-
-int32_t LittleEndianInt32(const unsigned char* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
-
 zuPoint3 RecordPoint(const unsigned char* p)
 {
-    return {LittleEndianFloat(p), LittleEndianFloat(p + 4), LittleEndianFloat(p + 8)};
+    return {ReadLittleEndianFloat(p), ReadLittleEndianFloat(p + 4), ReadLittleEndianFloat(p + 8)};
 }
 
 } // namespace
@@ -86,10 +69,10 @@ zuPoint3 RecordPoint(const unsigned char* p)
 zuReadSTL::~zuReadSTL()
 {
     zuFreeBlock(vertices);
-    DestroyFacets(facets, facetCapacity);
+    DestroyFacets(facets, facetsConstructed);
     vertices = nullptr;
     facets = nullptr;
-    vertexCount = vertexCapacity = facetCount = facetCapacity = 0;
+    vertexCount = vertexCapacity = facetCount = facetCapacity = facetsConstructed = 0;
 }
 
 void zuReadSTL::GrowVertices(int capacity)
@@ -103,24 +86,26 @@ void zuReadSTL::GrowVertices(int capacity)
     vertexCapacity = capacity;
 }
 
-void zuReadSTL::GrowFacets(int capacity)
+void zuReadSTL::GrowFacets(int capacity, bool constructAll)
 {
     auto* grown = static_cast<zuSTLPolygon*>(
         zuAllocateZeroed(static_cast<size_t>(capacity) * sizeof(zuSTLPolygon)));
-    for (int i = 0; i < capacity; ++i)
-        new (grown + i) zuSTLPolygon();
-    std::copy(facets, facets + facetCount, grown);
-    DestroyFacets(facets, facetCapacity);
+    std::uninitialized_copy(facets, facets + facetCount, grown);
+    int constructed = facetCount;
+    for (; constructAll && constructed < capacity; ++constructed)
+        new (grown + constructed) zuSTLPolygon();
+    DestroyFacets(facets, facetsConstructed);
     facets = grown;
     facetCapacity = capacity;
+    facetsConstructed = constructed;
 }
 
-void zuReadSTL::DestroyFacets(zuSTLPolygon* array, int capacity)
+void zuReadSTL::DestroyFacets(zuSTLPolygon* array, int constructed)
 {
     if (!array)
         return;
     // Every slot holds exactly a zuSTLPolygon, so the destructor needs no virtual call.
-    for (int i = 0; i < capacity; ++i)
+    for (int i = 0; i < constructed; ++i)
         array[i].zuSTLPolygon::~zuSTLPolygon();
     zuFreeBlock(array);
 }
@@ -129,8 +114,9 @@ void zuReadSTL::Reserve(int vertexSlots, int facetSlots)
 {
     if (vertexSlots > vertexCapacity)
         GrowVertices(vertexSlots);
+    // The slots stay untouched memory until records are put in them.
     if (facetSlots > facetCapacity)
-        GrowFacets(facetSlots);
+        GrowFacets(facetSlots, false);
 }
 
 int zuReadSTL::AddVertex(const zuPoint3& point)
@@ -148,8 +134,13 @@ int zuReadSTL::AddPolygon(const zuSTLPolygon& polygon)
     if (facetCount == INT_MAX)
         return -1;
     if (facetCount == facetCapacity || facetCapacity == 0)
-        GrowFacets(NextCapacity(facetCapacity));
-    facets[facetCount] = polygon;
+        GrowFacets(NextCapacity(facetCapacity), true);
+    if (facetCount < facetsConstructed) {
+        facets[facetCount] = polygon;
+    } else {
+        new (facets + facetCount) zuSTLPolygon(polygon);
+        ++facetsConstructed;
+    }
     return facetCount++;
 }
 
@@ -175,7 +166,9 @@ int zuReadSTL::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& 
 
     const double fLength = Length(fileNormal);
     const bool usableNormal = fLength > 1e-13 && std::isfinite(fLength);
-    const zuPoint3 m = usableNormal ? Scaled(fileNormal, 1.0 / fLength) : zuPoint3{0, 0, 0};
+    // Many exporters write zeros and leave the normal to the reader; lit with a zero normal
+    // the facet would be black. It gets the normal of its corners in their own order.
+    const zuPoint3 m = usableNormal ? Scaled(fileNormal, 1.0 / fLength) : u;
     const double mLength = Length(m);
     double s = 0.0;
     if (mLength > 1e-13 && uLength > 1e-13) {
@@ -192,8 +185,6 @@ int zuReadSTL::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& 
     polygon.vertexIndex[2] = s < 0 ? i1 : i2;
     polygon.reserved = 0;
     polygon.normal = m;
-    for (zuPoint3& corner : polygon.cornerNormals)
-        corner = m;
     polygon.area = area;
     return AddPolygon(polygon);
 }
@@ -227,68 +218,71 @@ double zuReadSTL::WeldTolerance(double requested) const
 int zuReadSTL::Read(const char* path, std::FILE* file)
 {
     format = Format::none;
+    readError = 0;
     if (!file)
         return facetCount;
-    FilePtr callers(file);
-    unsigned char head[80];
-    const size_t headLength = std::fread(head, 1, sizeof head, file);
-    long long fileSize = -1;
+    FilePtr owned(file);
+    const int fd = fileno(file);
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode))
-        fileSize = static_cast<long long>(status.st_size);
+    if (fstat(fd, &status) != 0) {
+        readError = errno;
+        return facetCount;
+    }
+    // Only a regular file has an end to read to and offsets to read at.
+    if (!S_ISREG(status.st_mode)) {
+        readError = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return facetCount;
+    }
+    const int64_t fileSize = status.st_size;
+    zuBinaryChain chain(fd, fileSize);
+    unsigned char head[80];
+    size_t headLength = static_cast<size_t>(std::min<int64_t>(fileSize, sizeof head));
+    size_t available = 0;
+    const unsigned char* start = chain.Bytes(0, headLength, &available);
+    headLength = start ? headLength : 0;
+    std::memcpy(head, start ? start : head, headLength);
+    const zuBinaryLayout layout = zuScanBinaryLayout(chain);
+    if (chain.Error() != 0) {
+        readError = chain.Error();
+        return facetCount;
+    }
     // CAD exporters write "solid" at the start of binary headers too; the layout decides.
-    const bool ascii = zuStartsWithSolid(head, headLength) &&
-                       !(fileSize >= 0 && zuScanBinaryLayout(file, fileSize).matches);
-    callers.reset();
-    return ascii ? ReadAscii(path, fileSize) : ReadBinary(path, fileSize);
+    if (zuStartsWithSolid(head, headLength) && !layout.matches) {
+        std::rewind(file);
+        return ReadAscii(path, owned.release());
+    }
+    return ReadBinary(chain, layout.records);
 }
 
-int zuReadSTL::ReadBinary(const char* path, long long fileSize)
+int zuReadSTL::ReadBinary(zuBinaryChain& chain, int64_t records)
 {
-    FilePtr file(std::fopen(path, "rb"));
-    if (!file)
-        return facetCount;
     format = Format::binary;
-    std::unique_ptr<unsigned char[]> block;
-    size_t blockRecords = 0;
-    long long position = 0;
-    for (;;) {
-        unsigned char header[84];
-        if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
-            break;
-        position += 84;
-        const int32_t count = LittleEndianInt32(header + 80);
-        long long remaining = count > 0 ? count : 0;
-        if (fileSize >= 0) {
-            // Size the arrays once for the records that are really there.
-            const long long present = std::max(0LL, (fileSize - position) / kBinaryRecord);
-            const long long expected =
-                std::min<long long>(facetCount + std::min(remaining, present), kMaxFacets);
-            Reserve(static_cast<int>(std::min<long long>(vertexCount + 3 * expected, INT_MAX)),
-                    static_cast<int>(expected));
-        }
-        const size_t blockWanted =
-            static_cast<size_t>(std::min<long long>(remaining, kRecordsPerBlock));
-        if (blockWanted > blockRecords) {
-            block = std::make_unique_for_overwrite<unsigned char[]>(blockWanted * kBinaryRecord);
-            blockRecords = blockWanted;
-        }
-        while (remaining > 0) {
-            const size_t wanted =
-                static_cast<size_t>(std::min<long long>(remaining, kRecordsPerBlock));
-            const size_t got = std::fread(block.get(), kBinaryRecord, wanted, file.get());
-            for (size_t r = 0; r < got; ++r) {
+    // Sized once for every record along the chain, however many images carry them.
+    const int64_t total = std::min<int64_t>(records, kMaxFacets - facetCount);
+    Reserve(static_cast<int>(std::min<int64_t>(vertexCount + 3 * total, INT_MAX)),
+            static_cast<int>(facetCount + total));
+    zuBinaryChain::Image image;
+    chain.Rewind();
+    while (chain.Next(image)) {
+        int64_t offset = image.recordsOffset;
+        for (int64_t remaining = image.records; remaining > 0;) {
+            size_t available = 0;
+            const unsigned char* record = chain.Bytes(offset, kBinaryRecord, &available);
+            if (!record) {
+                readError = chain.Error();
+                return facetCount;
+            }
+            const int64_t count = std::min<int64_t>(remaining, available / kBinaryRecord);
+            for (int64_t r = 0; r < count; ++r, record += kBinaryRecord) {
                 if (facetCount >= kMaxFacets)
                     return facetCount;
-                const unsigned char* record = block.get() + r * kBinaryRecord;
                 AddFacet(RecordPoint(record + 12), RecordPoint(record + 24),
                          RecordPoint(record + 36), RecordPoint(record));
             }
-            if (got < wanted)
-                return facetCount;
-            remaining -= static_cast<long long>(got);
-            position += static_cast<long long>(got) * kBinaryRecord;
+            offset += count * kBinaryRecord;
+            remaining -= count;
         }
     }
+    readError = chain.Error();
     return facetCount;
 }

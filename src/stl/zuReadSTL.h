@@ -3,22 +3,32 @@
 // in its destructor; one reader serves one load.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "stl/zuSTLPolygon.h"
+
+class zuBinaryChain;
 
 class zuReadSTL
 {
   public:
     enum class Format { none, binary, ascii };
 
+    // Counts stay below INT_MAX with three vertices per facet.
+    static constexpr int kMaxFacets = INT_MAX / 3 - 1;
+
     zuReadSTL() = default;
     zuReadSTL(const zuReadSTL&) = delete;
     zuReadSTL& operator=(const zuReadSTL&) = delete;
     virtual ~zuReadSTL();
 
-    // Reads path (UTF-8). The caller has opened file on it in binary mode; Read closes it in
-    // every case and reopens the path itself. Returns facetCount (0: nothing usable).
+    // Reads the model from file, a regular file the caller opened for reading on path
+    // (UTF-8; kept for the text reader's messages). Read takes the file over and closes it in
+    // every case; it reads through it and never opens the path again. Returns facetCount
+    // (0: nothing usable); ReadError tells a file that could not be read from one without
+    // facets.
     int Read(const char* path, std::FILE* file);
 
     // Merges vertices closer than tolerance and drops facets that collapse; returns facetCount.
@@ -31,7 +41,8 @@ class zuReadSTL
     int AddPolygon(const zuSTLPolygon& polygon);
 
     // Grows the arrays to at least these capacities in one step, so a large model is not
-    // copied again and again by the small growth steps.
+    // copied again and again by the small growth steps. The reserved slots cost no memory
+    // until they are used; a facet slot holds a record only from then on.
     void Reserve(int vertexSlots, int facetSlots);
 
     // Bounding box of the vertices in use; false when there are none.
@@ -41,8 +52,11 @@ class zuReadSTL
     // diagonal of the vertices' bounding box, so models stored in metres keep their detail.
     double WeldTolerance(double requested) const;
 
-    // Which path the last Read took (none: the file could not be reopened).
+    // Which path the last Read took (none: the file could not be read).
     Format LastFormat() const { return format; }
+    // errno of the read that failed during the last Read (EISDIR or EINVAL for a file that
+    // is not a regular one), 0 when every read succeeded.
+    int ReadError() const { return readError; }
 
     int vertexCount = 0;
     int vertexCapacity = 0;
@@ -52,11 +66,15 @@ class zuReadSTL
     zuSTLPolygon* facets = nullptr;
 
   private:
-    int ReadBinary(const char* path, long long fileSize);
-    int ReadAscii(const char* path, long long fileSize);
+    int ReadBinary(zuBinaryChain& chain, int64_t records);
+    int ReadAscii(const char* path, std::FILE* file);
     void GrowVertices(int capacity);
-    void GrowFacets(int capacity);
-    static void DestroyFacets(zuSTLPolygon* array, int capacity);
+    // Moves the records to storage for capacity facets; the new slots are default records
+    // when constructAll, else untouched memory until a record is put there.
+    void GrowFacets(int capacity, bool constructAll);
+    static void DestroyFacets(zuSTLPolygon* array, int constructed);
 
     Format format = Format::none;
+    int readError = 0;
+    int facetsConstructed = 0; // slots of facets that hold a record, used or freed by the weld
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "stl/zuNumber.h"
 #include "stl/zuReadSTL.h"
@@ -59,35 +60,34 @@ zuPoint3 ReadPoint(std::string_view line, size_t& position)
     return {xyz[0], xyz[1], xyz[2]};
 }
 
-// Bytes per facet assumed before any facet is read (a typical exporter's layout).
-constexpr long long kAssumedBytesPerFacet = 256;
-constexpr long long kMaxFacets = INT_MAX / 3 - 1;
-
 } // namespace
 
-int zuReadSTL::ReadAscii(const char* path, long long fileSize)
+int zuReadSTL::ReadAscii(const char* path, std::FILE* file)
 {
     zuTextFile text;
-    if (!text.Open(path))
-        return facetCount;
+    text.Adopt(file, path);
     format = Format::ascii;
+    long long fileSize = -1;
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0)
+        fileSize = static_cast<long long>(status.st_size);
 
-    // Size the arrays from the file, and again from the bytes per facet seen so far when
-    // that first guess runs out, so a large file is not copied step by step.
-    auto reserveForRest = [&](long long bytesPerFacet) {
-        if (fileSize < 0)
-            return;
+    // The arrays are sized from the facets found so far and the bytes they took, when they run
+    // full: bytes that hold no facets (or no text at all) reserve nothing.
+    auto reserveForRest = [&]() {
+        const long long bytesPerFacet = std::max(text.Consumed() / std::max(facetCount, 1), 1LL);
         const long long rest = std::max(0LL, fileSize - text.Consumed());
-        long long facets = facetCount + rest / std::max(bytesPerFacet, 1LL) + 16;
-        facets += facets / 16;
-        facets = std::min(facets, kMaxFacets);
+        long long facets = facetCount + rest / bytesPerFacet + 16;
+        facets = std::min(facets + facets / 16, static_cast<long long>(kMaxFacets));
         Reserve(static_cast<int>(std::min<long long>(3 * facets, INT_MAX)),
                 static_cast<int>(facets));
     };
-    reserveForRest(kAssumedBytesPerFacet);
 
+    // A facet takes only corners from vertex lines of its own, read since the previous facet
+    // ended, and only its own normal: nothing carries over from one facet to the next.
     zuPoint3 normal{0, 0, 0};
     zuPoint3 points[3] = {};
+    bool own[3] = {false, false, false};
     int k = 0;
     int length;
     while ((length = text.ReadLine()) >= 0) {
@@ -98,8 +98,10 @@ int zuReadSTL::ReadAscii(const char* path, long long fileSize)
             continue;
         switch (Classify(token)) {
         case Keyword::vertex:
-            if (k < 3)
-                points[k++] = ReadPoint(line, position);
+            if (k < 3) {
+                points[k] = ReadPoint(line, position);
+                own[k++] = true;
+            }
             break;
         case Keyword::facet:
             if (zuTokenizer::Scan(line, position, token) && EqualsIgnoringCase(token, "normal"))
@@ -110,15 +112,21 @@ int zuReadSTL::ReadAscii(const char* path, long long fileSize)
             k = 0;
             break;
         case Keyword::endfacet:
-            if (facetCount >= kMaxFacets)
-                return facetCount;
-            if (facetCount == facetCapacity || vertexCount > vertexCapacity - 3)
-                reserveForRest(text.Consumed() / std::max(facetCount, 1));
-            AddFacet(points[0], points[1], points[2], normal);
+            if (own[0] && own[1] && own[2]) {
+                if (facetCount >= kMaxFacets)
+                    return facetCount;
+                if (facetCount == facetCapacity || vertexCount > vertexCapacity - 3)
+                    reserveForRest();
+                AddFacet(points[0], points[1], points[2], normal);
+            }
+            normal = {0, 0, 0};
+            own[0] = own[1] = own[2] = false;
+            k = 0;
             break;
         case Keyword::other:
             break;
         }
     }
+    readError = text.ReadErrorNumber();
     return facetCount;
 }

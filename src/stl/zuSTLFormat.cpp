@@ -1,10 +1,17 @@
 #include "stl/zuSTLFormat.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/sys/LittleEndian.h"
+
 namespace
 {
+
+// Headers and records are read a block at a time: one system call per block, not per field.
+constexpr size_t kBlockSize = size_t{1} << 20;
 
 bool IsAsciiSpace(unsigned char c)
 {
@@ -14,13 +21,6 @@ bool IsAsciiSpace(unsigned char c)
 unsigned char Lower(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-int32_t LittleEndianInt32(const unsigned char* p)
-{
-    const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(u);
 }
 
 } // namespace
@@ -41,31 +41,76 @@ bool zuStartsWithSolid(const unsigned char* head, size_t length)
     return true;
 }
 
-zuBinaryLayout zuScanBinaryLayout(std::FILE* file, int64_t fileSize)
+zuBinaryChain::zuBinaryChain(int fd, int64_t fileSize)
+    : fd(fd), size(std::max<int64_t>(fileSize, 0)),
+      blockSize(static_cast<size_t>(std::min<int64_t>(size, kBlockSize)))
+{
+}
+
+const unsigned char* zuBinaryChain::Bytes(int64_t offset, size_t length, size_t* available)
+{
+    if (offset < blockStart ||
+        offset + static_cast<int64_t>(length) > blockStart + static_cast<int64_t>(blockLength)) {
+        if (length > blockSize || offset < 0 || offset > size - static_cast<int64_t>(length))
+            return nullptr;
+        if (!block)
+            block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
+        const size_t wanted = static_cast<size_t>(std::min<int64_t>(blockSize, size - offset));
+        size_t got = 0;
+        while (got < wanted) {
+            const ssize_t n = pread(fd, block.get() + got, wanted - got,
+                                    static_cast<off_t>(offset + static_cast<int64_t>(got)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    error = errno;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        blockStart = offset;
+        blockLength = got;
+        if (got < length)
+            return nullptr;
+    }
+    *available = static_cast<size_t>(blockStart + static_cast<int64_t>(blockLength) - offset);
+    return block.get() + (offset - blockStart);
+}
+
+bool zuBinaryChain::Next(Image& image)
+{
+    if (size - next < kHeader)
+        return false;
+    size_t available;
+    const unsigned char* count = Bytes(next + 80, 4, &available);
+    if (!count)
+        return false;
+    image.count = ReadLittleEndianInt32(count);
+    image.recordsOffset = next + kHeader;
+    const int64_t rest = size - image.recordsOffset;
+    if (image.count > 0)
+        image.records = std::min<int64_t>(image.count, rest / kRecord);
+    else if (next == 0 && rest % kRecord == 0)
+        image.records = rest / kRecord;
+    else
+        image.records = 0;
+    next = image.recordsOffset + image.records * kRecord;
+    return true;
+}
+
+zuBinaryLayout zuScanBinaryLayout(zuBinaryChain& chain)
 {
     zuBinaryLayout layout;
-    const int fd = fileno(file);
-    if (fd < 0 || fileSize < 84)
-        return layout;
-    bool anyRecords = false;
-    int64_t offset = 0;
-    while (fileSize - offset >= 84) {
-        unsigned char count[4];
-        if (pread(fd, count, 4, static_cast<off_t>(offset + 80)) != 4)
-            return zuBinaryLayout{};
-        const int32_t n = LittleEndianInt32(count);
-        const int64_t wanted = n > 0 ? n : 0;
-        const int64_t present = (fileSize - offset - 84) / 50;
-        if (wanted > present) {
-            // The chain breaks here: what remains is still read, record by record.
-            layout.records += present;
-            layout.matches = false;
-            return layout;
-        }
-        layout.records += wanted;
-        anyRecords = anyRecords || wanted > 0;
-        offset += 84 + 50 * wanted;
+    bool fits = true, evidence = false;
+    zuBinaryChain::Image image;
+    chain.Rewind();
+    while (chain.Next(image)) {
+        layout.records += image.records;
+        fits = fits && !(image.count > 0 && image.records < image.count);
+        // A negative count can be the bytes of UTF-8 text; zero is four NUL bytes.
+        evidence = evidence || (image.records > 0 && image.count >= 0);
     }
-    layout.matches = anyRecords;
+    layout.matches = fits && evidence && chain.Error() == 0;
     return layout;
 }

@@ -14,9 +14,13 @@ class zuSTLPolygon
     zuSTLPolygon& operator=(const zuSTLPolygon&) = default;
     virtual ~zuSTLPolygon() = default;
 
+    // One normal per corner. The reader gives every corner the facet's normal, so they are
+    // not stored: a million-facet model keeps 72 MB less.
+    const zuPoint3& cornerNormals(int /*corner*/) const { return normal; }
+
     int vertexIndex[3] = {0, 0, 0}; // 0-based, in drawing order
     int reserved = 0;
-    zuPoint3 cornerNormals[3] = {};
-    zuPoint3 normal = {}; // the file's normal scaled to unit length, or zero
-    double area = 0.0;    // of the triangle as read, before welding
+    // The file's normal scaled to unit length; without one, that of the corners.
+    zuPoint3 normal = {};
+    double area = 0.0; // of the triangle as read, before welding
 };

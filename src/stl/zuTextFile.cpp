@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -34,10 +35,17 @@ bool IsLineEnd(char c)
 
 bool zuTextFile::Open(const char* filePath)
 {
-    Close();
-    file = std::fopen(filePath, "r");
-    if (!file)
+    std::FILE* opened = std::fopen(filePath, "r");
+    if (!opened)
         return false;
+    Adopt(opened, filePath);
+    return true;
+}
+
+void zuTextFile::Adopt(std::FILE* opened, const char* filePath)
+{
+    Close();
+    file = opened;
     path = filePath;
     // Small files get a small buffer; large ones read in 1 MiB blocks.
     size_t block = kMaxReadBlock;
@@ -50,7 +58,7 @@ bool zuTextFile::Open(const char* filePath)
     endOfFile = readError = false;
     lineCount = 0;
     consumed = 0;
-    return true;
+    readErrorNumber = 0;
 }
 
 void zuTextFile::Close()
@@ -75,6 +83,7 @@ bool zuTextFile::Fill()
         readEnd += got;
         if (got == 0) {
             readError = std::ferror(file) != 0;
+            readErrorNumber = readError ? errno : 0;
             endOfFile = true;
         }
     }

@@ -18,6 +18,8 @@ class zuTextFile
 
     // Opens path (UTF-8) for reading as text; false when it cannot be opened.
     bool Open(const char* path);
+    // Reads file, opened on path, from its current position; the text file owns it from now.
+    void Adopt(std::FILE* file, const char* path);
 
     // Reads the next line into Line() and returns its length after clean-up (line end and
     // "//" comment removed, one space appended); -1 at end of file or on a read error.
@@ -31,6 +33,8 @@ class zuTextFile
     const std::string& Path() const { return path; }
     // Bytes consumed from the file so far.
     long long Consumed() const { return consumed; }
+    // errno of the read that failed, 0 when none did.
+    int ReadErrorNumber() const { return readErrorNumber; }
 
   private:
     bool Fill();
@@ -44,6 +48,7 @@ class zuTextFile
     size_t readEnd = 0;
     bool endOfFile = false;
     bool readError = false;
+    int readErrorNumber = 0;
     int lineCount = 0;
     long long consumed = 0;
 };

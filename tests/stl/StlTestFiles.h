@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,58 @@ inline int ReadFile(zuReadSTL& reader, const std::string& path)
     if (!file)
         return -1;
     return reader.Read(path.c_str(), file);
+}
+
+// The bytes of Python's random.Random(seed).randbytes(size) (size a multiple of 4): its
+// Mersenne Twister seeded the way Python seeds it, the 32-bit outputs little-endian in turn.
+inline std::string PythonRandomBytes(uint32_t seed, size_t size)
+{
+    constexpr int n = 624;
+    uint32_t mt[n];
+    mt[0] = 19650218u;
+    for (int i = 1; i < n; ++i)
+        mt[i] = 1812433253u * (mt[i - 1] ^ (mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
+    int i = 1;
+    for (int k = n; k > 0; --k) {
+        mt[i] = (mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1664525u)) + seed;
+        if (++i >= n) {
+            mt[0] = mt[n - 1];
+            i = 1;
+        }
+    }
+    for (int k = n - 1; k > 0; --k) {
+        mt[i] =
+            (mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1566083941u)) - static_cast<uint32_t>(i);
+        if (++i >= n) {
+            mt[0] = mt[n - 1];
+            i = 1;
+        }
+    }
+    mt[0] = 0x80000000u;
+    std::stringstream state;
+    for (uint32_t word : mt)
+        state << word << ' ';
+    state << n;
+    std::mt19937 twister;
+    state >> twister;
+    std::string bytes(size, '\0');
+    for (size_t b = 0; b + 4 <= size; b += 4) {
+        const uint32_t word = static_cast<uint32_t>(twister());
+        for (int k = 0; k < 4; ++k)
+            bytes[b + k] = static_cast<char>((word >> (8 * k)) & 0xFF);
+    }
+    return bytes;
+}
+
+// The resident memory of this process in kB (-1 when it cannot be told).
+inline long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
 
 inline int ReadContents(zuReadSTL& reader, const std::string& contents)

@@ -39,8 +39,10 @@ void ReadByReference(const std::string& path, zuReadSTL& reader)
 {
     zuTextFile text;
     ASSERT_TRUE(text.Open(path.c_str()));
+    // Each facet has its own normal (zero unless given) and the corners set since the
+    // previous facet ended; the corners form a facet only when all three were set.
     zuPoint3 normal{0, 0, 0}, points[3] = {};
-    int k = 0;
+    int k = 0, set = 0; // set: a bit per corner
     std::string token;
     while (text.ReadLine() >= 0) {
         zuTokenizer tokenizer(text.Line());
@@ -48,6 +50,7 @@ void ReadByReference(const std::string& path, zuReadSTL& reader)
             continue;
         const std::string keyword = Lower(token);
         if (keyword == "vertex" && k < 3) {
+            set |= 1 << k;
             points[k++] = NextPoint(tokenizer);
         } else if (keyword == "facet") {
             if (tokenizer.NextToken(token) > 0 && Lower(token) == "normal")
@@ -55,7 +58,10 @@ void ReadByReference(const std::string& path, zuReadSTL& reader)
         } else if (keyword == "outer" || keyword == "endloop") {
             k = 0;
         } else if (keyword == "endfacet") {
-            reader.AddFacet(points[0], points[1], points[2], normal);
+            if (set == 7)
+                reader.AddFacet(points[0], points[1], points[2], normal);
+            normal = {0, 0, 0};
+            k = set = 0;
         }
     }
 }

@@ -13,6 +13,19 @@ num = re.compile(rb'^[ \t\n\v\f\r]*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)')
 def atof(tok):
     m = num.match(tok)
     return float(m.group(1)) if m else 0.0
+def binary_images(data):
+    # (offset of the records, records, count field) of each image along the chain. A count of
+    # 0 or less in the first header with a whole number of records after it means the writer
+    # could not go back to fill it in: the records there are read.
+    off, size = 0, len(data)
+    while size - off >= 84:
+        n = struct.unpack_from('<i', data, off + 80)[0]
+        rest = size - off - 84
+        if n > 0: m = min(n, rest // 50)
+        elif off == 0 and rest % 50 == 0: m = rest // 50
+        else: m = 0
+        yield off + 84, m, n
+        off += 84 + 50 * m
 def is_ascii(data):
     head = data[:80]
     solid = head[:5] in (b'solid', b'SOLID')
@@ -20,25 +33,22 @@ def is_ascii(data):
     h = h.lstrip(b' \t\n\v\f\r')
     solid = solid or h[:5].lower() == b'solid'
     if not solid: return False
-    off, anyrec, size = 0, False, len(data)
-    while size - off >= 84:
-        n = struct.unpack_from('<i', data, off + 80)[0]
-        n = max(n, 0)
-        if off + 84 + 50 * n > size: return True
-        anyrec |= n > 0
-        off += 84 + 50 * n
+    # Binary only when every image fits and one has records under a count a text could not
+    # hold: positive, or zero (four NUL bytes).
+    anyrec = False
+    for off, m, n in binary_images(data):
+        if n > 0 and m < n: return True
+        anyrec |= m > 0 and n >= 0
     return not anyrec
 def binary_tris(data):
-    off = 0
-    while len(data) - off >= 84:
-        n = max(struct.unpack_from('<i', data, off + 80)[0], 0); off += 84
-        for i in range(n):
-            if off + 50 > len(data): return
-            f = struct.unpack_from('<12f', data, off); off += 50
+    for off, m, n in binary_images(data):
+        for i in range(m):
+            f = struct.unpack_from('<12f', data, off + 50 * i)
             yield f[3:6], f[6:9], f[9:12]
 def ascii_tris(data):
+    # A facet counts only with three vertex lines of its own since the previous endfacet.
     text = data.replace(b'\r\n', b'\n').replace(b'\r', b'\n')
-    pts = [(0.0,0.0,0.0)]*3; k = 0
+    own = {}; k = 0
     for line in text.split(b'\n'):
         line = line.split(b'\0')[0].split(b'//')[0]
         toks = [t for t in re.split(rb'[ \t\r\v\f,]+', line) if t]
@@ -47,9 +57,11 @@ def ascii_tris(data):
         if kw == b'vertex':
             if k < 3:
                 v = [atof(t) for t in toks[1:4]] + [0.0]*3
-                pts[k] = tuple(v[:3]); k += 1
+                own[k] = tuple(v[:3]); k += 1
         elif kw in (b'outer', b'endloop'): k = 0
-        elif kw == b'endfacet': yield tuple(pts)
+        elif kw == b'endfacet':
+            if len(own) == 3: yield own[0], own[1], own[2]
+            own = {}; k = 0
 def sub(a,b): return (a[0]-b[0],a[1]-b[1],a[2]-b[2])
 def cross(a,b): return (a[1]*b[2]-a[2]*b[1], a[2]*b[0]-a[0]*b[2], a[0]*b[1]-a[1]*b[0])
 def norm(a): return math.sqrt(a[0]*a[0]+a[1]*a[1]+a[2]*a[2])

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <random>
 
 #include "stl/zuNumber.h"
 
@@ -43,6 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Out of range: infinity for overflow, 0 for underflow, as atof gives.
         NumberCase{"1e400", std::numeric_limits<double>::infinity()},
         NumberCase{"-1e400", -std::numeric_limits<double>::infinity()}, NumberCase{"1e-400", 0.0}));
+
+TEST(Number, AgreesWithStrtodOnTheNumbersExportersWrite)
+{
+    // Fixed, exponent and shortest forms at every precision, over values from tiny to huge:
+    // each must read to the very double strtod gives in the "C" locale.
+    locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(cLocale, static_cast<locale_t>(nullptr));
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> power(-30, 30);
+    const char* formats[] = {"%.*e", "%.*f", "%.*g", "%.*E"};
+    char text[128];
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double value = unit(random) * std::pow(10.0, power(random));
+        const int precision = static_cast<int>(random() % 20);
+        std::snprintf(text, sizeof text, formats[random() % 4], precision, value);
+        const double expected = strtod_l(text, nullptr, cLocale);
+        ASSERT_EQ(std::bit_cast<uint64_t>(zuParseNumber(text)), std::bit_cast<uint64_t>(expected))
+            << text;
+        ++checked;
+    }
+    freelocale(cLocale);
+    EXPECT_EQ(checked, 200000);
+}
 
 TEST(Number, IgnoresTheProcessLocale)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
 
 #include "StlTestFiles.h"
 #include "stl/zuReadSTL.h"
@@ -44,8 +47,8 @@ TEST(AddFacet, StoresCornersAreaAndTheFileNormalScaledToUnitLength)
     EXPECT_EQ(f.reserved, 0);
     EXPECT_DOUBLE_EQ(f.area, 2.0); // half of |(2,0,0) x (0,2,0)| = 4
     ExpectPoint(f.normal, 0, 0, 1);
-    for (const zuPoint3& corner : f.cornerNormals)
-        ExpectPoint(corner, 0, 0, 1);
+    for (int corner = 0; corner < 3; ++corner)
+        ExpectPoint(f.cornerNormals(corner), 0, 0, 1);
     ExpectPoint(reader.vertices[1], 2, 0, 0);
 }
 
@@ -74,14 +77,81 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindingCase{{0, 0, 3}, 1, 2, {0, 0, 1}},
                       // Against the corners' right-hand winding: second and third swap.
                       WindingCase{{0, 0, -2}, 2, 1, {0, 0, -1}},
-                      WindingCase{{0, 0, 0}, 1, 2, {0, 0, 0}},
+                      // No normal in the file: the corners' own normal, in file order.
+                      WindingCase{{0, 0, 0}, 1, 2, {0, 0, 1}},
                       // Perpendicular to the triangle: no preference, file order.
                       WindingCase{{1, 0, 0}, 1, 2, {1, 0, 0}},
                       // Too short to scale: treated as no normal.
-                      WindingCase{{0, 0, -1e-14}, 1, 2, {0, 0, 0}},
+                      WindingCase{{0, 0, -1e-14}, 1, 2, {0, 0, 1}},
                       // Not finite: treated as no normal rather than stored as NaN.
-                      WindingCase{{kInf, 0, 0}, 1, 2, {0, 0, 0}},
-                      WindingCase{{kNaN, 0, -1}, 1, 2, {0, 0, 0}}));
+                      WindingCase{{kInf, 0, 0}, 1, 2, {0, 0, 1}},
+                      WindingCase{{kNaN, 0, -1}, 1, 2, {0, 0, 1}}));
+
+struct ZeroNormalCase {
+    const char* what;
+    zuPoint3 p0, p1, p2;
+    zuPoint3 fileNormal;
+    zuPoint3 expected; // the unit normal of p0, p1, p2 by the right-hand rule
+};
+
+class AddFacetWithoutNormal : public ::testing::TestWithParam<ZeroNormalCase>
+{
+};
+
+TEST_P(AddFacetWithoutNormal, TakesTheNormalOfItsCornersAndKeepsTheirOrder)
+{
+    const ZeroNormalCase& c = GetParam();
+    zuReadSTL reader;
+    ASSERT_EQ(reader.AddFacet(c.p0, c.p1, c.p2, c.fileNormal), 0) << c.what;
+    const zuSTLPolygon& f = reader.facets[0];
+    for (int corner = 0; corner < 3; ++corner)
+        EXPECT_EQ(f.vertexIndex[corner], corner) << c.what;
+    ExpectPoint(f.normal, c.expected.x, c.expected.y, c.expected.z);
+    for (int corner = 0; corner < 3; ++corner)
+        ExpectPoint(f.cornerNormals(corner), c.expected.x, c.expected.y, c.expected.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, AddFacetWithoutNormal,
+    ::testing::Values(
+        ZeroNormalCase{"in the x-y plane", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}},
+        ZeroNormalCase{
+            "clockwise seen from +z", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, -1}},
+        ZeroNormalCase{"in the y-z plane", {0, 0, 5}, {0, 2, 5}, {0, 0, 7}, {0, 0, 0}, {1, 0, 0}},
+        // (1,1,0) x (0,1,1) = (1,-1,1), of length sqrt(3).
+        ZeroNormalCase{"slanted",
+                       {1, 1, 1},
+                       {2, 2, 1},
+                       {1, 2, 2},
+                       {0, 0, 0},
+                       {1 / std::sqrt(3.0), -1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}},
+        ZeroNormalCase{
+            "normal of length 1e-13", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e-13, 0, 0}, {0, 0, 1}},
+        ZeroNormalCase{
+            "NaN normal", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {kNaN, kNaN, kNaN}, {0, 0, -1}},
+        ZeroNormalCase{"normal too long to measure",
+                       {0, 0, 0},
+                       {1, 0, 0},
+                       {0, 1, 0},
+                       {1e300, -1e300, 0},
+                       {0, 0, 1}}));
+
+TEST(BinaryRead, ZeroFileNormalsBecomeTheCornersNormal)
+{
+    // Two facets as old Blender exporters write them, with zeros where the normal goes, and
+    // one with a normal of its own, which is kept.
+    const Triangle up{{0, 0, 0}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    const Triangle down{{0, 0, 0}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}}};
+    const Triangle own{{0, 1, 0}, {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}};
+    zuReadSTL reader;
+    ASSERT_EQ(ReadContents(reader, BinaryImage({up, down, own})), 3);
+    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
+    ExpectPoint(reader.facets[1].normal, 0, 0, -1);
+    ExpectPoint(reader.facets[2].normal, 0, 1, 0);
+    for (int f = 0; f < 3; ++f)
+        for (int corner = 0; corner < 3; ++corner)
+            EXPECT_EQ(reader.facets[f].vertexIndex[corner], 3 * f + corner);
+}
 
 struct DegenerateCase {
     const char* what;
@@ -351,20 +421,91 @@ TEST(AsciiRead, ReadsAFacet)
     EXPECT_EQ(reader.facets[0].vertexIndex[1], 2); // normal against the winding
 }
 
-TEST(AsciiRead, ReusesThePreviousNormalAndPoints)
+TEST(AsciiRead, AFacetTakesNeitherNormalNorCornersFromTheOneBefore)
 {
-    // The second facet has no normal and only two vertex lines: it keeps the first facet's
-    // normal and third point.
+    // The second facet has no normal part: it gets the normal of its own corners (+z), not
+    // the first facet's -z, which would also swap its corners.
     zuReadSTL reader;
-    EXPECT_EQ(ReadAscii(reader,
-                        "solid t\n"
-                        "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
-                        "vertex 0 1 0\nendloop\nendfacet\n"
-                        "facet\nouter loop\nvertex 5 0 0\nvertex 6 0 0\nendloop\nendfacet\n"),
+    EXPECT_EQ(ReadAscii(reader, "solid t\n"
+                                "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                "vertex 0 1 0\nendloop\nendfacet\n"
+                                "facet\nouter loop\nvertex 5 0 0\nvertex 6 0 0\nvertex 5 1 0\n"
+                                "endloop\nendfacet\n"),
               2);
-    ExpectPoint(reader.vertices[3], 5, 0, 0);
-    ExpectPoint(reader.vertices[5], 0, 1, 0);
     ExpectPoint(reader.facets[1].normal, 0, 0, 1);
+    EXPECT_EQ(reader.facets[1].vertexIndex[1], 4);
+    EXPECT_EQ(reader.facets[1].vertexIndex[2], 5);
+}
+
+struct OwnCornersCase {
+    const char* what;
+    std::string text;
+    int facets;
+    std::vector<double> firstX; // x of the first corner of each facet read
+};
+
+class AsciiOwnCorners : public ::testing::TestWithParam<OwnCornersCase>
+{
+};
+
+TEST_P(AsciiOwnCorners, AFacetIsReadOnlyWithThreeVertexLinesOfItsOwn)
+{
+    const OwnCornersCase& c = GetParam();
+    zuReadSTL reader;
+    ASSERT_EQ(ReadAscii(reader, c.text), c.facets) << c.what;
+    for (int f = 0; f < c.facets; ++f)
+        EXPECT_EQ(reader.vertices[reader.facets[f].vertexIndex[0]].x, c.firstX[f]) << c.what;
+}
+
+std::string Corners(int x, int lines = 3)
+{
+    const std::string n = std::to_string(x);
+    std::string text;
+    const char* rest[] = {" 0 0\n", " 1 0\n", " 0 1\n"};
+    for (int i = 0; i < lines; ++i)
+        text += "vertex " + (i == 1 ? std::to_string(x + 1) : n) + rest[i];
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AsciiOwnCorners,
+    ::testing::Values(
+        OwnCornersCase{"facets without loop lines",
+                       "solid t\nfacet normal 0 0 1\n" + Corners(0) +
+                           "endfacet\nfacet normal 0 0 1\n" + Corners(10) +
+                           "endfacet\nfacet normal 0 0 1\n" + Corners(20) +
+                           "endfacet\nfacet normal 0 0 1\n" + Corners(30) +
+                           "endfacet\nfacet normal 0 0 1\n" + Corners(40) + "endfacet\n",
+                       5,
+                       {0, 10, 20, 30, 40}},
+        OwnCornersCase{"a facet with two vertex lines is dropped",
+                       "solid t\nfacet normal 0 0 1\nouter loop\n" + Corners(0) +
+                           "endloop\nendfacet\nfacet normal 0 0 1\nouter loop\n" + Corners(10, 2) +
+                           "endloop\nendfacet\nfacet normal 0 0 1\nouter loop\n" + Corners(20) +
+                           "endloop\nendfacet\n",
+                       2,
+                       {0, 20}},
+        OwnCornersCase{"bare endfacet lines add nothing",
+                       "solid t\nfacet normal 0 0 1\nouter loop\n" + Corners(0) +
+                           "endloop\nendfacet\nendfacet\nendfacet\nfacet normal 0 0 1\nendfacet\n",
+                       1,
+                       {0}},
+        // The loop starts the corners afresh, so the stray line does not make up the third.
+        OwnCornersCase{"a stray vertex line before the loop borrows nothing",
+                       "solid t\n" + Corners(0) + "endfacet\n" + Corners(10, 1) +
+                           "facet normal 0 0 1\nouter loop\n" + Corners(20, 2) +
+                           "endloop\nendfacet\n",
+                       1,
+                       {0}}));
+
+TEST(AsciiRead, AMillionBareEndfacetLinesGiveOneFacet)
+{
+    std::string text = "solid t\nfacet normal 0 0 1\nouter loop\n" + Corners(0) + "endloop\n";
+    for (int i = 0; i < 1000000; ++i)
+        text += "endfacet\n";
+    zuReadSTL reader;
+    EXPECT_EQ(ReadAscii(reader, text), 1);
+    EXPECT_EQ(reader.vertexCount, 3);
 }
 
 TEST(AsciiRead, IgnoresAFourthVertexAndReadsPastEndsolid)
@@ -440,13 +581,14 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {0.5, 2, 0}}));
 
-TEST(AsciiRead, FacetNormalWithNonNumbersReadsAsZero)
+TEST(AsciiRead, FacetNormalWithNonNumbersGivesTheCornersNormal)
 {
+    // The numbers read as zeros, so the facet takes the normal of its corners.
     zuReadSTL reader;
     ASSERT_EQ(ReadAscii(reader, "solid t\nfacet normal +inf -inf weirdvalue\nouter loop\n"
                                 "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"),
               1);
-    ExpectPoint(reader.facets[0].normal, 0, 0, 0);
+    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
     EXPECT_EQ(reader.facets[0].vertexIndex[1], 1);
 }
 
@@ -457,16 +599,33 @@ TEST(AsciiRead, EmptySolidGivesNoFacets)
     EXPECT_EQ(reader.vertexCount, 0);
 }
 
-TEST(Read, ClosesTheCallersFileAndFailsQuietlyWhenThePathIsGone)
+TEST(Read, ReadsThroughTheCallersFileAndClosesIt)
 {
-    // The reader reopens the path; a path that vanished after the caller opened it reads as 0.
+    // The path is gone before Read runs: the model still comes through the open file, which
+    // Read closes.
     stltest::TempFile file(BinaryImage({UnitTriangle(0)}));
     std::FILE* handle = std::fopen(file.path.c_str(), "rb");
     ASSERT_NE(handle, nullptr);
+    const int fd = fileno(handle);
     std::remove(file.path.c_str());
     zuReadSTL reader;
-    EXPECT_EQ(reader.Read(file.path.c_str(), handle), 0);
+    EXPECT_EQ(reader.Read(file.path.c_str(), handle), 1);
+    EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::binary);
+    EXPECT_EQ(reader.ReadError(), 0);
+    errno = 0;
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
+TEST(Read, GivesTheReasonWhenTheFileCannotBeRead)
+{
+    // A directory opens for reading but gives no bytes.
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    zuReadSTL reader;
+    EXPECT_EQ(reader.Read(dir.c_str(), std::fopen(dir.c_str(), "rb")), 0);
     EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::none);
+    EXPECT_EQ(reader.ReadError(), EISDIR);
+    EXPECT_EQ(reader.Read("none", nullptr), 0);
 }
 
 } // namespace

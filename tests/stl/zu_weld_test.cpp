@@ -215,6 +215,36 @@ INSTANTIATE_TEST_SUITE_P(Spheres, WeldSpheres,
                                            SphereCase{"centred, jittered", {0, 0, 0}, 2e-4},
                                            SphereCase{"moved, jittered", {40, -25, 7}, 2e-4}));
 
+TEST(Weld, GivesTheUnusedPartOfTheVertexArrayBack)
+{
+    // 3,000,000 vertices (72 MB), each point six times: 500,000 are left.
+    constexpr int kPoints = 500000;
+    zuReadSTL reader;
+    reader.Reserve(6 * kPoints, 0);
+    for (int copy = 0; copy < 6; ++copy)
+        for (int i = 0; i < kPoints; ++i)
+            reader.AddVertex({i * 0.01, (i % 7) * 0.5, 1.0});
+    const long before = stltest::ResidentKilobytes();
+    reader.WeldVertices(0.001);
+    ASSERT_EQ(reader.vertexCount, kPoints);
+    EXPECT_EQ(reader.vertexCapacity, kPoints);
+    // 60 MB of the array are no longer needed.
+    EXPECT_GE(before, 0);
+    EXPECT_LT(stltest::ResidentKilobytes(), before - 50 * 1024);
+    EXPECT_EQ(reader.vertices[kPoints - 1].x, (kPoints - 1) * 0.01);
+}
+
+TEST(Record, AFacetRecordKeepsNoCopiesOfItsNormal)
+{
+    // Virtual destructor, three indices, reserved, the normal and the area: 8 + 12 + 4 + 24 +
+    // 8 bytes. The corner normals are the facet's normal.
+    EXPECT_LE(sizeof(zuSTLPolygon), 56u);
+    zuSTLPolygon polygon;
+    polygon.normal = {0, 0.6, 0.8};
+    for (int corner = 0; corner < 3; ++corner)
+        EXPECT_EQ(polygon.cornerNormals(corner).z, 0.8);
+}
+
 TEST(DocumentTolerance, NeverMoreThanATenThousandthOfAPercentOfTheDiagonal)
 {
     zuReadSTL reader;
