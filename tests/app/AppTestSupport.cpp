@@ -186,4 +186,14 @@ std::string ViewerTest::StoreValue(const std::string& section, const std::string
     return ProfileStore().GetProfileString(section, entry, "<none>");
 }
 
+void ShownBracketTest::SetUp()
+{
+    ViewerTest::SetUp();
+    model = CopyExample(dir, "bracket_binary.stl", "bracket.stl");
+    ASSERT_TRUE(Start({model}));
+    ASSERT_TRUE(WaitForFirstFrame());
+    shown = WindowPixels(*view->GetCanvas(), &width, &height);
+    ASSERT_FALSE(shown.empty());
+}
+
 } // namespace apptest

@@ -179,4 +179,16 @@ class ViewerTest : public ::testing::Test
     bool running = false;
 };
 
+// A viewer showing the example bracket, with the picture it put on screen.
+class ShownBracketTest : public ViewerTest
+{
+  protected:
+    void SetUp() override;
+
+    std::string model;
+    std::vector<unsigned char> shown;
+    int width = 0;
+    int height = 0;
+};
+
 } // namespace apptest

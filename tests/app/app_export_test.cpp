@@ -30,24 +30,7 @@ Rgb BmpPixel(const unsigned char* bmp, int x, int yFromTop)
 
 } // namespace
 
-class Export : public ViewerTest
-{
-  protected:
-    void SetUp() override
-    {
-        ViewerTest::SetUp();
-        model = CopyExample(dir, "bracket_binary.stl", "bracket.stl");
-        ASSERT_TRUE(Start({model}));
-        ASSERT_TRUE(WaitForFirstFrame());
-        shown = WindowPixels(*view->GetCanvas(), &width, &height);
-        ASSERT_FALSE(shown.empty());
-    }
-
-    std::string model;
-    std::vector<unsigned char> shown;
-    int width = 0;
-    int height = 0;
-};
+using Export = ShownBracketTest;
 
 TEST_F(Export, BmpOutputWritesTheViewAtItsSizeCutToAMultipleOfFour)
 {

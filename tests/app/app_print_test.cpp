@@ -141,19 +141,9 @@ PageCheck ComparePage(const Raster& page, const wxImage& picture, double width, 
 
 } // namespace
 
-class Print : public ViewerTest
+class Print : public ShownBracketTest
 {
   protected:
-    void SetUp() override
-    {
-        ViewerTest::SetUp();
-        model = CopyExample(dir, "bracket_binary.stl", "bracket.stl");
-        ASSERT_TRUE(Start({model}));
-        ASSERT_TRUE(WaitForFirstFrame());
-        shown = WindowPixels(*view->GetCanvas(), &width, &height);
-        ASSERT_FALSE(shown.empty());
-    }
-
     // Prints with the print dialog answered by a file, and reads its pages back on paper of
     // paperPoints (A4 unless the test chose another).
     std::vector<Raster> PrintPages(const wxSize& paperPoints = kA4Points)
@@ -203,11 +193,6 @@ class Print : public ViewerTest
         EXPECT_GT(check.paper, 100);
         EXPECT_EQ(check.paperNotWhite, 0) << "of " << check.paper;
     }
-
-    std::string model;
-    std::vector<unsigned char> shown;
-    int width = 0;
-    int height = 0;
 };
 
 TEST_F(Print, APortraitPageHoldsThePictureAcrossItsFullWidthAtTheTop)
