@@ -5,9 +5,9 @@
 // printing and the print preview in CTRIGLANCEViewPrint.cpp.
 #pragma once
 
-#include "app/ViewStream.h"
-#include "app/ViewStreamServer.h"
-#include "app/WxStreamFdWatch.h"
+#include "app/stream/ViewStream.h"
+#include "app/stream/ViewStreamServer.h"
+#include "app/stream/WxStreamFdWatch.h"
 #include "render/COPGLRender.h"
 
 #include <wx/docview.h>

@@ -2,7 +2,7 @@
 // stream's buffer is put straight on the window, over whatever the last frame left there.
 #include "app/CTRIGLANCEView.h"
 
-#include "app/StreamBitmapPainter.h"
+#include "app/stream/StreamBitmapPainter.h"
 #include "app/WxGLCanvasPort.h"
 
 #include <wx/cursor.h>

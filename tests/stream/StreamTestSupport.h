@@ -15,10 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/StreamFrame.h"
-#include "app/ViewSocketDirectory.h"
-#include "app/ViewStream.h"
-#include "app/ViewStreamServer.h"
+#include "app/stream/StreamFrame.h"
+#include "app/stream/ViewSocketDirectory.h"
+#include "app/stream/ViewStream.h"
+#include "app/stream/ViewStreamServer.h"
 
 // Each paint keeps a copy of the buffer as it was drawn.
 class RecordingView : public CViewStream

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/StreamFrame.h"
+#include "app/stream/StreamFrame.h"
 
 namespace
 {

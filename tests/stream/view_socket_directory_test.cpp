@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "app/ViewSocketDirectory.h"
+#include "app/stream/ViewSocketDirectory.h"
 
 namespace
 {

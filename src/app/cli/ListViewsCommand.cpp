@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/ViewSocketDirectory.h"
+#include "app/stream/ViewSocketDirectory.h"
 
 int RunListViewsCommand()
 {

@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/StreamFrame.h"
-#include "app/ViewSocketDirectory.h"
+#include "app/stream/StreamFrame.h"
+#include "app/stream/ViewSocketDirectory.h"
 #include "render/PngReader.h"
 
 namespace

@@ -10,10 +10,10 @@
 #include <wx/glcanvas.h>
 #include <wx/wx.h>
 
-#include "app/StreamBitmapPainter.h"
-#include "app/ViewStream.h"
-#include "app/ViewStreamServer.h"
-#include "app/WxStreamFdWatch.h"
+#include "app/stream/StreamBitmapPainter.h"
+#include "app/stream/ViewStream.h"
+#include "app/stream/ViewStreamServer.h"
+#include "app/stream/WxStreamFdWatch.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <wx/init.h>
 
 #include "TestSupport.h"
-#include "app/StreamBitmapPainter.h"
-#include "app/WxStreamFdWatch.h"
+#include "app/stream/StreamBitmapPainter.h"
+#include "app/stream/WxStreamFdWatch.h"
 #include "stream/StreamTestSupport.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "app/ViewStream.h"
+#include "app/stream/ViewStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/StreamFrame.h"
+#include "app/stream/StreamFrame.h"
 
 int CViewStream::OnCopyData(const COPYDATASTRUCT* pCopyDataStruct)
 {

@@ -1,4 +1,4 @@
-#include "app/WxStreamFdWatch.h"
+#include "app/stream/WxStreamFdWatch.h"
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>

@@ -1,4 +1,4 @@
-#include "app/ViewSocketDirectory.h"
+#include "app/stream/ViewSocketDirectory.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "app/StreamBitmapPainter.h"
+#include "app/stream/StreamBitmapPainter.h"
 
 #include <cstdlib>
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/window.h>
 
-#include "app/ViewStream.h"
+#include "app/stream/ViewStream.h"
 
 wxImage StreamBitmapImage(const StreamBitmap& bitmap)
 {

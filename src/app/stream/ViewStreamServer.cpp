@@ -1,4 +1,4 @@
-#include "app/ViewStreamServer.h"
+#include "app/stream/ViewStreamServer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/StreamFrame.h"
-#include "app/ViewSocketDirectory.h"
-#include "app/ViewStream.h"
+#include "app/stream/StreamFrame.h"
+#include "app/stream/ViewSocketDirectory.h"
+#include "app/stream/ViewStream.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/StreamFrame.h"
+#include "app/stream/StreamFrame.h"
 
 #include <cstring>
 

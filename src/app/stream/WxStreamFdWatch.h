@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ViewStreamServer.h"
+#include "app/stream/ViewStreamServer.h"
 
 class wxEventLoopSource;
 
