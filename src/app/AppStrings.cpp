@@ -37,7 +37,20 @@ const CommandText kCommandTexts[] = {
     {ID_NEXT_PANE, "次のウィンドウに切り替える\n次のペイン"},
     {ID_PREV_PANE, "前のウィンドウに切り替える\n前のペイン"},
     {ID_FILE_MRU_FILE1, "指定のファイルを開く"},
+    {ID_PANE_OPEN_STL, "既存のファイルを開く\n開く"},
 };
+
+// The entry of a command, the recent-file entries sharing the first one's; null when none.
+const CommandText* FindCommandText(int commandId)
+{
+    if (commandId > ID_FILE_MRU_FILE1 && commandId < ID_FILE_MRU_FILE1 + kRecentFileCount)
+        commandId = ID_FILE_MRU_FILE1;
+    for (const CommandText& entry : kCommandTexts) {
+        if (entry.id == commandId)
+            return &entry;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -74,6 +87,16 @@ wxString PaneCaption()
     return "Rendering Parameter";
 }
 
+wxString PaneOpenFilter()
+{
+    return "STL Files (*.stl)|*.stl|All File (*.*)|*.*";
+}
+
+wxString OtherColours()
+{
+    return U("その他...");
+}
+
 wxString BmpOutputFailed()
 {
     return U("BMPファイル出力に失敗しました。");
@@ -86,14 +109,16 @@ wxString CannotOpenFile(const wxString& path, const wxString& reason)
 
 wxString Prompt(int commandId)
 {
-    // The recent-file entries share the first one's prompt.
-    if (commandId > ID_FILE_MRU_FILE1 && commandId < ID_FILE_MRU_FILE1 + kRecentFileCount)
-        commandId = ID_FILE_MRU_FILE1;
-    for (const CommandText& entry : kCommandTexts) {
-        if (entry.id == commandId && !entry.text.empty())
-            return U(entry.text.substr(0, entry.text.find('\n')));
-    }
-    return {};
+    const CommandText* entry = FindCommandText(commandId);
+    return entry != nullptr ? U(entry->text.substr(0, entry->text.find('\n'))) : wxString();
+}
+
+wxString Tooltip(int commandId)
+{
+    const CommandText* entry = FindCommandText(commandId);
+    if (entry == nullptr || entry->text.find('\n') == std::string_view::npos)
+        return {};
+    return U(entry->text.substr(entry->text.find('\n') + 1));
 }
 
 wxString AboutCaption()

@@ -19,6 +19,10 @@ wxString BmpFilter();
 wxString RecentFilesPlaceholder();
 // Caption of the parameter pane.
 wxString PaneCaption();
+// Filter of the parameter pane's own open dialog: STL files, then all files.
+wxString PaneOpenFilter();
+// The button of a colour property that opens the colour dialog.
+wxString OtherColours();
 
 wxString BmpOutputFailed();
 // "FILE" cannot be opened, with the system's reason.
@@ -26,6 +30,8 @@ wxString CannotOpenFile(const wxString& path, const wxString& reason);
 
 // The status prompt of a command (the part before its tooltip), empty when it has none.
 wxString Prompt(int commandId);
+// The tooltip of a command (the part after its prompt), empty when it has none.
+wxString Tooltip(int commandId);
 
 // About box.
 wxString AboutCaption();

@@ -3,11 +3,11 @@
 #include "app/AppIcons.h"
 #include "app/AppStrings.h"
 #include "app/CTRIGLANCEDocManager.h"
-#include "app/ParameterPanePlaceholder.h"
 #include "app/Resource.h"
 #include "app/WindowPlacement.h"
 #include "app/WxGLCanvasPort.h"
 #include "platform/ProfileStore.h"
+#include "settings/pane/CPropertiesWnd.h"
 
 #include <wx/menu.h>
 
@@ -18,7 +18,7 @@ namespace
 
 const char kPaneName[] = "Properties";
 const char kViewName[] = "View";
-constexpr int kPaneWidth = 200;
+constexpr int kPaneMinimum = 100;
 
 } // namespace
 
@@ -58,15 +58,18 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateDockingWindows()
 {
-    m_wndProperties = new ParameterPanePlaceholder(this);
+    auto* pane = new CPropertiesWnd(this, ID_VIEW_PROPERTIESWND);
+    m_wndProperties = pane;
+    // As wide as its labels and values need, so that nothing in it is cut at first.
+    const int width = pane->GetDefaultWidth();
     m_mgr.AddPane(m_wndProperties, wxAuiPaneInfo()
                                        .Name(kPaneName)
                                        .Caption(AppStrings::PaneCaption())
                                        .Icon(PaneIcon())
                                        .Left()
                                        .Layer(1)
-                                       .BestSize(kPaneWidth, kPaneWidth)
-                                       .MinSize(kPaneWidth / 2, kPaneWidth / 2)
+                                       .BestSize(width, width)
+                                       .MinSize(kPaneMinimum, kPaneMinimum)
                                        .CloseButton(true)
                                        .Floatable(true));
     m_mgr.Update();

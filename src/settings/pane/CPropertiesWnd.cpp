@@ -1,0 +1,247 @@
+#include "settings/pane/CPropertiesWnd.h"
+
+#include "app/AppStrings.h"
+#include "app/DocumentOpen.h"
+#include "app/Resource.h"
+#include "app/UiPrompts.h"
+#include "settings/PropertyLayout.h"
+#include "settings/RenderSettings.h"
+#include "settings/pane/CMFCPropertyGridCtrl2.h"
+#include "settings/pane/CPropertiesToolBar.h"
+#include "settings/pane/CPropertyGridColorProperty.h"
+#include "settings/pane/CPropertyGridListProperty.h"
+#include "settings/pane/FindActiveDocument.h"
+
+#include <wx/docview.h>
+#include <wx/propgrid/props.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+
+constexpr wxWindowID kGridId = 2;
+constexpr wxWindowID kToolBarId = 183;
+constexpr int kGridCharacterPixels = 14;
+// Room beside a value for the drop-down button and the colour swatch, in pixels.
+constexpr int kValueExtra = 56;
+
+wxString U(std::string_view text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+wxColour ToColour(COLORREF color)
+{
+    return wxColour(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+wxPGProperty* CreateProperty(const PropertyEntry& entry, const RenderSettings& settings)
+{
+    const wxString label = U(PropertyLabel(entry));
+    const wxString name = U(GetRenderParameter(entry.parameter).key);
+    const std::string text = InitialPropertyText(entry.data, settings);
+    wxPGProperty* property = nullptr;
+    switch (entry.editor) {
+    case PropertyEditor::list: {
+        auto* list = new CPropertyGridListProperty(label, name, U(text));
+        for (const std::string& option : PropertyOptions(entry.data))
+            list->AddOption(U(option));
+        property = list;
+        break;
+    }
+    case PropertyEditor::color:
+        property = new CPropertyGridColorProperty(
+            label, name, ToColour(InitialPropertyColor(entry.data, settings)));
+        break;
+    case PropertyEditor::boolean:
+        property = new wxBoolProperty(label, name, text == kTrueText);
+        break;
+    }
+    property->SetHelpString(U(PropertyDescription(entry)));
+    return property;
+}
+
+} // namespace
+
+CPropertiesWnd::CPropertiesWnd(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN)
+{
+    m_propGrid = new CMFCPropertyGridCtrl2(this, kGridId);
+    BuildPropertyTree();
+    m_paneToolBar = new CPropertiesToolBar(this, kToolBarId);
+
+    Bind(wxEVT_SIZE, &CPropertiesWnd::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &CPropertiesWnd::OnSetFocus, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CPropertiesWnd::OnSysColourChanged, this);
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        event.Skip();
+        UpdateGridFont();
+    });
+    Bind(wxEVT_MENU, &CPropertiesWnd::OnOpenStlFile, this, ID_PANE_OPEN_STL);
+    Bind(wxEVT_UPDATE_UI, &CPropertiesWnd::OnUpdateOpenStlFile, this, ID_PANE_OPEN_STL);
+    for (int command : {ID_EDIT_COPY, ID_VIEW_BMP_OUTPUT, ID_VIEW_PREVIEW}) {
+        Bind(wxEVT_MENU, &CPropertiesWnd::OnDocumentCommand, this, command);
+        Bind(wxEVT_UPDATE_UI, &CPropertiesWnd::OnUpdateDocumentCommand, this, command);
+    }
+    SetInitialSize(wxSize(GetDefaultWidth(), -1));
+    AdjustLayout();
+}
+
+CPropertiesWnd::~CPropertiesWnd() = default;
+
+void CPropertiesWnd::BuildPropertyTree()
+{
+    UpdateGridFont();
+    RenderSettings settings;
+    LoadRenderSettings(settings);
+    for (const PropertyGroup& group : PropertyGroups()) {
+        wxPGProperty* category = m_propGrid->Append(new wxPropertyCategory(U(group.name)));
+        for (const PropertyEntry& entry : group.properties) {
+            wxPGProperty* property = CreateProperty(entry, settings);
+            m_propGrid->AddProperty(category, property, entry.data);
+            if (!InitiallyEnabled(entry.data, settings))
+                m_propGrid->EnableProperty(property, false);
+            *PropertyMember(entry.data) = property;
+        }
+    }
+    // Labels are never cut: the value column takes whatever width is left.
+    m_propGrid->GetGrid()->SetSplitterLeft(true);
+}
+
+wxPGProperty** CPropertiesWnd::PropertyMember(int data)
+{
+    switch (data) {
+    case PROP_AXIS:
+        return &m_pAxisProp;
+    case PROP_ANGLE:
+        return &m_pAngleProp;
+    case PROP_SCALE:
+        return &m_pScaleProp;
+    case PROP_MATERIAL:
+        return &m_pMaterialProp;
+    case PROP_COLOR:
+        return &m_pColorProp;
+    case PROP_TRANSP:
+        return &m_pTranspProp;
+    case PROP_BACK:
+        return &m_pBackProp;
+    case PROP_GRAD:
+        return &m_pGradProp;
+    case PROP_BACK2:
+        return &m_pBack2Prop;
+    default:
+        return &m_pFloorProp;
+    }
+}
+
+void CPropertiesWnd::AdjustLayout()
+{
+    if (m_propGrid == nullptr || m_paneToolBar == nullptr)
+        return;
+    const wxSize client = GetClientSize();
+    const int toolBarHeight = m_paneToolBar->GetBestSize().y;
+    m_paneToolBar->SetSize(0, 0, client.x, toolBarHeight);
+    m_propGrid->SetSize(0, toolBarHeight, client.x, std::max(0, client.y - toolBarHeight));
+    m_propGrid->LayoutDescription();
+}
+
+void CPropertiesWnd::UpdateGridFont()
+{
+    // GTK has no menu font of its own: the interface font brings its weight and slant.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPixelSize(wxSize(0, kGridCharacterPixels));
+    m_gridFont = font;
+    if (m_propGrid != nullptr) {
+        m_propGrid->SetFont(m_gridFont);
+        m_propGrid->Refresh();
+        AdjustLayout();
+    }
+}
+
+int CPropertiesWnd::GetDefaultWidth() const
+{
+    wxPropertyGrid* grid = m_propGrid->GetGrid();
+    int valueWidth = 0;
+    for (auto it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
+        wxPGProperty* property = *it;
+        valueWidth = std::max(valueWidth, grid->GetTextExtent(property->GetValueAsString()).x);
+        const wxPGChoices& choices = property->GetChoices();
+        for (unsigned i = 0; choices.IsOk() && i < choices.GetCount(); ++i)
+            valueWidth = std::max(valueWidth, grid->GetTextExtent(choices.GetLabel(i)).x);
+    }
+    const int border = GetSize().x - GetClientSize().x;
+    return grid->GetSplitterPosition() + valueWidth + kValueExtra + std::max(0, border);
+}
+
+void CPropertiesWnd::SetFocus()
+{
+    if (m_propGrid != nullptr)
+        m_propGrid->GetGrid()->SetFocus();
+    else
+        wxPanel::SetFocus();
+}
+
+void CPropertiesWnd::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    AdjustLayout();
+}
+
+void CPropertiesWnd::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    SetFocus();
+}
+
+void CPropertiesWnd::OnSysColourChanged(wxSysColourChangedEvent& event)
+{
+    event.Skip();
+    UpdateGridFont();
+}
+
+void CPropertiesWnd::OnOpenStlFile(wxCommandEvent&)
+{
+    wxDocument* doc = FindActiveDocument();
+    if (doc == nullptr)
+        return;
+    const wxString path = Prompts().ChooseOpenPath(nullptr, AppStrings::PaneOpenFilter());
+    if (path.empty())
+        return;
+    wxBusyCursor wait;
+    OpenDocumentPath(*doc, path);
+}
+
+void CPropertiesWnd::OnUpdateOpenStlFile(wxUpdateUIEvent& event)
+{
+    event.Enable(true);
+}
+
+void CPropertiesWnd::OnDocumentCommand(wxCommandEvent& event)
+{
+    wxDocument* doc = FindActiveDocument();
+    if (doc == nullptr)
+        return;
+    // A button the document's rule greys does nothing, however the command came.
+    wxUpdateUIEvent rule(event.GetId());
+    doc->ProcessEvent(rule);
+    if (rule.GetSetEnabled() && !rule.GetEnabled())
+        return;
+    wxCommandEvent command(wxEVT_MENU, event.GetId());
+    command.SetEventObject(this);
+    doc->ProcessEvent(command);
+}
+
+void CPropertiesWnd::OnUpdateDocumentCommand(wxUpdateUIEvent& event)
+{
+    wxDocument* doc = FindActiveDocument();
+    if (doc == nullptr)
+        return;
+    wxUpdateUIEvent rule(event.GetId());
+    doc->ProcessEvent(rule);
+    if (rule.GetSetEnabled())
+        event.Enable(rule.GetEnabled());
+}

@@ -1,0 +1,36 @@
+#include "settings/pane/CPropertyGridListProperty.h"
+
+#include <wx/propgrid/editors.h>
+
+CPropertyGridListProperty::CPropertyGridListProperty(const wxString& label, const wxString& name,
+                                                     const wxString& value)
+    : wxStringProperty(label, name, value)
+{
+}
+
+bool CPropertyGridListProperty::AddOption(const wxString& text)
+{
+    if (m_choices.Index(text) != wxNOT_FOUND)
+        return false;
+    m_choices.Add(text);
+    return true;
+}
+
+const wxPGEditor* CPropertyGridListProperty::DoGetEditorClass() const
+{
+    // The read-only drop-down list: the text can only be picked.
+    return wxPGEditor_Choice;
+}
+
+int CPropertyGridListProperty::GetChoiceSelection() const
+{
+    return m_choices.Index(GetValue().GetString());
+}
+
+bool CPropertyGridListProperty::IntToValue(wxVariant& variant, int number, int) const
+{
+    if (number < 0 || number >= static_cast<int>(m_choices.GetCount()))
+        return false;
+    variant = wxVariant(m_choices.GetLabel(static_cast<unsigned>(number)));
+    return true;
+}
