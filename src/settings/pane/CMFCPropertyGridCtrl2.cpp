@@ -44,11 +44,13 @@ class GridAccess : public PropertyGridAccess
 
 // Room the description box keeps around its text, in pixels.
 constexpr int kDescriptionMargin = 12;
+// Room to be born with; the pane sizes the grid at once.
+constexpr int kInitialSize = 200;
 
 } // namespace
 
 CMFCPropertyGridCtrl2::CMFCPropertyGridCtrl2(wxWindow* parent, wxWindowID id)
-    : wxPropertyGridManager(parent, id, wxDefaultPosition, wxDefaultSize,
+    : wxPropertyGridManager(parent, id, wxDefaultPosition, wxSize(kInitialSize, kInitialSize),
                             wxPG_DESCRIPTION | wxPG_BOLD_MODIFIED | wxPG_TOOLTIPS |
                                 wxPG_NO_INTERNAL_BORDER)
 {
@@ -141,17 +143,13 @@ void CMFCPropertyGridCtrl2::OnSelected(wxPropertyGridEvent& event)
 void CMFCPropertyGridCtrl2::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    CallAfter([this] { LayoutDescription(); });
+    CallAfter([this] { LayoutDescription(GetClientSize()); });
 }
 
-int CMFCPropertyGridCtrl2::DescriptionWidth() const
+wxString CMFCPropertyGridCtrl2::WrappedDescription(const wxString& text, int width) const
 {
-    return std::max(1, GetClientSize().x - kDescriptionMargin);
-}
-
-wxString CMFCPropertyGridCtrl2::WrappedDescription(const wxString& text) const
-{
-    return WrapDescription(text, DescriptionWidth(), [this](const wxString& piece) {
+    width = std::max(1, width - kDescriptionMargin);
+    return WrapDescription(text, width, [this](const wxString& piece) {
         return m_pTxtHelpContent->GetTextExtent(piece).x;
     });
 }
@@ -164,21 +162,24 @@ void CMFCPropertyGridCtrl2::ShowDescription(wxPGProperty* property)
         SetDescription(wxString(), wxString());
         return;
     }
-    SetDescription(property->GetLabel(), WrappedDescription(property->GetHelpString()));
+    SetDescription(property->GetLabel(),
+                   WrappedDescription(property->GetHelpString(), GetClientSize().x));
 }
 
-void CMFCPropertyGridCtrl2::LayoutDescription()
+void CMFCPropertyGridCtrl2::LayoutDescription(const wxSize& size)
 {
-    if (m_pTxtHelpContent == nullptr)
+    if (m_pTxtHelpContent == nullptr || size.x <= 0 || size.y <= 0)
         return;
-    // Tall enough for the caption and the longest description at this width.
+    // Tall enough for the caption and the longest description at this width, but never more
+    // than half the grid: a taller box would leave the grid less than nothing.
     size_t lines = 1;
     for (auto it = GetGrid()->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
-        const wxString wrapped = WrappedDescription((*it)->GetHelpString());
+        const wxString wrapped = WrappedDescription((*it)->GetHelpString(), size.x);
         lines = std::max(lines, static_cast<size_t>(wrapped.Freq('\n')) + 1);
     }
     const int lineHeight = m_pTxtHelpContent->GetCharHeight();
-    const int height = lineHeight * static_cast<int>(lines + 1) + kDescriptionMargin * 2;
+    const int wanted = lineHeight * static_cast<int>(lines + 1) + kDescriptionMargin * 2;
+    const int height = std::min(wanted, size.y / 2);
     if (GetDescBoxHeight() != height)
         SetDescBoxHeight(height);
     ShowDescription(GetSelection());

@@ -35,8 +35,9 @@ class CMFCPropertyGridCtrl2 : public wxPropertyGridManager
     // A colour property's colour as red, green and blue.
     static COLORREF GetColor(const wxPGProperty& property);
 
-    // Wraps the shown description again and fits the description box to the longest.
-    void LayoutDescription();
+    // Wraps the shown description again and fits the description box to the longest, for the
+    // grid at size.
+    void LayoutDescription(const wxSize& size);
 
   private:
     void OnChanging(wxPropertyGridEvent& event);
@@ -44,9 +45,8 @@ class CMFCPropertyGridCtrl2 : public wxPropertyGridManager
     void OnSelected(wxPropertyGridEvent& event);
     void OnSize(wxSizeEvent& event);
     void ShowDescription(wxPGProperty* property);
-    // The width the description text may take.
-    int DescriptionWidth() const;
-    wxString WrappedDescription(const wxString& text) const;
+    // text broken into lines for the description box of a grid this wide.
+    wxString WrappedDescription(const wxString& text, int width) const;
 
     std::map<int, wxVariant> m_initialValues;
 };

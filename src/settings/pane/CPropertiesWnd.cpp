@@ -28,6 +28,10 @@ constexpr wxWindowID kToolBarId = 183;
 constexpr int kGridCharacterPixels = 14;
 // Room beside a value for the drop-down button and the colour swatch, in pixels.
 constexpr int kValueExtra = 56;
+// The grid's own spacing above and below a row's text, before it makes room for Japanese.
+constexpr int kRowSpacing = 2;
+// Room a label keeps before and after its text, in pixels.
+constexpr int kLabelPadding = 24;
 
 wxString U(std::string_view text)
 {
@@ -108,8 +112,6 @@ void CPropertiesWnd::BuildPropertyTree()
             *PropertyMember(entry.data) = property;
         }
     }
-    // Labels are never cut: the value column takes whatever width is left.
-    m_propGrid->GetGrid()->SetSplitterLeft(true);
 }
 
 wxPGProperty** CPropertiesWnd::PropertyMember(int data)
@@ -143,10 +145,19 @@ void CPropertiesWnd::AdjustLayout()
     if (m_propGrid == nullptr || m_paneToolBar == nullptr)
         return;
     const wxSize client = GetClientSize();
+    // Not laid out yet: the grid would size its description box below zero.
+    if (client.x <= 0 || client.y <= 0)
+        return;
     const int toolBarHeight = m_paneToolBar->GetBestSize().y;
+    const wxSize gridSize(client.x, std::max(0, client.y - toolBarHeight));
     m_paneToolBar->SetSize(0, 0, client.x, toolBarHeight);
-    m_propGrid->SetSize(0, toolBarHeight, client.x, std::max(0, client.y - toolBarHeight));
-    m_propGrid->LayoutDescription();
+    // The description box first, so that the grid is never sized around a taller one.
+    m_propGrid->LayoutDescription(gridSize);
+    m_propGrid->SetSize(0, toolBarHeight, gridSize.x, gridSize.y);
+    // Labels are never cut: the value column takes whatever width is left.
+    wxPropertyGrid* grid = m_propGrid->GetGrid();
+    if (grid->GetClientSize().x > LabelColumnWidth())
+        grid->SetSplitterPosition(LabelColumnWidth());
 }
 
 void CPropertiesWnd::UpdateGridFont()
@@ -155,11 +166,29 @@ void CPropertiesWnd::UpdateGridFont()
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetPixelSize(wxSize(0, kGridCharacterPixels));
     m_gridFont = font;
-    if (m_propGrid != nullptr) {
-        m_propGrid->SetFont(m_gridFont);
-        m_propGrid->Refresh();
-        AdjustLayout();
-    }
+    if (m_propGrid == nullptr)
+        return;
+    m_propGrid->SetFont(m_gridFont);
+    wxPropertyGrid* grid = m_propGrid->GetGrid();
+    // The grid sizes its rows by Latin letters; Japanese glyphs of the same font stand taller.
+    const int latin = grid->GetTextExtent("jG").y;
+    const int japanese = grid->GetTextExtent(U("縦軸グラデーション")).y;
+    grid->SetVerticalSpacing(kRowSpacing + std::max(0, japanese - latin + 1) / 2);
+    // The group captions in the text colour: the grid's own grey reads as disabled.
+    grid->SetCaptionTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    grid->Refresh();
+    AdjustLayout();
+}
+
+int CPropertiesWnd::LabelColumnWidth() const
+{
+    wxPropertyGrid* grid = m_propGrid->GetGrid();
+    int labelWidth = 0;
+    for (auto it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it)
+        labelWidth = std::max(labelWidth, grid->GetTextExtent((*it)->GetLabel()).x);
+    // The margin with the groups' buttons, the indent of a group's members and the text's own
+    // padding on both sides.
+    return labelWidth + grid->GetMarginWidth() + kLabelPadding;
 }
 
 int CPropertiesWnd::GetDefaultWidth() const
@@ -174,7 +203,7 @@ int CPropertiesWnd::GetDefaultWidth() const
             valueWidth = std::max(valueWidth, grid->GetTextExtent(choices.GetLabel(i)).x);
     }
     const int border = GetSize().x - GetClientSize().x;
-    return grid->GetSplitterPosition() + valueWidth + kValueExtra + std::max(0, border);
+    return LabelColumnWidth() + valueWidth + kValueExtra + std::max(0, border);
 }
 
 void CPropertiesWnd::SetFocus()

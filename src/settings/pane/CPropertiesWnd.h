@@ -26,6 +26,8 @@ class CPropertiesWnd : public wxPanel
     void UpdateGridFont();
     // A width that shows every label, option and description unclipped.
     int GetDefaultWidth() const;
+    // The width of the label column that shows every label whole.
+    int LabelColumnWidth() const;
 
     // Focus given to the pane goes to the grid.
     void SetFocus() override;
