@@ -19,6 +19,7 @@ namespace
 const char kPaneName[] = "Properties";
 const char kViewName[] = "View";
 constexpr int kPaneMinimum = 100;
+constexpr double kDockShare = 0.5;
 
 } // namespace
 
@@ -62,6 +63,8 @@ void CMainFrame::CreateDockingWindows()
     m_wndProperties = pane;
     // As wide as its labels and values need, so that nothing in it is cut at first.
     const int width = pane->GetDefaultWidth();
+    // The manager would hold a docked pane to 30 % of the frame, narrower than that.
+    m_mgr.SetDockSizeConstraint(kDockShare, kDockShare);
     m_mgr.AddPane(m_wndProperties, wxAuiPaneInfo()
                                        .Name(kPaneName)
                                        .Caption(AppStrings::PaneCaption())

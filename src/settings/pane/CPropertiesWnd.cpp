@@ -13,6 +13,7 @@
 #include "settings/pane/FindActiveDocument.h"
 
 #include <wx/docview.h>
+#include <wx/gdicmn.h>
 #include <wx/propgrid/props.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -32,6 +33,13 @@ constexpr int kValueExtra = 56;
 constexpr int kRowSpacing = 2;
 // Room a label keeps before and after its text, in pixels.
 constexpr int kLabelPadding = 24;
+
+// The point size whose characters are kGridCharacterPixels high on a screen of this many dots
+// per inch.
+double GridFontPointSize(int ppi)
+{
+    return kGridCharacterPixels * 72.0 / (ppi > 0 ? ppi : 96);
+}
 
 wxString U(std::string_view text)
 {
@@ -164,7 +172,9 @@ void CPropertiesWnd::UpdateGridFont()
 {
     // GTK has no menu font of its own: the interface font brings its weight and slant.
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    font.SetPixelSize(wxSize(0, kGridCharacterPixels));
+    // 14-pixel characters: the em, not the line (wx's pixel size would pick a point size whose
+    // whole line fits in 14 pixels).
+    font.SetFractionalPointSize(GridFontPointSize(wxGetDisplayPPI().y));
     m_gridFont = font;
     if (m_propGrid == nullptr)
         return;
