@@ -462,8 +462,11 @@ TEST_F(Pane, AtItsDefaultWidthNoLabelOrValueIsCut)
     const int splitter = propGrid->GetSplitterPosition();
     const int width = propGrid->GetClientSize().x;
     for (auto it = propGrid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
-        EXPECT_LT(propGrid->GetTextExtent((*it)->GetLabel()).x, splitter)
-            << (*it)->GetLabel().utf8_string();
+        // In bold, as a modified value's label is shown.
+        const wxFont bold = propGrid->GetFont().Bold();
+        int labelWidth = 0;
+        propGrid->GetTextExtent((*it)->GetLabel(), &labelWidth, nullptr, nullptr, nullptr, &bold);
+        EXPECT_LT(labelWidth, splitter) << (*it)->GetLabel().utf8_string();
         const wxPGChoices& choices = (*it)->GetChoices();
         for (unsigned i = 0; choices.IsOk() && i < choices.GetCount(); ++i)
             EXPECT_LT(propGrid->GetTextExtent(choices.GetLabel(i)).x, width - splitter)

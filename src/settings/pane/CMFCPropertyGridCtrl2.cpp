@@ -7,6 +7,7 @@
 #include "settings/pane/DescriptionWrap.h"
 #include "settings/pane/FindActiveDocument.h"
 
+#include <wx/control.h>
 #include <wx/docview.h>
 #include <wx/stattext.h>
 
@@ -162,7 +163,8 @@ void CMFCPropertyGridCtrl2::ShowDescription(wxPGProperty* property)
         SetDescription(wxString(), wxString());
         return;
     }
-    SetDescription(property->GetLabel(),
+    // The caption is a static text: an '&' of a label would be taken for a mnemonic.
+    SetDescription(wxControl::EscapeMnemonics(property->GetLabel()),
                    WrappedDescription(property->GetHelpString(), GetClientSize().x));
 }
 

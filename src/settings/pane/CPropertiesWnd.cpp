@@ -71,6 +71,8 @@ wxPGProperty* CreateProperty(const PropertyEntry& entry, const RenderSettings& s
         break;
     case PropertyEditor::boolean:
         property = new wxBoolProperty(label, name, text == kTrueText);
+        // A double-click on the value turns the switch, as in the lists of other grids.
+        property->SetAttribute(wxPG_BOOL_USE_DOUBLE_CLICK_CYCLING, true);
         break;
     }
     property->SetHelpString(U(PropertyDescription(entry)));
@@ -194,8 +196,13 @@ int CPropertiesWnd::LabelColumnWidth() const
 {
     wxPropertyGrid* grid = m_propGrid->GetGrid();
     int labelWidth = 0;
-    for (auto it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it)
-        labelWidth = std::max(labelWidth, grid->GetTextExtent((*it)->GetLabel()).x);
+    // Measured in bold: a modified value's label is shown so.
+    const wxFont bold = grid->GetFont().Bold();
+    for (auto it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
+        int width = 0;
+        grid->GetTextExtent((*it)->GetLabel(), &width, nullptr, nullptr, nullptr, &bold);
+        labelWidth = std::max(labelWidth, width);
+    }
     // The margin with the groups' buttons, the indent of a group's members and the text's own
     // padding on both sides.
     return labelWidth + grid->GetMarginWidth() + kLabelPadding;
