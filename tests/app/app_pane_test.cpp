@@ -176,6 +176,9 @@ TEST_F(Pane, TheGridShowsTheStoredValuesAndTheirEdgeCases)
             }
             EXPECT_EQ(shown.enabled, expected.enabled) << data;
         }
+        // Building the grid writes nothing: a value outside the lists stays for the renderer.
+        for (const Stored& stored : c.store)
+            EXPECT_EQ(StoreValue(stored.section, stored.entry), std::to_string(stored.value));
         Stop();
     }
 }
