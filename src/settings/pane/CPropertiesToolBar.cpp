@@ -25,9 +25,6 @@ const std::array<Button, 4> kButtons = {{
     {ID_VIEW_PREVIEW, pane_preview_xpm},
 }};
 
-const std::array<int, 4> kCommands = {kButtons[0].command, kButtons[1].command, kButtons[2].command,
-                                      kButtons[3].command};
-
 constexpr int kImageSize = 16;
 
 } // namespace
@@ -43,9 +40,4 @@ CPropertiesToolBar::CPropertiesToolBar(wxWindow* parent, wxWindowID id)
         SetToolLongHelp(button.command, AppStrings::Prompt(button.command));
     }
     Realize();
-}
-
-std::span<const int> CPropertiesToolBar::Commands()
-{
-    return kCommands;
 }

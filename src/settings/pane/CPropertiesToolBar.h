@@ -5,13 +5,8 @@
 
 #include <wx/toolbar.h>
 
-#include <span>
-
 class CPropertiesToolBar : public wxToolBar
 {
   public:
     CPropertiesToolBar(wxWindow* parent, wxWindowID id);
-
-    // The buttons' commands, left to right.
-    static std::span<const int> Commands();
 };

@@ -13,6 +13,7 @@
 #include "settings/pane/FindActiveDocument.h"
 
 #include <wx/docview.h>
+#include <wx/fontenum.h>
 #include <wx/gdicmn.h>
 #include <wx/propgrid/props.h>
 #include <wx/settings.h>
@@ -27,6 +28,7 @@ namespace
 constexpr wxWindowID kGridId = 2;
 constexpr wxWindowID kToolBarId = 183;
 constexpr int kGridCharacterPixels = 14;
+const char kJapaneseFace[] = "Noto Sans CJK JP";
 // Room beside a value for the drop-down button and the colour swatch, in pixels.
 constexpr int kValueExtra = 56;
 // The grid's own spacing above and below a row's text, before it makes room for Japanese.
@@ -177,6 +179,10 @@ void CPropertiesWnd::UpdateGridFont()
     // 14-pixel characters: the em, not the line (wx's pixel size would pick a point size whose
     // whole line fits in 14 pixels).
     font.SetFractionalPointSize(GridFontPointSize(wxGetDisplayPPI().y));
+    // A face drawn for Japanese when there is one: a Latin face with borrowed Japanese glyphs
+    // sets labels and values on different baselines.
+    if (wxFontEnumerator::IsValidFacename(kJapaneseFace))
+        font.SetFaceName(kJapaneseFace);
     m_gridFont = font;
     if (m_propGrid == nullptr)
         return;
