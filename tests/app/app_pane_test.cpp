@@ -10,6 +10,7 @@
 #include "settings/pane/CPropertiesWnd.h"
 #include "settings/pane/CPropertyGridColorProperty.h"
 
+#include <wx/ctrlsub.h>
 #include <wx/gdicmn.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/settings.h>
@@ -224,6 +225,25 @@ TEST_F(Pane, EachChangeWritesItsValueAtOnce)
             << c.entry << " " << c.value.GetString().utf8_string();
     }
     EXPECT_EQ(doc->m_strFilePath, "");
+}
+
+TEST_F(Pane, TheOptionOnShowPickedAgainWritesWhatItShows)
+{
+    // 1.75 is offered nowhere: the list shows " 0.8", and the renderer keeps 1.75 until the
+    // shown option is taken.
+    Prepare({{"ETC", "SCALE", 175}});
+    StartPane();
+    ASSERT_TRUE(PumpUntil([this] { return pane->IsShownOnScreen(); }));
+    ASSERT_TRUE(grid->GetGrid()->SelectProperty(Property(PROP_SCALE), true));
+    auto* list = dynamic_cast<wxItemContainer*>(grid->GetGrid()->GetEditorControl());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(StoreValue("ETC", "SCALE"), "175");
+    list->SetSelection(0);
+    wxCommandEvent picked(wxEVT_COMBOBOX, grid->GetGrid()->GetEditorControl()->GetId());
+    picked.SetEventObject(grid->GetGrid()->GetEditorControl());
+    grid->GetGrid()->GetEditorControl()->ProcessWindowEvent(picked);
+    EXPECT_EQ(StoreValue("ETC", "SCALE"), "80");
+    EXPECT_EQ(Text(PROP_SCALE), " 0.8");
 }
 
 TEST_F(Pane, AChangedValueIsShownBoldUntilItIsBackToItsFirstValue)

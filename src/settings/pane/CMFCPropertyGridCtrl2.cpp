@@ -57,7 +57,6 @@ CMFCPropertyGridCtrl2::CMFCPropertyGridCtrl2(wxWindow* parent, wxWindowID id)
 {
     if (GetPageCount() == 0)
         AddPage();
-    Bind(wxEVT_PG_CHANGING, &CMFCPropertyGridCtrl2::OnChanging, this);
     Bind(wxEVT_PG_CHANGED, &CMFCPropertyGridCtrl2::OnChanged, this);
     Bind(wxEVT_PG_SELECTED, &CMFCPropertyGridCtrl2::OnSelected, this);
     Bind(wxEVT_SIZE, &CMFCPropertyGridCtrl2::OnSize, this);
@@ -103,8 +102,11 @@ COLORREF CMFCPropertyGridCtrl2::GetColor(const wxPGProperty& property)
     return MakeColorRef(c.Red(), c.Green(), c.Blue());
 }
 
-bool CMFCPropertyGridCtrl2::ValidateItemData(wxPGProperty*)
+bool CMFCPropertyGridCtrl2::ValidateItemData(wxPGProperty* property)
 {
+    GridAccess access(*this);
+    ApplyPropertyValue(access,
+                       {GetData(*property), FormatProperty(*property), GetColor(*property)});
     return true;
 }
 
@@ -118,13 +120,6 @@ void CMFCPropertyGridCtrl2::OnPropertyChanged(wxPGProperty* property)
     property->SetModifiedStatus(initial == m_initialValues.end() ||
                                 property->GetValue() != initial->second);
     RefreshProperty(property);
-}
-
-void CMFCPropertyGridCtrl2::OnChanging(wxPropertyGridEvent& event)
-{
-    if (event.GetProperty() != nullptr && !ValidateItemData(event.GetProperty()))
-        event.Veto();
-    event.Skip();
 }
 
 void CMFCPropertyGridCtrl2::OnChanged(wxPropertyGridEvent& event)

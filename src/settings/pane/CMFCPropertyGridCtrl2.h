@@ -24,7 +24,9 @@ class CMFCPropertyGridCtrl2 : public wxPropertyGridManager
     // A committed value (an option picked, a colour chosen, a switch turned): applied,
     // written, and the document redrawn when its switch is on.
     virtual void OnPropertyChanged(wxPGProperty* property);
-    // A value about to be taken: always accepted.
+    // A value taken from an editor whether or not it changed (a list's own option picked
+    // again): written as it stands, without the write-back and the redraw of a change. Always
+    // accepted.
     virtual bool ValidateItemData(wxPGProperty* property);
 
     // The property with this data value, or null.
@@ -40,7 +42,6 @@ class CMFCPropertyGridCtrl2 : public wxPropertyGridManager
     void LayoutDescription(const wxSize& size);
 
   private:
-    void OnChanging(wxPropertyGridEvent& event);
     void OnChanged(wxPropertyGridEvent& event);
     void OnSelected(wxPropertyGridEvent& event);
     void OnSize(wxSizeEvent& event);

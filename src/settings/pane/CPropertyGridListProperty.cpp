@@ -1,6 +1,10 @@
 #include "settings/pane/CPropertyGridListProperty.h"
 
+#include "settings/pane/CMFCPropertyGridCtrl2.h"
+
+#include <wx/ctrlsub.h>
 #include <wx/propgrid/editors.h>
+#include <wx/propgrid/propgrid.h>
 
 CPropertyGridListProperty::CPropertyGridListProperty(const wxString& label, const wxString& name,
                                                      const wxString& value)
@@ -33,4 +37,16 @@ bool CPropertyGridListProperty::IntToValue(wxVariant& variant, int number, int) 
         return false;
     variant = wxVariant(m_choices.GetLabel(static_cast<unsigned>(number)));
     return true;
+}
+
+bool CPropertyGridListProperty::OnEvent(wxPropertyGrid* propgrid, wxWindow* primary, wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_COMBOBOX)
+        return false;
+    const auto* list = dynamic_cast<wxItemContainerImmutable*>(primary);
+    auto* grid = dynamic_cast<CMFCPropertyGridCtrl2*>(propgrid->GetParent());
+    // A changed value reaches the grid as a change.
+    if (list != nullptr && grid != nullptr && list->GetStringSelection() == GetValueAsString())
+        grid->ValidateItemData(this);
+    return false;
 }

@@ -16,4 +16,7 @@ class CPropertyGridListProperty : public wxStringProperty
     const wxPGEditor* DoGetEditorClass() const override;
     int GetChoiceSelection() const override;
     bool IntToValue(wxVariant& variant, int number, int argFlags = 0) const override;
+    // The option on show picked again is still a value taken: the grid writes it (a stored
+    // value outside the list gives way to the option shown for it).
+    bool OnEvent(wxPropertyGrid* propgrid, wxWindow* primary, wxEvent& event) override;
 };
