@@ -10,6 +10,7 @@
 #include "settings/pane/CPropertiesWnd.h"
 #include "settings/pane/CPropertyGridColorProperty.h"
 
+#include <wx/aui/framemanager.h>
 #include <wx/ctrlsub.h>
 #include <wx/gdicmn.h>
 #include <wx/propgrid/propgrid.h>
@@ -503,4 +504,24 @@ TEST_F(Pane, FocusGivenToThePaneGoesToTheGrid)
     ASSERT_TRUE(PumpUntil([this] { return pane->IsShownOnScreen(); }));
     pane->SetFocus();
     EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == grid->GetGrid(); }));
+}
+
+TEST_F(Pane, ItFloatsAndDocksAgainAndStillWrites)
+{
+    StartPane();
+    wxAuiManager* docking = wxAuiManager::GetManager(pane);
+    ASSERT_NE(docking, nullptr);
+    docking->GetPane(pane).Float();
+    docking->Update();
+    PumpPending();
+    EXPECT_NE(wxGetTopLevelParent(pane), frame);
+    Change(PROP_FLOOR, false);
+    EXPECT_EQ(Color("FLOOR"), "0");
+    docking->GetPane(pane).Dock();
+    docking->Update();
+    PumpPending();
+    EXPECT_EQ(wxGetTopLevelParent(pane), frame);
+    EXPECT_TRUE(docking->GetPane(pane).IsLeftDockable());
+    Change(PROP_FLOOR, true);
+    EXPECT_EQ(Color("FLOOR"), "1");
 }

@@ -163,9 +163,8 @@ void CPropertiesWnd::AdjustLayout()
     const int toolBarHeight = m_paneToolBar->GetBestSize().y;
     const wxSize gridSize(client.x, std::max(0, client.y - toolBarHeight));
     m_paneToolBar->SetSize(0, 0, client.x, toolBarHeight);
-    // The description box first, so that the grid is never sized around a taller one.
-    m_propGrid->LayoutDescription(gridSize);
     m_propGrid->SetSize(0, toolBarHeight, gridSize.x, gridSize.y);
+    m_propGrid->LayoutDescription(gridSize);
     // Labels are never cut: the value column takes whatever width is left.
     wxPropertyGrid* grid = m_propGrid->GetGrid();
     if (grid->GetClientSize().x > LabelColumnWidth())
