@@ -37,7 +37,20 @@ const CommandText kCommandTexts[] = {
     {ID_NEXT_PANE, "次のウィンドウに切り替える\n次のペイン"},
     {ID_PREV_PANE, "前のウィンドウに切り替える\n前のペイン"},
     {ID_FILE_MRU_FILE1, "指定のファイルを開く"},
+    {ID_PANE_OPEN_STL, "既存のファイルを開く\n開く"},
 };
+
+// The entry of a command, the recent-file entries sharing the first one's; null when none.
+const CommandText* FindCommandText(int commandId)
+{
+    if (commandId > ID_FILE_MRU_FILE1 && commandId < ID_FILE_MRU_FILE1 + kRecentFileCount)
+        commandId = ID_FILE_MRU_FILE1;
+    for (const CommandText& entry : kCommandTexts) {
+        if (entry.id == commandId)
+            return &entry;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -156,6 +169,16 @@ wxString PrintPreviewTitle()
     return U("印刷プレビュー");
 }
 
+wxString PaneOpenFilter()
+{
+    return "STL Files (*.stl)|*.stl|All File (*.*)|*.*";
+}
+
+wxString OtherColours()
+{
+    return U("その他...");
+}
+
 wxString BmpOutputFailed()
 {
     return U("BMPファイル出力に失敗しました。");
@@ -172,14 +195,8 @@ namespace
 // The command's text, "" when it has none.
 std::string_view CommandTextOf(int commandId)
 {
-    // The recent-file entries share the first one's text.
-    if (commandId > ID_FILE_MRU_FILE1 && commandId < ID_FILE_MRU_FILE1 + kRecentFileCount)
-        commandId = ID_FILE_MRU_FILE1;
-    for (const CommandText& entry : kCommandTexts) {
-        if (entry.id == commandId)
-            return entry.text;
-    }
-    return {};
+    const CommandText* entry = FindCommandText(commandId);
+    return entry != nullptr ? entry->text : std::string_view();
 }
 
 } // namespace

@@ -19,6 +19,10 @@ wxString BmpFilter();
 wxString RecentFilesPlaceholder();
 // Caption of the parameter pane.
 wxString PaneCaption();
+// Filter of the parameter pane's own open dialog: STL files, then all files.
+wxString PaneOpenFilter();
+// The button of a colour property that opens the colour dialog.
+wxString OtherColours();
 
 // The customization entry, and its dialog's texts.
 wxString Customize();

@@ -4,12 +4,12 @@
 #include "app/AppStrings.h"
 #include "app/CCustomizeDlg.h"
 #include "app/CTRIGLANCEDocManager.h"
-#include "app/ParameterPanePlaceholder.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "app/WindowPlacement.h"
 #include "app/WxGLCanvasPort.h"
 #include "platform/ProfileStore.h"
+#include "settings/pane/CPropertiesWnd.h"
 
 #include <wx/menu.h>
 
@@ -20,7 +20,8 @@ namespace
 
 const char kPaneName[] = "Properties";
 const char kViewName[] = "View";
-constexpr int kPaneWidth = 200;
+constexpr int kPaneMinimum = 100;
+constexpr double kDockShare = 0.5;
 
 } // namespace
 
@@ -62,15 +63,20 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateDockingWindows()
 {
-    m_wndProperties = new ParameterPanePlaceholder(this);
+    auto* pane = new CPropertiesWnd(this, ID_VIEW_PROPERTIESWND);
+    m_wndProperties = pane;
+    // As wide as its labels and values need, so that nothing in it is cut at first.
+    const int width = pane->GetDefaultWidth();
+    // The manager would hold a docked pane to 30 % of the frame, narrower than that.
+    m_mgr.SetDockSizeConstraint(kDockShare, kDockShare);
     m_mgr.AddPane(m_wndProperties, wxAuiPaneInfo()
                                        .Name(kPaneName)
                                        .Caption(AppStrings::PaneCaption())
                                        .Icon(PaneIcon())
                                        .Left()
                                        .Layer(1)
-                                       .BestSize(kPaneWidth, kPaneWidth)
-                                       .MinSize(kPaneWidth / 2, kPaneWidth / 2)
+                                       .BestSize(width, width)
+                                       .MinSize(kPaneMinimum, kPaneMinimum)
                                        .CloseButton(true)
                                        .Floatable(true));
     m_mgr.Update();

@@ -1,13 +1,16 @@
 // The single document: the path of the STL file on show and the redraw-on-change switch. It
 // keeps no model: every reload reads the file afresh and hands the reader to the view, which
-// rebuilds its scene. It never writes the file it names.
+// rebuilds its scene. It never writes the file it names. The parameter pane reaches it as a
+// ParameterDocument.
 #pragma once
+
+#include "settings/ParameterDocument.h"
 
 #include <wx/docview.h>
 
 class CTRIGLANCEView;
 
-class CTRIGLANCEDoc : public wxDocument
+class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
 {
   public:
     CTRIGLANCEDoc() = default;
@@ -26,7 +29,8 @@ class CTRIGLANCEDoc : public wxDocument
 
     CTRIGLANCEView* GetRenderView() const;
     // Reads m_strFilePath again and rebuilds and draws the view's scene.
-    void ReloadModel();
+    void ReloadModel() override;
+    bool IsAutoRedraw() const override { return m_bAutoRedraw != 0; }
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
 

@@ -3,10 +3,9 @@
 #include "app/AppStrings.h"
 #include "app/CMainFrame.h"
 #include "app/CTRIGLANCEDoc.h"
+#include "app/DocumentOpen.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
-
-#include <wx/filename.h>
 
 wxBEGIN_EVENT_TABLE(CTRIGLANCEDocManager,
                     wxDocManager) EVT_MENU_RANGE(ID_FILE_MRU_FILE1,
@@ -64,18 +63,7 @@ wxDocument* CTRIGLANCEDocManager::CreateDocument(const wxString& path, long flag
 bool CTRIGLANCEDocManager::OpenDocumentFile(const wxString& path)
 {
     CTRIGLANCEDoc* doc = GetTriglanceDocument();
-    if (doc == nullptr)
-        return false;
-    wxFileName full(path);
-    full.MakeAbsolute();
-    const wxString fullPath = full.GetFullPath();
-    if (!doc->OnOpenDocument(fullPath))
-        return false;
-    doc->SetTitle(full.GetFullName());
-    doc->SetFilename(fullPath, true);
-    doc->SetDocumentSaved(true);
-    AddFileToHistory(fullPath);
-    return true;
+    return doc != nullptr && OpenDocumentPath(*doc, path);
 }
 
 wxString CTRIGLANCEDocManager::MakeNewDocumentName()

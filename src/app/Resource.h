@@ -23,6 +23,8 @@ constexpr int ID_EDIT_PASTE = wxID_PASTE;
 constexpr int ID_VIEW_PREVIEW = wxID_HIGHEST + 71;
 constexpr int ID_VIEW_BMP_OUTPUT = wxID_HIGHEST + 72;
 constexpr int ID_VIEW_REDRAW_ON_CHANGE = wxID_HIGHEST + 74;
+// The open button of the parameter pane's toolbar (its own open dialog, not the File menu's).
+constexpr int ID_PANE_OPEN_STL = wxID_HIGHEST + 154;
 constexpr int ID_NEXT_PANE = wxID_HIGHEST + 80;
 // Not wx's stock exit: the toolkit would give that one a Ctrl+Q of its own.
 constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;

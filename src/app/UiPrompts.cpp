@@ -1,5 +1,6 @@
 #include "app/UiPrompts.h"
 
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -41,6 +42,15 @@ wxString UiPrompts::ChooseSavePath(wxWindow* parent, const wxString& filter,
     if (!chosen.HasExt() && !defaultExtension.empty())
         chosen.SetExt(defaultExtension);
     return chosen.GetFullPath();
+}
+
+wxColour UiPrompts::ChooseColour(wxWindow* parent, const wxColour& initial)
+{
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(initial);
+    wxColourDialog dialog(parent, &data);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetColourData().GetColour() : wxColour();
 }
 
 int UiPrompts::ShowModal(wxDialog& dialog)

@@ -3,6 +3,7 @@
 // install their own answers so that no modal loop ever waits for a person.
 #pragma once
 
+#include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -27,6 +28,9 @@ class UiPrompts
     // path with defaultExtension added when the name has none, or empty when cancelled.
     virtual wxString ChooseSavePath(wxWindow* parent, const wxString& filter,
                                     const wxString& defaultExtension, const wxString& initialName);
+    // The colour dialog, starting from initial; the colour chosen, or an invalid colour when
+    // cancelled.
+    virtual wxColour ChooseColour(wxWindow* parent, const wxColour& initial);
     // Shows dialog modally; its return code.
     virtual int ShowModal(wxDialog& dialog);
     // Shows menu at a point of owner's client area; its commands go to owner.

@@ -1,7 +1,7 @@
 // One description of each of the ten rendering parameters: where the store keeps it, its
-// default, the values the command line takes for it and its help text, with room for the pane's
-// label and description. The store's readers and writers and the command line all read this
-// table, in its order (the order the store is read in).
+// default, the values the command line takes for it and its help text, and the label and
+// description the parameter pane shows. The store's readers and writers, the command line and
+// the pane all read this table; its order is the order the store is read in.
 #pragma once
 
 #include "settings/RenderSettings.h"
@@ -63,7 +63,7 @@ struct RenderParameter {
     bool (*readText)(const RenderParameter& parameter, std::string_view text,
                      RenderSettings& settings) = nullptr;
 
-    // The pane's label and description (filled in with the pane).
+    // The pane's label and the description it shows under the grid (UTF-8; '\n' breaks a line).
     std::string_view label = {};
     std::string_view description = {};
 };

@@ -53,6 +53,15 @@ class ScriptedPrompts : public UiPrompts
         saveExtensions.push_back(extension);
         return Next(saveAnswers);
     }
+    wxColour ChooseColour(wxWindow*, const wxColour& initial) override
+    {
+        colourStarts.push_back(initial);
+        if (colourAnswers.empty())
+            return {};
+        const wxColour answer = colourAnswers.front();
+        colourAnswers.pop_front();
+        return answer;
+    }
     int ShowModal(wxDialog& dialog) override
     {
         if (onModal)
@@ -103,6 +112,8 @@ class ScriptedPrompts : public UiPrompts
 
     std::deque<wxString> openAnswers; // empty answers cancel
     std::deque<wxString> saveAnswers;
+    std::deque<wxColour> colourAnswers; // none cancels
+    std::vector<wxColour> colourStarts;
     std::function<void(wxDialog&)> onModal;
     std::deque<wxString> printFiles; // empty: the print dialog is cancelled
     std::vector<int> printedOrientations;

@@ -139,7 +139,11 @@ TEST_F(Frame, NextPaneMovesTheFocusBetweenViewAndPane)
     PumpPending();
     Command(ID_NEXT_PANE);
     PumpPending();
-    EXPECT_EQ(wxWindow::FindFocus(), frame->GetParameterPane());
+    // The pane hands its focus on to its grid.
+    wxWindow* focus = wxWindow::FindFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(frame->GetParameterPane()->IsDescendant(focus));
+    EXPECT_NE(focus, frame->GetParameterPane());
     Command(ID_PREV_PANE);
     PumpPending();
     EXPECT_EQ(wxWindow::FindFocus(), view->GetCanvas());

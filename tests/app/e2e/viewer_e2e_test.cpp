@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,9 +230,9 @@ class RealViewer : public ::testing::Test
         return -1;
     }
 
-    // Without a window manager the frame sits at the origin: the pane fills x < 190, the view
+    // Without a window manager the frame sits at the origin: the pane fills x < 430, the view
     // the rest below the menu bar. These bounds lie well inside the view at any theme.
-    static constexpr int kViewX0 = 300;
+    static constexpr int kViewX0 = 500;
     static constexpr int kViewY0 = 60;
     static constexpr int kViewX1 = 1000;
     static constexpr int kViewY1 = 740;
@@ -356,4 +357,88 @@ TEST_F(RealViewer, WithoutAFileShowsTheUntitledWindow)
     ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
     Shot("untitled");
     EXPECT_EQ(CloseAndWait(window), 0);
+}
+
+namespace
+{
+
+// The rows of the pane's group captions (first and last y): runs of one light, not white,
+// colour for a row's height in both the label part and the value part. Menu bar, toolbar and
+// description box make such runs too, but the captions' colour is the one that makes most.
+std::vector<std::pair<int, int>> CaptionRows(const Picture& shot, int labelX, int valueX)
+{
+    constexpr int kMinimumHeight = 10;
+    std::map<Rgb, std::vector<std::pair<int, int>>> runs;
+    int start = -1;
+    for (int y = 0; y <= shot.height; ++y) {
+        bool same = false;
+        if (y < shot.height) {
+            const Rgb label = shot.At(labelX, y);
+            same = label == shot.At(valueX, y) && label[0] > 200 && label[0] < 250 &&
+                   (start < 0 || label == shot.At(labelX, start));
+        }
+        if (same && start < 0)
+            start = y;
+        if (!same && start >= 0) {
+            if (y - start >= kMinimumHeight)
+                runs[shot.At(labelX, start)].push_back({start, y - 1});
+            start = -1;
+        }
+    }
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& [colour, found] : runs)
+        if (found.size() > rows.size())
+            rows = found;
+    return rows;
+}
+
+} // namespace
+
+TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
+{
+    const std::string model = std::string(TRIGLANCE_SOURCE_DIR) + "/examples/bracket_binary.stl";
+    Launch({model});
+    const std::string window = WaitForWindow("bracket_binary.stl - Triglance");
+    ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+    const Picture black = Picture{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3, 0)};
+    const Picture first = ShotAfterChange("1-opened", black);
+    ASSERT_FALSE(first.Empty());
+
+    // The four groups; the background colour is the first row of the third, the floor the
+    // only row of the fourth. Rows are as tall as captions.
+    constexpr int kLabelX = 150;
+    constexpr int kValueX = 300;
+    const auto captions = CaptionRows(first, kLabelX, kValueX);
+    ASSERT_EQ(captions.size(), 4u);
+    const int rowHeight = captions[2].second - captions[2].first + 1;
+    const int backY = captions[2].second + rowHeight / 2 + 1;
+    const int floorY = captions[3].second + rowHeight / 2 + 1;
+
+    // The background from the palette: its list opens at "その他..." (the stored colour is
+    // none of the palette's), seven entries up is red.
+    Xdotool("windowfocus --sync " + window);
+    Xdotool("mousemove --sync " + std::to_string(kValueX) + " " + std::to_string(backY) +
+            " click 1");
+    std::this_thread::sleep_for(200ms);
+    Xdotool("key F4");
+    std::this_thread::sleep_for(300ms);
+    Xdotool("key Up Up Up Up Up Up Up Return");
+    const Picture red = ShotAfterChange("2-red-background", first);
+    // Tolerance 16: at this height the gradient has taken a little of its white.
+    EXPECT_TRUE(Near(red.At(kViewX1 - 10, kViewY0), {255, 0, 0}, 16));
+    EXPECT_TRUE(Near(first.At(kViewX1 - 10, kViewY0), {204, 204, 255}, 10));
+
+    // The floor switched off with a double-click: its shadow and mirror image below the model
+    // go, the sky stays red.
+    Xdotool("mousemove --sync " + std::to_string(kValueX) + " " + std::to_string(floorY) +
+            " click --repeat 2 --delay 60 1");
+    const Picture noFloor = ShotAfterChange("3-no-floor", red);
+    EXPECT_GT(DifferentPixels(noFloor, red, kViewX0, (kViewY0 + kViewY1) / 2, kViewX1, kViewY1),
+              500);
+    EXPECT_TRUE(Near(noFloor.At(kViewX1 - 10, kViewY0), {255, 0, 0}, 16));
+
+    EXPECT_EQ(CloseAndWait(window), 0);
+    const std::string store = Output("cat " + Quote(dir.File("store.conf")));
+    EXPECT_NE(store.find("BACK=255\n"), std::string::npos) << store;
+    EXPECT_NE(store.find("FLOOR=0\n"), std::string::npos) << store;
 }
