@@ -244,6 +244,11 @@ void DrawCorners(std::uintptr_t base, std::size_t corners)
 
 bool IsBatchable(const COPGLFace& face)
 {
+    // Only such faces get a batch: a current one spares the walk over every polygon, which
+    // a frame would otherwise pay in each of its passes.
+    const auto* batch = static_cast<const BatchedTriangles*>(face.drawCache.get());
+    if (batch != nullptr && IsCurrent(*batch, face) && face.normals.count == 0)
+        return true;
     if (face.normals.count != 0)
         return false;
     for (int i = 0; i < face.polygons.count; ++i)
