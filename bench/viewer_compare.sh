@@ -92,7 +92,15 @@ xdotool mousemove --sync 600 330 mousedown 1
 ) &
 mover=$!
 sleep 1
-"$settle" frames --seconds 6 --region 215,40,790,580 | sed 's/^/drag at about 800x600, floor on: /'
+# The viewer's own CPU time per frame seen (all its threads), which tells what a frame costs
+# when other processes take turns on the cores.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat"; }
+ticks_before=$(cpu_ticks)
+line=$("$settle" frames --seconds 6 --region 215,40,790,580)
+ticks=$(($(cpu_ticks) - ticks_before))
+frames=$(sed 's/.*frames=\([0-9]*\).*/\1/' <<<"$line")
+echo "drag at about 800x600, floor on: $line, viewer CPU $(awk -v t="$ticks" -v f="$frames" \
+    -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (f > 0 ? 1000 * t / hz / f : 0) }') ms per frame"
 wait "$mover"
 xdotool mouseup 1
 kill "$viewer_pid"; wait "$viewer_pid" 2>/dev/null || true

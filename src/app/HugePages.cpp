@@ -9,6 +9,9 @@ namespace
 {
 
 constexpr const char* kTunable = "glibc.malloc.hugetlb";
+// The software rasteriser frees and takes again tens of megabytes of bins for every part of a
+// large draw: kept for reuse, they cost no fresh page faults (a tenth of a large render).
+constexpr const char* kKeepFreed = ":glibc.malloc.trim_threshold=67108864";
 
 } // namespace
 
@@ -21,6 +24,7 @@ void RestartWithHugePages(char** argv)
     std::string tunables = old != nullptr && *old != '\0' ? std::string(old) + ":" : std::string();
     tunables += kTunable;
     tunables += "=1";
+    tunables += kKeepFreed;
     if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
         return;
     ::execv("/proc/self/exe", argv);

@@ -1,7 +1,8 @@
 // Starting the program again with glibc's allocator on transparent huge pages, for commands
 // that fill hundreds of megabytes at once (a large model, its scene and the renderer's arrays):
 // 2 MiB pages cost a fraction of the page faults and TLB misses of 4 KiB ones. glibc reads this
-// choice only when a process starts, hence the new start.
+// choice only when a process starts, hence the new start. Freed memory up to 64 MiB stays with
+// the allocator for reuse rather than going back to the system at once.
 #pragma once
 
 // Replaces the process by the same program with the same arguments and huge pages chosen,

@@ -67,8 +67,10 @@ int main(int argc, char** argv)
         }
         return RunRegisterCommand(std::strcmp(command, "--unregister") == 0);
     }
-    if (HasArg(argc, argv, "--output"))
+    if (HasArg(argc, argv, "--output")) {
+        RestartWithHugePages(argv);
         return RunModule("triglance-headless.so", "triglance_output_main", argc, argv);
+    }
     if (HasArg(argc, argv, "--send-picture"))
         return RunModule("triglance-headless.so", "triglance_sendpicture_main", argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--list-views") == 0) {
@@ -89,5 +91,6 @@ int main(int argc, char** argv)
         PrintUsage(stdout);
         return 0;
     }
+    RestartWithHugePages(argv);
     return RunModule("triglance-viewer.so", "triglance_viewer_main", argc, argv);
 }

@@ -43,3 +43,8 @@ GLContext* GLGetCurrentContext()
 {
     return g_currentContext;
 }
+
+std::uint64_t GLCurrentContextSerial()
+{
+    return g_currentContext != nullptr ? g_currentContext->Serial() : 0;
+}

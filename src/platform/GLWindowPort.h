@@ -5,6 +5,8 @@
 // The window owns its drawables; whoever creates a context deletes it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 // The pixel format a drawable is asked for.
@@ -28,6 +30,17 @@ class GLContext
 {
   public:
     virtual ~GLContext() = default;
+    // Never reused within a process, unlike the context's address: what a context
+    // holds (buffer objects) is known by it.
+    std::uint64_t Serial() const { return serial; }
+
+  private:
+    static std::uint64_t NextSerial()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+    const std::uint64_t serial = NextSerial();
 };
 
 // A surface to draw on (what a device context is to WGL). Owned by the window
@@ -89,3 +102,5 @@ bool GLMakeCurrent(GLDrawable* drawable, GLContext* context);
 // The drawable of the current context, or nullptr when none is current.
 GLDrawable* GLGetCurrentDrawable();
 GLContext* GLGetCurrentContext();
+// The serial of the context current on this thread through GLMakeCurrent, 0 when none.
+std::uint64_t GLCurrentContextSerial();

@@ -4,6 +4,7 @@
 #include "render/COPGLImageData.h"
 #include "render/ElementDrawing.h"
 #include "render/PixelSpace.h"
+#include "render/TriangleBatch.h"
 
 #include <GL/gl.h>
 
@@ -43,6 +44,7 @@ void COPGLRender::RenderFrame()
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
     frameShortage = nullptr;
+    ReleaseRetiredBatchBuffers();
 
     glDisable(GL_LINE_STIPPLE);
     glDrawBuffer(GL_BACK);

@@ -2,18 +2,16 @@
 
 #include "platform/Types.h"
 #include "render/MaterialImages.h"
+#include "render/TriangleBatch.h"
 #include "scene/COPGLElementList.h"
 #include "scene/COPGLFace.h"
 #include "scene/COPGLLine.h"
-#include "stl/zuLargeBlock.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -74,119 +72,6 @@ void DrawPolygon(const COPGLPolygon& polygon)
     if (mode == 0 || polygon.indexCount <= 0 || polygon.indices == nullptr)
         return;
     glDrawElements(mode, polygon.indexCount, GL_UNSIGNED_INT, polygon.indices);
-}
-
-// Each triangle's corners with its polygon's normal repeated per corner, so
-// the whole face goes out in one call and lights exactly like the
-// per-polygon path. Built on first draw and kept in the face's drawCache.
-struct BlockFree {
-    void operator()(float* block) const { zuFreeBlock(block); }
-};
-
-struct BatchedTriangles {
-    const float* sourceCoords = nullptr;
-    int sourcePoints = 0;
-    int sourcePolygons = 0;
-    // Per corner its normal then its position, six floats: one interleaved
-    // array, so the draw reads one stream. A large model's array comes in
-    // huge pages, or filling it costs more in page faults than in copying.
-    std::unique_ptr<float, BlockFree> corners;
-    std::size_t cornerCount = 0;
-    float lastNormal[3] = {0.0f, 0.0f, 0.0f};
-};
-
-bool IsBatchable(const COPGLFace& face)
-{
-    if (face.normals.count != 0)
-        return false;
-    for (int i = 0; i < face.polygons.count; ++i)
-        if (face.polygons.polygons[i].type != 1)
-            return false;
-    return true;
-}
-
-std::shared_ptr<BatchedTriangles> BuildBatch(const COPGLFace& face)
-{
-    auto batch = std::make_shared<BatchedTriangles>();
-    batch->sourceCoords = face.vertices.coords;
-    batch->sourcePoints = face.vertices.count;
-    batch->sourcePolygons = face.polygons.count;
-    std::size_t triangles = 0;
-    for (int i = 0; i < face.polygons.count; ++i)
-        triangles +=
-            static_cast<std::size_t>(std::max(face.polygons.polygons[i].indexCount, 0) / 3);
-    // Sized once and written through a pointer; skipped triangles only leave
-    // the tail unused.
-    batch->corners.reset(static_cast<float*>(zuAllocateZeroed(triangles * 18 * sizeof(float))));
-    float* out = batch->corners.get();
-    const float* coords = face.vertices.coords;
-    const int points = face.vertices.count;
-    for (int i = 0; i < face.polygons.count; ++i) {
-        const COPGLPolygon& polygon = face.polygons.polygons[i];
-        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
-        for (int k = 0; k + 2 < complete; k += 3) {
-            const int* corner = polygon.indices + k;
-            // An index outside the points would read past the array; such a
-            // triangle cannot be drawn correctly either way.
-            if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
-                corner[2] < 0 || corner[2] >= points)
-                continue;
-            for (int c = 0; c < 3; ++c) {
-                const float* p = coords + static_cast<std::size_t>(corner[c]) * 3;
-                out[0] = polygon.normal[0];
-                out[1] = polygon.normal[1];
-                out[2] = polygon.normal[2];
-                out[3] = p[0];
-                out[4] = p[1];
-                out[5] = p[2];
-                out += 6;
-            }
-        }
-    }
-    batch->cornerCount = static_cast<std::size_t>(out - batch->corners.get()) / 6;
-    if (face.polygons.count > 0) {
-        const float* last = face.polygons.polygons[face.polygons.count - 1].normal;
-        for (int c = 0; c < 3; ++c)
-            batch->lastNormal[c] = last[c];
-    }
-    return batch;
-}
-
-BatchedTriangles* BatchOf(const COPGLFace& face)
-{
-    auto* batch = static_cast<BatchedTriangles*>(face.drawCache.get());
-    // A face refilled in place gets new arrays; rebuild rather than draw stale corners.
-    if (batch != nullptr && batch->sourceCoords == face.vertices.coords &&
-        batch->sourcePoints == face.vertices.count && batch->sourcePolygons == face.polygons.count)
-        return batch;
-    try {
-        std::shared_ptr<BatchedTriangles> built = BuildBatch(face);
-        face.drawCache = built;
-        return built.get();
-    } catch (const std::bad_alloc&) {
-        face.drawCache.reset();
-        return nullptr;
-    }
-}
-
-void DrawBatch(const BatchedTriangles& batch)
-{
-    const std::size_t corners = batch.cornerCount;
-    constexpr GLsizei stride = 6 * sizeof(float);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    // GL counts and firsts are ints; a model past that goes out in a few
-    // calls, each from pointers moved to its first corner.
-    constexpr std::size_t chunk = static_cast<std::size_t>(INT_MAX) / 3 * 3;
-    for (std::size_t first = 0; first < corners; first += chunk) {
-        const std::size_t n = std::min(chunk, corners - first);
-        const float* start = batch.corners.get() + first * 6;
-        glNormalPointer(GL_FLOAT, stride, start);
-        glVertexPointer(3, GL_FLOAT, stride, start + 3);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
-    }
-    glDisableClientState(GL_NORMAL_ARRAY);
-    // Leave the current normal where the per-polygon path leaves it.
-    glNormal3fv(batch.lastNormal);
 }
 
 void DrawPerPolygon(const COPGLFace& face, int noNormals)
@@ -299,10 +184,7 @@ int COPGLFace::Draw(int noNormals, int keepMaterial)
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, vertices.coords);
-    BatchedTriangles* batch = g_batched && IsBatchable(*this) ? BatchOf(*this) : nullptr;
-    if (batch != nullptr)
-        DrawBatch(*batch);
-    else
+    if (!g_batched || !IsBatchable(*this) || !DrawTriangleBatch(*this))
         DrawPerPolygon(*this, noNormals);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 1;
