@@ -118,6 +118,9 @@ int zuReadSTL::ReadAscii(const char* path, std::FILE* file)
                 if (facetCount == facetCapacity || vertexCount > vertexCapacity - 3)
                     reserveForRest();
                 AddFacet(points[0], points[1], points[2], normal);
+                if (progress && (facetCount & 0x3FFF) == 0 &&
+                    !Report(Stage::read, double(text.Consumed()) / double(std::max(fileSize, 1LL))))
+                    return facetCount;
             }
             normal = {0, 0, 0};
             own[0] = own[1] = own[2] = false;
