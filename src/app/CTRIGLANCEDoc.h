@@ -3,6 +3,8 @@
 // rebuilds its scene. It never writes the file it names.
 #pragma once
 
+#include "app/ModelFileWatch.h"
+
 #include <wx/docview.h>
 
 class CTRIGLANCEView;
@@ -10,11 +12,12 @@ class CTRIGLANCEView;
 class CTRIGLANCEDoc : public wxDocument
 {
   public:
-    CTRIGLANCEDoc() = default;
+    CTRIGLANCEDoc();
 
     bool OnNewDocument() override;
     // Checks that path can be read (telling the user why not, and changing nothing, when it
-    // cannot), then shows it; true whatever the reload found.
+    // cannot), then shows it; true whatever the reload found, false (with path and picture
+    // as they were) when the person cancelled a long load.
     bool OnOpenDocument(const wxString& path) override;
 
     // Nothing is ever saved: the STL file stays as it is.
@@ -25,10 +28,17 @@ class CTRIGLANCEDoc : public wxDocument
     void Modify(bool) override {}
 
     CTRIGLANCEView* GetRenderView() const;
-    // Reads m_strFilePath again and rebuilds and draws the view's scene.
-    void ReloadModel();
+    // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
+    // the rotation on show instead of the standard one. False when the person cancelled a
+    // long load (the picture stays as it was).
+    bool ReloadModel(bool keepRotation = false);
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
+
+    // True when the last open failed because the person cancelled it.
+    bool WasOpenCancelled() const { return m_bOpenCancelled; }
+    // Whether the file on show is followed on disk (kept in the store).
+    bool IsAutoReloadOn() const;
 
     wxString m_strFilePath;
     int m_bAutoRedraw = 1;
@@ -40,6 +50,17 @@ class CTRIGLANCEDoc : public wxDocument
     void OnRedrawOnChange(wxCommandEvent& event);
     void OnUpdateRenderCommand(wxUpdateUIEvent& event);
     void OnUpdateRedrawOnChange(wxUpdateUIEvent& event);
+    void OnAutoReload(wxCommandEvent& event);
+    void OnUpdateAutoReload(wxUpdateUIEvent& event);
+    void OnStepFile(wxCommandEvent& event);
+    void OnUpdateStepFile(wxUpdateUIEvent& event);
+    // Follows m_strFilePath on disk when the switch is on, else nothing.
+    void FollowFile();
+    void OnFileChangedOnDisk();
+
+    CModelFileWatch m_fileWatch;
+    bool m_bLoading = false;
+    bool m_bOpenCancelled = false;
 
     wxDECLARE_DYNAMIC_CLASS(CTRIGLANCEDoc);
     wxDECLARE_EVENT_TABLE();

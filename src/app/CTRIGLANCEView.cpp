@@ -176,10 +176,10 @@ void CTRIGLANCEView::BuildScene(const zuReadSTL& reader)
     m_nAxisAngle = state.m_nAxisAngle;
 }
 
-COPGLImageData* CTRIGLANCEView::CaptureImage()
+COPGLImageData* CTRIGLANCEView::CaptureImage(bool fullWidth)
 {
     EnsureContext();
-    const int width = m_nClientWidth / 4 * 4;
+    const int width = fullWidth ? m_nClientWidth : m_nClientWidth / 4 * 4;
     if (width <= 0 || m_nClientHeight <= 0)
         return nullptr;
     return m_render.CaptureImage(width, m_nClientHeight);

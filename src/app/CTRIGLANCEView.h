@@ -44,8 +44,9 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // Rebuilds the scene from reader with the stored parameters; the fit waits for OnDraw.
     void BuildScene(const zuReadSTL& reader);
 
-    // The picture at the client size, width cut to a multiple of 4 (a new image, or nullptr).
-    COPGLImageData* CaptureImage();
+    // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
+    // image, or nullptr).
+    COPGLImageData* CaptureImage(bool fullWidth = false);
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
     unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
     unsigned char* CaptureForPrint(int* outWidth, int* outHeight);

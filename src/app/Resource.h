@@ -23,6 +23,10 @@ constexpr int ID_EDIT_PASTE = wxID_PASTE;
 constexpr int ID_VIEW_PREVIEW = wxID_HIGHEST + 71;
 constexpr int ID_VIEW_BMP_OUTPUT = wxID_HIGHEST + 72;
 constexpr int ID_VIEW_REDRAW_ON_CHANGE = wxID_HIGHEST + 74;
+// Following the file on disk, and stepping through the STL files of its folder.
+constexpr int ID_VIEW_AUTO_RELOAD = wxID_HIGHEST + 75;
+constexpr int ID_FILE_NEXT = wxID_HIGHEST + 76;
+constexpr int ID_FILE_PREV = wxID_HIGHEST + 77;
 constexpr int ID_NEXT_PANE = wxID_HIGHEST + 80;
 // Not wx's stock exit: the toolkit would give that one a Ctrl+Q of its own.
 constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;

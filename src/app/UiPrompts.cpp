@@ -1,5 +1,7 @@
 #include "app/UiPrompts.h"
 
+#include <algorithm>
+
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -40,6 +42,21 @@ wxString UiPrompts::ChooseSavePath(wxWindow* parent, const wxString& filter,
     wxFileName chosen(dialog.GetPath());
     if (!chosen.HasExt() && !defaultExtension.empty())
         chosen.SetExt(defaultExtension);
+    return chosen.GetFullPath();
+}
+
+wxString UiPrompts::ChooseSaveTypeAndPath(wxWindow* parent, const wxString& filter,
+                                          const std::vector<wxString>& extensions, int* type)
+{
+    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    *type = dialog.GetFilterIndex();
+    wxFileName chosen(dialog.GetPath());
+    const size_t index = static_cast<size_t>(std::max(*type, 0));
+    if (!chosen.HasExt() && index < extensions.size() && !extensions[index].empty())
+        chosen.SetExt(extensions[index]);
     return chosen.GetFullPath();
 }
 
