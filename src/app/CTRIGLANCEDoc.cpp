@@ -12,6 +12,7 @@
 #include "platform/sys/RegularFile.h"
 #include "render/COPGLImageData.h"
 #include "render/PngWriter.h"
+#include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
 
@@ -114,19 +115,19 @@ bool CTRIGLANCEDoc::ReloadModel(bool keepRotation)
     CModelLoadProgress progress(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
     {
         bool opened = false;
+        std::unique_ptr<COPGLFace> face;
         // The model named on the command line may have been read while the window was made.
-        std::unique_ptr<zuReadSTL> reader = progress.Read(path.utf8_string(), &opened);
+        std::unique_ptr<zuReadSTL> reader = progress.Read(path.utf8_string(), &opened, &face);
         m_bLoading = false;
         if (!reader)
             return false;
         // A file that will not open any more (deleted since) shows an empty scene.
         if (opened && reader->facetCount == 0)
             return true;
-        progress.ShowSceneStage();
         double rotation[9];
         std::copy(std::begin(view->m_render.viewInfo.rotation),
                   std::end(view->m_render.viewInfo.rotation), rotation);
-        view->BuildScene(*reader);
+        view->BuildScene(*reader, std::move(face));
         if (keepRotation)
             std::copy(std::begin(rotation), std::end(rotation), view->m_render.viewInfo.rotation);
     }

@@ -3,6 +3,7 @@
 #include "app/AppStrings.h"
 #include "app/ModelPrefetch.h"
 #include "app/UiPrompts.h"
+#include "scene/COPGLFace.h"
 #include "stl/zuReadSTL.h"
 
 #include <wx/progdlg.h>
@@ -14,7 +15,6 @@ namespace
 {
 
 constexpr int kRange = 1000;
-constexpr int kSceneStage = 2;
 // A poll often enough for a cancel to be seen well within a quarter of a second.
 constexpr std::chrono::milliseconds kPoll{20};
 
@@ -35,11 +35,11 @@ wxString StageText(int stage)
     }
 }
 
-// The read takes about half the time, the weld most of the rest.
+// Shares of the whole as a large binary file takes them: the weld takes the most.
 int Position(int stage, double done)
 {
     const double share = std::clamp(done, 0.0, 1.0);
-    const double position = stage == 0 ? 500 * share : stage == 1 ? 500 + 450 * share : 950;
+    const double position = stage == 0 ? 150 * share : stage == 1 ? 150 + 600 * share : 750;
     return std::clamp(static_cast<int>(position), 0, kRange - 1);
 }
 
@@ -49,7 +49,8 @@ CModelLoadProgress::CModelLoadProgress(wxWindow* parent) : m_pParent(parent) {}
 
 CModelLoadProgress::~CModelLoadProgress() = default;
 
-std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened)
+std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened,
+                                                    std::unique_ptr<COPGLFace>* face)
 {
     if (!ModelPrefetch::Pending(path))
         ModelPrefetch::Start(path);
@@ -63,13 +64,7 @@ std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, boo
             return nullptr;
         }
     }
-    return ModelPrefetch::Take(path, opened);
-}
-
-void CModelLoadProgress::ShowSceneStage()
-{
-    if (m_pDialog)
-        Update(kSceneStage, 0.0);
+    return ModelPrefetch::Take(path, opened, face);
 }
 
 bool CModelLoadProgress::Update(int stage, double done)

@@ -1,13 +1,13 @@
 // The progress of one open or reload: the read and the weld run on ModelPrefetch's worker
 // while the interface thread waits here; once that takes longer than half a second a dialog
-// shows the stage (read, weld, scene) and offers to cancel. The dialog lives as long as this
-// object, so it still shows while the caller builds the scene.
+// shows the stage (read, weld, scene) and offers to cancel.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+class COPGLFace;
 class wxGenericProgressDialog;
 class wxWindow;
 class zuReadSTL;
@@ -21,11 +21,10 @@ class CModelLoadProgress
     CModelLoadProgress& operator=(const CModelLoadProgress&) = delete;
 
     // Reads path (or takes the read already started for it), welded, with *opened telling
-    // whether the file could be opened. nullptr when the person cancelled: the read is let go
-    // and ends on its own.
-    std::unique_ptr<zuReadSTL> Read(const std::string& path, bool* opened);
-    // The scene is being built: the dialog, when it shows, says so.
-    void ShowSceneStage();
+    // whether the file could be opened and *face the scene's mesh built from it (nullptr when
+    // that failed). nullptr when the person cancelled: the read is let go and ends on its own.
+    std::unique_ptr<zuReadSTL> Read(const std::string& path, bool* opened,
+                                    std::unique_ptr<COPGLFace>* face);
 
     // How long a load may take before the dialog shows.
     static constexpr std::chrono::milliseconds kShowAfter{500};

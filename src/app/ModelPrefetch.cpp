@@ -1,10 +1,13 @@
 #include "app/ModelPrefetch.h"
 
+#include "render/SceneSetup.h"
+#include "scene/COPGLFace.h"
 #include "stl/LoadModelLikeDocument.h"
 
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +32,7 @@ struct Shared {
 
 struct Prefetched {
     std::unique_ptr<zuReadSTL> reader;
+    std::unique_ptr<COPGLFace> face;
     bool opened = false;
 };
 
@@ -70,6 +74,15 @@ void Start(const std::string& path)
         result.reader->SetProgress(&Shared::Callback, shared.get());
         result.opened = LoadModelLikeDocument(path.c_str(), *result.reader, nullptr);
         result.reader->SetProgress(nullptr, nullptr);
+        if (result.reader->facetCount > 0 && !shared->cancel) {
+            shared->stage = 2;
+            shared->done = 0.0;
+            try {
+                result.face = BuildModelFace(*result.reader);
+            } catch (const std::bad_alloc&) {
+                // The scene tries again and fails with the reason, as without a worker.
+            }
+        }
         return result;
     });
 }
@@ -102,7 +115,8 @@ void Cancel()
     g_shared.reset();
 }
 
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened)
+std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
+                                std::unique_ptr<COPGLFace>* face)
 {
     if (!Pending(path))
         return nullptr;
@@ -110,6 +124,8 @@ std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened)
     g_prefetchPath.clear();
     g_shared.reset();
     *opened = result.opened;
+    if (face != nullptr)
+        *face = std::move(result.face);
     return std::move(result.reader);
 }
 

@@ -1,13 +1,14 @@
 // Reading a model on a worker thread: the model named on the command line while the toolkit
 // starts and the window is made, and every open or reload of the document, whose interface
-// thread meanwhile shows the progress and takes a cancel. The read and the weld run on the
-// worker; the scene is built on the interface thread from the reader that Take hands over.
+// thread meanwhile shows the progress and takes a cancel. The read, the weld and the scene's
+// mesh are made on the worker; the interface thread puts them in the scene.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+class COPGLFace;
 class zuReadSTL;
 
 namespace ModelPrefetch
@@ -22,8 +23,8 @@ bool Pending(const std::string& path);
 // Waits up to wait for the read in hand to end; true when it has (or there is none).
 bool WaitFor(std::chrono::milliseconds wait);
 
-// How far the read in hand has come: stage 0 reading, 1 welding; done is the share of the
-// stage (0 to 1).
+// How far the read in hand has come: stage 0 reading, 1 welding, 2 the scene's mesh; done is the
+// share of the stage (0 to 1).
 struct Status {
     int stage = 0;
     double done = 0.0;
@@ -34,8 +35,10 @@ Status Progress();
 void Cancel();
 
 // When a read of path was started and not yet taken: waits for it and hands over the reader,
-// with *opened telling whether the file could be opened. Otherwise nullptr.
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened);
+// with *opened telling whether the file could be opened, and (when face is given) the mesh
+// built from it for the scene, or nullptr when that failed. Otherwise nullptr.
+std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
+                                std::unique_ptr<COPGLFace>* face = nullptr);
 
 // Waits for every read nobody took (cancelled ones too) and frees them.
 void Discard();
