@@ -54,7 +54,7 @@ wxBEGIN_EVENT_TABLE(CTRIGLANCEDoc, wxDocument) EVT_MENU(ID_VIEW_PREVIEW, CTRIGLA
                                                 wxEND_EVENT_TABLE()
 
                                                     CTRIGLANCEDoc::CTRIGLANCEDoc()
-    : m_fileWatch([this] { OnFileChangedOnDisk(); })
+    : m_fileWatch([this] { return OnFileChangedOnDisk(); })
 {
 }
 
@@ -234,12 +234,16 @@ void CTRIGLANCEDoc::FollowFile()
         m_fileWatch.Stop();
 }
 
-void CTRIGLANCEDoc::OnFileChangedOnDisk()
+bool CTRIGLANCEDoc::OnFileChangedOnDisk()
 {
-    // The watch lives only while the switch is on; a file on show that changed is read
-    // again with the view turned as the person left it.
-    if (!m_strFilePath.empty() && CanRender())
-        ReloadModel(true);
+    // A file on show that changed is read again with the view turned as the person left it;
+    // a cancelled reload is not tried again until the file changes once more.
+    if (m_strFilePath.empty())
+        return true;
+    if (m_bLoading || !CanRender())
+        return false;
+    ReloadModel(true);
+    return true;
 }
 
 void CTRIGLANCEDoc::OnStepFile(wxCommandEvent& event)

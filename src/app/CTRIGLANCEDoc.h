@@ -56,7 +56,8 @@ class CTRIGLANCEDoc : public wxDocument
     void OnUpdateStepFile(wxUpdateUIEvent& event);
     // Follows m_strFilePath on disk when the switch is on, else nothing.
     void FollowFile();
-    void OnFileChangedOnDisk();
+    // False when the reload has to wait (a load or a stream under way).
+    bool OnFileChangedOnDisk();
 
     CModelFileWatch m_fileWatch;
     bool m_bLoading = false;

@@ -27,7 +27,7 @@ bool CModelFileWatch::Look::operator==(const Look& other) const
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-CModelFileWatch::CModelFileWatch(std::function<void()> reload)
+CModelFileWatch::CModelFileWatch(std::function<bool()> reload)
     : m_reload(std::move(reload)), m_timer(this)
 {
     Bind(wxEVT_TIMER, &CModelFileWatch::OnCheck, this);
@@ -117,9 +117,7 @@ void CModelFileWatch::OnCheck(wxTimerEvent&)
     }
     if (m_nSameLooks < kStableChecks)
         return;
-    m_timer.Stop();
     m_nSameLooks = 0;
-    if (look == m_shown)
-        return;
-    m_reload();
+    if (look == m_shown || m_reload())
+        m_timer.Stop();
 }

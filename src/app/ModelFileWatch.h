@@ -16,7 +16,9 @@
 class CModelFileWatch : public wxEvtHandler
 {
   public:
-    explicit CModelFileWatch(std::function<void()> reload);
+    // reload returns false when it cannot reload now (a load or a stream under way): the
+    // watch asks again after the next checks.
+    explicit CModelFileWatch(std::function<bool()> reload);
     ~CModelFileWatch() override;
 
     // Follows path, as it is now being shown; an empty path follows nothing.
@@ -42,7 +44,7 @@ class CModelFileWatch : public wxEvtHandler
     void OnFileSystem(wxFileSystemWatcherEvent& event);
     void OnCheck(wxTimerEvent& event);
 
-    std::function<void()> m_reload;
+    std::function<bool()> m_reload;
     std::unique_ptr<wxFileSystemWatcher> m_pWatcher;
     wxString m_strPath;
     wxTimer m_timer;
