@@ -1,6 +1,6 @@
-// The progress of one open or reload: the read and the weld run on ModelPrefetch's worker
-// while the interface thread waits here; once that takes longer than half a second a dialog
-// shows the stage (read, weld, scene) and offers to cancel.
+// The progress of one open or reload: the read, the weld and the scene's mesh are made on
+// ModelPrefetch's worker while the interface thread waits here; once that takes longer than
+// half a second a dialog shows the stage (read, weld, scene) and offers to cancel.
 #pragma once
 
 #include <chrono>
