@@ -70,9 +70,12 @@ std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, boo
 bool CModelLoadProgress::Update(int stage, double done)
 {
     if (!m_pDialog) {
-        m_pDialog = std::make_unique<wxGenericProgressDialog>(
-            AppStrings::AppTitle(), StageText(0), kRange, m_pParent,
-            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+        m_pDialog =
+            std::make_unique<wxGenericProgressDialog>(AppStrings::AppTitle(), StageText(0), kRange,
+                                                      m_pParent, wxPD_APP_MODAL | wxPD_CAN_ABORT);
+        // The toolkit's own label is English without a catalogue; the viewer speaks Japanese.
+        if (wxWindow* cancel = m_pDialog->FindWindow(wxID_CANCEL))
+            cancel->SetLabel(U("キャンセル"));
     }
     const bool going = m_pDialog->Update(Position(stage, done), StageText(stage));
     Prompts().WatchProgress(*m_pDialog, stage);

@@ -40,6 +40,7 @@ void PressCancel(wxDialog& dialog)
 {
     wxWindow* button = dialog.FindWindow(wxID_CANCEL);
     ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetLabel(), wxString::FromUTF8("キャンセル"));
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
