@@ -74,7 +74,7 @@ wxString OpenFilter()
 
 wxString BmpFilter()
 {
-    return "Bitmap Files (*.bmp)|*.bmp|All File (*.*)|*.*";
+    return U("Bitmap Files (*.bmp)|*.bmp|PNG ファイル (*.png)|*.png|All File (*.*)|*.*");
 }
 
 wxString RecentFilesPlaceholder()

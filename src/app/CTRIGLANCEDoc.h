@@ -4,6 +4,7 @@
 // ParameterDocument.
 #pragma once
 
+#include "app/ModelFileWatch.h"
 #include "settings/ParameterDocument.h"
 
 #include <wx/docview.h>
@@ -13,11 +14,12 @@ class CTRIGLANCEView;
 class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
 {
   public:
-    CTRIGLANCEDoc() = default;
+    CTRIGLANCEDoc();
 
     bool OnNewDocument() override;
     // Checks that path can be read (telling the user why not, and changing nothing, when it
-    // cannot), then shows it; true whatever the reload found.
+    // cannot), then shows it; true whatever the reload found, false (with path and picture
+    // as they were) when the person cancelled a long load.
     bool OnOpenDocument(const wxString& path) override;
 
     // Nothing is ever saved: the STL file stays as it is.
@@ -28,11 +30,20 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     void Modify(bool) override {}
 
     CTRIGLANCEView* GetRenderView() const;
-    // Reads m_strFilePath again and rebuilds and draws the view's scene.
-    void ReloadModel() override;
+    // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
+    // the rotation on show instead of the standard one. False when the person cancelled a
+    // long load (the picture stays as it was).
+    bool ReloadModel(bool keepRotation);
+    // The redraw of the parameter grid and the preview command: the standard rotation.
+    void ReloadModel() override { ReloadModel(false); }
     bool IsAutoRedraw() const override { return m_bAutoRedraw != 0; }
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
+
+    // True when the last open failed because the person cancelled it.
+    bool WasOpenCancelled() const { return m_bOpenCancelled; }
+    // Whether the file on show is followed on disk (kept in the store).
+    bool IsAutoReloadOn() const;
 
     wxString m_strFilePath;
     int m_bAutoRedraw = 1;
@@ -44,6 +55,18 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     void OnRedrawOnChange(wxCommandEvent& event);
     void OnUpdateRenderCommand(wxUpdateUIEvent& event);
     void OnUpdateRedrawOnChange(wxUpdateUIEvent& event);
+    void OnAutoReload(wxCommandEvent& event);
+    void OnUpdateAutoReload(wxUpdateUIEvent& event);
+    void OnStepFile(wxCommandEvent& event);
+    void OnUpdateStepFile(wxUpdateUIEvent& event);
+    // Follows m_strFilePath on disk when the switch is on, else nothing.
+    void FollowFile();
+    // False when the reload has to wait (a load or a stream under way).
+    bool OnFileChangedOnDisk();
+
+    CModelFileWatch m_fileWatch;
+    bool m_bLoading = false;
+    bool m_bOpenCancelled = false;
 
     wxDECLARE_DYNAMIC_CLASS(CTRIGLANCEDoc);
     wxDECLARE_EVENT_TABLE();

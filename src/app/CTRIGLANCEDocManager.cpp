@@ -130,7 +130,8 @@ void CTRIGLANCEDocManager::OnRecentFile(wxCommandEvent& event)
     if (index >= m_recentFiles.GetCount())
         return;
     // An entry that no longer opens leaves the list, as it would be no use there.
-    if (!OpenDocumentFile(m_recentFiles.Get(index)))
+    CTRIGLANCEDoc* doc = GetTriglanceDocument();
+    if (!OpenDocumentFile(m_recentFiles.Get(index)) && doc != nullptr && !doc->WasOpenCancelled())
         RemoveFileFromHistory(index);
 }
 

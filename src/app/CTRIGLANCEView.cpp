@@ -8,6 +8,7 @@
 #include "render/MaterialImages.h"
 #include "render/SceneSetup.h"
 #include "render/ViewCapture.h"
+#include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
 
 #include <wx/dcclient.h>
@@ -165,21 +166,21 @@ void CTRIGLANCEView::OnChangeFilename()
         frame->SetLabel(doc->GetDocumentManager()->MakeFrameTitle(doc));
 }
 
-void CTRIGLANCEView::BuildScene(const zuReadSTL& reader)
+void CTRIGLANCEView::BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face)
 {
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
     SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
-    BuildSceneFromModel(m_render, reader, settings, state);
+    BuildSceneFromModel(m_render, reader, settings, state, nullptr, std::move(face));
     m_bFitPending = state.m_bFitPending ? 1 : 0;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
 }
 
-COPGLImageData* CTRIGLANCEView::CaptureImage()
+COPGLImageData* CTRIGLANCEView::CaptureImage(bool fullWidth)
 {
     EnsureContext();
-    const int width = m_nClientWidth / 4 * 4;
+    const int width = fullWidth ? m_nClientWidth : m_nClientWidth / 4 * 4;
     if (width <= 0 || m_nClientHeight <= 0)
         return nullptr;
     return m_render.CaptureImage(width, m_nClientHeight);

@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+class COPGLFace;
 class COPGLImageData;
 class WxGLCanvasPort;
 class zuReadSTL;
@@ -42,10 +43,12 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnChangeFilename() override;
 
     // Rebuilds the scene from reader with the stored parameters; the fit waits for OnDraw.
-    void BuildScene(const zuReadSTL& reader);
+    // face, when given, is the reader's mesh built already (BuildModelFace).
+    void BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face = nullptr);
 
-    // The picture at the client size, width cut to a multiple of 4 (a new image, or nullptr).
-    COPGLImageData* CaptureImage();
+    // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
+    // image, or nullptr).
+    COPGLImageData* CaptureImage(bool fullWidth = false);
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
     unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
     unsigned char* CaptureForPrint(int* outWidth, int* outHeight);

@@ -28,6 +28,8 @@ MainMenuParts CreateMainMenu()
 
     auto* file = new wxMenu;
     Append(*file, ID_FILE_OPEN, "開く(&O)...\tCtrl+O");
+    Append(*file, ID_FILE_NEXT, "次のファイル(&N)\tPgDn");
+    Append(*file, ID_FILE_PREV, "前のファイル(&R)\tPgUp");
     file->AppendSeparator();
     Append(*file, ID_FILE_PRINT, "印刷(&P)...\tCtrl+P");
     Append(*file, ID_FILE_PRINT_PREVIEW, "印刷プレビュー(&V)");
@@ -53,6 +55,7 @@ MainMenuParts CreateMainMenu()
     Append(*view, ID_VIEW_BMP_OUTPUT, "BMPファイル出力(&B)");
     view->AppendSeparator();
     Append(*view, ID_VIEW_REDRAW_ON_CHANGE, "パラメータ変更時、再描画する(&R)", wxITEM_CHECK);
+    Append(*view, ID_VIEW_AUTO_RELOAD, "ファイル更新時、自動で再読み込みする", wxITEM_CHECK);
 
     auto* help = new wxMenu;
     Append(*help, ID_APP_ABOUT, "バージョン情報 TRIGLANCE(&A)...");
@@ -78,12 +81,21 @@ wxMenu* CreateEditPopupMenu()
 std::vector<wxAcceleratorEntry> MainAcceleratorEntries()
 {
     return {
-        {wxACCEL_CTRL, 'N', ID_FILE_NEW},         {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
-        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
-        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
-        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
-        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},    {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
-        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY}, {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
-        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},   {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+        {wxACCEL_CTRL, 'N', ID_FILE_NEW},
+        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
+        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
+        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
+        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
+        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+        {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+        {wxACCEL_NORMAL, WXK_PAGEDOWN, ID_FILE_NEXT},
+        {wxACCEL_NORMAL, WXK_PAGEUP, ID_FILE_PREV},
     };
 }

@@ -1,21 +1,46 @@
 #include "app/ModelPrefetch.h"
 
+#include "render/SceneSetup.h"
+#include "scene/COPGLFace.h"
 #include "stl/LoadModelLikeDocument.h"
 
+#include <atomic>
 #include <filesystem>
 #include <future>
+#include <new>
 #include <system_error>
+#include <vector>
 
 namespace
 {
 
+// Shared by the worker, which writes the progress, and the interface thread, which reads it
+// and may ask to stop.
+struct Shared {
+    std::atomic<int> stage{0};
+    std::atomic<double> done{0.0};
+    std::atomic<bool> cancel{false};
+
+    static bool Callback(void* context, zuReadSTL::Stage stage, double done)
+    {
+        auto* self = static_cast<Shared*>(context);
+        self->stage.store(stage == zuReadSTL::Stage::read ? 0 : 1, std::memory_order_relaxed);
+        self->done.store(done, std::memory_order_relaxed);
+        return !self->cancel.load(std::memory_order_relaxed);
+    }
+};
+
 struct Prefetched {
     std::unique_ptr<zuReadSTL> reader;
+    std::unique_ptr<COPGLFace> face;
     bool opened = false;
 };
 
 std::string g_prefetchPath;
 std::future<Prefetched> g_prefetch;
+std::shared_ptr<Shared> g_shared;
+// Cancelled reads still running: they end at their next progress report.
+std::vector<std::future<Prefetched>> g_cancelled;
 
 // The same file however the path was written (relative, with "." or "..").
 std::string Normal(const std::string& path)
@@ -25,6 +50,13 @@ std::string Normal(const std::string& path)
     return error ? path : absolute.lexically_normal().string();
 }
 
+void ForgetEndedCancels()
+{
+    std::erase_if(g_cancelled, [](const std::future<Prefetched>& read) {
+        return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+}
+
 } // namespace
 
 namespace ModelPrefetch
@@ -32,23 +64,68 @@ namespace ModelPrefetch
 
 void Start(const std::string& path)
 {
-    Discard();
+    Cancel();
+    ForgetEndedCancels();
     g_prefetchPath = Normal(path);
-    g_prefetch = std::async(std::launch::async, [path] {
+    g_shared = std::make_shared<Shared>();
+    g_prefetch = std::async(std::launch::async, [path, shared = g_shared] {
         Prefetched result;
         result.reader = std::make_unique<zuReadSTL>();
+        result.reader->SetProgress(&Shared::Callback, shared.get());
         result.opened = LoadModelLikeDocument(path.c_str(), *result.reader, nullptr);
+        result.reader->SetProgress(nullptr, nullptr);
+        if (result.reader->facetCount > 0 && !shared->cancel) {
+            shared->stage = 2;
+            shared->done = 0.0;
+            try {
+                result.face = BuildModelFace(*result.reader);
+            } catch (const std::bad_alloc&) {
+                // The scene tries again and fails with the reason, as without a worker.
+            }
+        }
         return result;
     });
 }
 
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened)
+bool Pending(const std::string& path)
 {
-    if (!g_prefetch.valid() || Normal(path) != g_prefetchPath)
+    return g_prefetch.valid() && Normal(path) == g_prefetchPath;
+}
+
+bool WaitFor(std::chrono::milliseconds wait)
+{
+    return !g_prefetch.valid() || g_prefetch.wait_for(wait) == std::future_status::ready;
+}
+
+Status Progress()
+{
+    if (!g_shared)
+        return {};
+    return {g_shared->stage.load(std::memory_order_relaxed),
+            g_shared->done.load(std::memory_order_relaxed)};
+}
+
+void Cancel()
+{
+    if (g_shared)
+        g_shared->cancel = true;
+    if (g_prefetch.valid())
+        g_cancelled.push_back(std::move(g_prefetch));
+    g_prefetchPath.clear();
+    g_shared.reset();
+}
+
+std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
+                                std::unique_ptr<COPGLFace>* face)
+{
+    if (!Pending(path))
         return nullptr;
     Prefetched result = g_prefetch.get();
     g_prefetchPath.clear();
+    g_shared.reset();
     *opened = result.opened;
+    if (face != nullptr)
+        *face = std::move(result.face);
     return std::move(result.reader);
 }
 
@@ -57,6 +134,9 @@ void Discard()
     if (g_prefetch.valid())
         g_prefetch.get();
     g_prefetchPath.clear();
+    g_shared.reset();
+    // A cancelled read ends at its next report; its memory goes with it.
+    g_cancelled.clear();
 }
 
 } // namespace ModelPrefetch

@@ -1,25 +1,46 @@
-// Reading the model named on the command line while the toolkit starts and the window is
-// made: the read and the weld run on a worker thread, and the document's first reload takes
-// the result instead of reading the file again. Nothing else runs off the interface thread,
-// and a reload of any other path, or any later reload, reads the file itself.
+// Reading a model on a worker thread: the model named on the command line while the toolkit
+// starts and the window is made, and every open or reload of the document, whose interface
+// thread meanwhile shows the progress and takes a cancel. The read, the weld and the scene's
+// mesh are made on the worker; the interface thread puts them in the scene.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+class COPGLFace;
 class zuReadSTL;
 
 namespace ModelPrefetch
 {
 
-// Starts reading path (as LoadModelLikeDocument does) on a worker thread.
+// Starts reading path (as LoadModelLikeDocument does) on a worker thread; a read in hand
+// that nobody took is stopped and let go first.
 void Start(const std::string& path);
 
-// When a read of path was started and not yet taken: waits for it and hands over the reader,
-// with *opened telling whether the file could be opened. Otherwise nullptr.
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened);
+// True while a read of path was started and not yet taken or cancelled.
+bool Pending(const std::string& path);
+// Waits up to wait for the read in hand to end; true when it has (or there is none).
+bool WaitFor(std::chrono::milliseconds wait);
 
-// Waits for a read nobody took and frees it.
+// How far the read in hand has come: stage 0 reading, 1 welding, 2 the scene's mesh; done is the
+// share of the stage (0 to 1).
+struct Status {
+    int stage = 0;
+    double done = 0.0;
+};
+Status Progress();
+
+// Asks the read in hand to stop and lets it end on its own, without waiting for it.
+void Cancel();
+
+// When a read of path was started and not yet taken: waits for it and hands over the reader,
+// with *opened telling whether the file could be opened, and (when face is given) the mesh
+// built from it for the scene, or nullptr when that failed. Otherwise nullptr.
+std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
+                                std::unique_ptr<COPGLFace>* face = nullptr);
+
+// Waits for every read nobody took (cancelled ones too) and frees them.
 void Discard();
 
 } // namespace ModelPrefetch

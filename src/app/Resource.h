@@ -25,6 +25,10 @@ constexpr int ID_VIEW_BMP_OUTPUT = wxID_HIGHEST + 72;
 constexpr int ID_VIEW_REDRAW_ON_CHANGE = wxID_HIGHEST + 74;
 // The open button of the parameter pane's toolbar (its own open dialog, not the File menu's).
 constexpr int ID_PANE_OPEN_STL = wxID_HIGHEST + 154;
+// Following the file on disk, and stepping through the STL files of its folder.
+constexpr int ID_VIEW_AUTO_RELOAD = wxID_HIGHEST + 75;
+constexpr int ID_FILE_NEXT = wxID_HIGHEST + 76;
+constexpr int ID_FILE_PREV = wxID_HIGHEST + 77;
 constexpr int ID_NEXT_PANE = wxID_HIGHEST + 80;
 // Not wx's stock exit: the toolkit would give that one a Ctrl+Q of its own.
 constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;

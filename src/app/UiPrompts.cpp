@@ -1,5 +1,7 @@
 #include "app/UiPrompts.h"
 
+#include <algorithm>
+
 #include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -51,6 +53,21 @@ wxColour UiPrompts::ChooseColour(wxWindow* parent, const wxColour& initial)
     data.SetColour(initial);
     wxColourDialog dialog(parent, &data);
     return dialog.ShowModal() == wxID_OK ? dialog.GetColourData().GetColour() : wxColour();
+}
+
+wxString UiPrompts::ChooseSaveTypeAndPath(wxWindow* parent, const wxString& filter,
+                                          const std::vector<wxString>& extensions, int* type)
+{
+    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    *type = dialog.GetFilterIndex();
+    wxFileName chosen(dialog.GetPath());
+    const size_t index = static_cast<size_t>(std::max(*type, 0));
+    if (!chosen.HasExt() && index < extensions.size() && !extensions[index].empty())
+        chosen.SetExt(extensions[index]);
+    return chosen.GetFullPath();
 }
 
 int UiPrompts::ShowModal(wxDialog& dialog)

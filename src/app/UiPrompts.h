@@ -7,6 +7,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class wxDialog;
 class wxMenu;
 class wxPageSetupDialogData;
@@ -40,6 +42,14 @@ class UiPrompts
     virtual bool Print(wxWindow* parent, wxPrintDialogData& data, wxPrintout& printout);
     // The printer set-up dialog (paper, orientation, printer); false when cancelled.
     virtual bool SetUpPrinter(wxWindow* parent, wxPageSetupDialogData& data);
+    // The save dialog with a choice of types, extensions[i] belonging to the filter's i-th
+    // type: the chosen path (the chosen type's extension added when the name has none) and
+    // the chosen type in *type; empty when cancelled.
+    virtual wxString ChooseSaveTypeAndPath(wxWindow* parent, const wxString& filter,
+                                           const std::vector<wxString>& extensions, int* type);
+    // Told after each update of a progress dialog (stage 0 read, 1 weld, 2 scene); the
+    // platform's prompts leave the dialog to the person.
+    virtual void WatchProgress(wxDialog&, int) {}
 };
 
 // The prompts in use: the platform's own unless replaced.

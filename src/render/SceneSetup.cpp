@@ -78,8 +78,16 @@ void FillFace(COPGLFace& face, const zuReadSTL& reader)
 
 } // namespace
 
+std::unique_ptr<COPGLFace> BuildModelFace(const zuReadSTL& reader)
+{
+    auto face = std::make_unique<COPGLFace>();
+    FillFace(*face, reader);
+    return face;
+}
+
 bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
-                         const RenderSettings& settings, SceneViewState& view, Failure* failure)
+                         const RenderSettings& settings, SceneViewState& view, Failure* failure,
+                         std::unique_ptr<COPGLFace> prebuilt)
 {
     render.faceList.RemoveAll();
     render.lineList.RemoveAll();
@@ -90,8 +98,7 @@ bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
     view.m_dDisplayScale = settings.displayScale;
     try {
         // Handed over rather than copied: a copy would hold the whole mesh twice.
-        auto face = std::make_unique<COPGLFace>();
-        FillFace(*face, reader);
+        auto face = prebuilt ? std::move(prebuilt) : BuildModelFace(reader);
         face->color = FaceColorWord(settings.modelColor, settings.transparency);
         face->materialCode = settings.material;
         face->tag = 0;

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/Types.h"
 #include "platform/sys/Failure.h"
 
+class COPGLFace;
 class COPGLRender;
 class zuReadSTL;
 struct RenderSettings;
@@ -23,9 +25,15 @@ struct SceneViewState {
 
 // Rebuilds the renderer's scene from reader with settings (presets already applied). False,
 // with an empty scene and the reason in *failure, when there is no memory for the mesh.
+// prebuilt, when given, is BuildModelFace's face of the same reader.
 bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
                          const RenderSettings& settings, SceneViewState& view,
-                         Failure* failure = nullptr);
+                         Failure* failure = nullptr, std::unique_ptr<COPGLFace> prebuilt = nullptr);
+
+// The mesh of reader as the scene's face, without colour or material: the longest part of a
+// scene, which needs neither the renderer nor the settings, so a loading thread can do it.
+// Throws std::bad_alloc.
+std::unique_ptr<COPGLFace> BuildModelFace(const zuReadSTL& reader);
 
 // The face's colour word: the colour's RGB and the transparency byte.
 std::uint32_t FaceColorWord(COLORREF modelColor, int transparency);

@@ -33,8 +33,12 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* err
             SetError(error, path, std::strerror(reader.ReadError()));
             return false;
         }
-        if (reader.vertexCount > 3)
+        if (reader.vertexCount > 3 && !reader.Cancelled())
             reader.WeldVertices(reader.WeldTolerance(kDocumentWeldTolerance));
+        if (reader.Cancelled()) {
+            SetError(error, path, std::strerror(ECANCELED));
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         SetError(error, path, std::strerror(ENOMEM));
         return false;

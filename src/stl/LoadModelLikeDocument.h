@@ -12,6 +12,7 @@ constexpr double kDocumentWeldTolerance = 0.001;
 // Opens path in binary mode, reads it into reader and, when more than three vertices were
 // read, welds with reader.WeldTolerance(kDocumentWeldTolerance). Returns false, with
 // "path: reason" in *error (when error is given), when the file cannot be opened, is not a
-// regular file, cannot be read to its end or needs more memory than there is; a file
+// regular file, cannot be read to its end, needs more memory than there is or was stopped
+// by the reader's progress callback (the reader then holds a part); a file
 // without facets still returns true with reader.facetCount == 0.
 bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* error);

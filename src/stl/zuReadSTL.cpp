@@ -24,6 +24,8 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr int kBinaryRecord = zuBinaryChain::kRecord;
+// Records between two progress reports: a few milliseconds of reading.
+constexpr int64_t kProgressRecords = 1 << 16;
 
 int GrowthStep(int capacity)
 {
@@ -189,6 +191,12 @@ int zuReadSTL::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& 
     return AddPolygon(polygon);
 }
 
+bool zuReadSTL::Report(Stage stage, double done)
+{
+    cancelled = cancelled || !progress(progressContext, stage, std::clamp(done, 0.0, 1.0));
+    return !cancelled;
+}
+
 bool zuReadSTL::Bounds(zuPoint3& min, zuPoint3& max) const
 {
     if (vertexCount <= 0)
@@ -219,6 +227,7 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
 {
     format = Format::none;
     readError = 0;
+    cancelled = false;
     if (!file)
         return facetCount;
     FilePtr owned(file);
@@ -272,7 +281,10 @@ int zuReadSTL::ReadBinary(zuBinaryChain& chain, int64_t records)
                 readError = chain.Error();
                 return facetCount;
             }
-            const int64_t count = std::min<int64_t>(remaining, available / kBinaryRecord);
+            int64_t count = std::min<int64_t>(remaining, available / kBinaryRecord);
+            // A listener hears from every slice; the loop is not cut without one.
+            if (progress)
+                count = std::min(count, kProgressRecords);
             for (int64_t r = 0; r < count; ++r, record += kBinaryRecord) {
                 if (facetCount >= kMaxFacets)
                     return facetCount;
@@ -281,6 +293,9 @@ int zuReadSTL::ReadBinary(zuBinaryChain& chain, int64_t records)
             }
             offset += count * kBinaryRecord;
             remaining -= count;
+            if (progress &&
+                !Report(Stage::read, double(facetCount) / double(std::max<int64_t>(total, 1))))
+                return facetCount;
         }
     }
     readError = chain.Error();

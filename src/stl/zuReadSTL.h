@@ -58,6 +58,18 @@ class zuReadSTL
     // is not a regular one), 0 when every read succeeded.
     int ReadError() const { return readError; }
 
+    // Progress of Read and WeldVertices, told now and then with the share done (0 to 1) of the
+    // stage. The callback returns false to stop: Read keeps the facets read so far, the weld
+    // leaves the model as it was, and Cancelled() is true. Without a callback nothing is told.
+    enum class Stage { read, weld };
+    using ProgressCallback = bool (*)(void* context, Stage stage, double done);
+    void SetProgress(ProgressCallback callback, void* context)
+    {
+        progress = callback;
+        progressContext = context;
+    }
+    bool Cancelled() const { return cancelled; }
+
     int vertexCount = 0;
     int vertexCapacity = 0;
     zuPoint3* vertices = nullptr;
@@ -68,6 +80,8 @@ class zuReadSTL
   private:
     int ReadBinary(zuBinaryChain& chain, int64_t records);
     int ReadAscii(const char* path, std::FILE* file);
+    // Tells the callback (there must be one); false when it asked to stop.
+    bool Report(Stage stage, double done);
     void GrowVertices(int capacity);
     // Moves the records to storage for capacity facets; the new slots are default records
     // when constructAll, else untouched memory until a record is put there.
@@ -76,5 +90,8 @@ class zuReadSTL
 
     Format format = Format::none;
     int readError = 0;
+    ProgressCallback progress = nullptr;
+    void* progressContext = nullptr;
+    bool cancelled = false;
     int facetsConstructed = 0; // slots of facets that hold a record, used or freed by the weld
 };

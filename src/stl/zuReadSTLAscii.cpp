@@ -90,7 +90,15 @@ int zuReadSTL::ReadAscii(const char* path, std::FILE* file)
     bool own[3] = {false, false, false};
     int k = 0;
     int length;
+    // A listener hears after every megabyte; without one the mark is never reached.
+    constexpr long long kReportBytes = 1 << 20;
+    long long reportAt = progress ? kReportBytes : LLONG_MAX;
     while ((length = text.ReadLine()) >= 0) {
+        if (text.Consumed() >= reportAt) [[unlikely]] {
+            if (!Report(Stage::read, double(text.Consumed()) / double(std::max(fileSize, 1LL))))
+                return facetCount;
+            reportAt = text.Consumed() + kReportBytes;
+        }
         const std::string_view line(text.Line(), static_cast<size_t>(length));
         size_t position = 0;
         std::string_view token;

@@ -209,6 +209,8 @@ int zuReadSTL::WeldVertices(double tolerance)
         rep[i] = static_cast<int32_t>(i);
 
     // A tolerance of zero or less (or NaN) merges nothing: no distance is below it.
+    if (progress && !Report(Stage::weld, 0.0))
+        return facetCount;
     if (tolerance > 0) {
         zuBlockArray<uint64_t> items(n);
         for (size_t i = 0; i < n; ++i) {
@@ -216,11 +218,21 @@ int zuReadSTL::WeldVertices(double tolerance)
             const double distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
             items[i] = (uint64_t{BucketKey(distance, tolerance)} << 32) | i;
         }
+        if (progress && !Report(Stage::weld, 0.1))
+            return facetCount;
         RadixSort(items.data(), n, kSmallBucket, 32);
 
         zuWeldCells cells(tolerance);
         size_t start = 0, prefetched = 0;
+        // Nothing is changed before the buckets are done, so a stop there leaves the model whole.
+        const size_t reportStep = std::max<size_t>(n / 64, 1);
+        size_t nextReport = progress ? 0 : SIZE_MAX;
         while (start < n) {
+            if (start >= nextReport) {
+                if (!Report(Stage::weld, 0.2 + 0.75 * double(start) / double(n)))
+                    return facetCount;
+                nextReport = start + reportStep;
+            }
             const uint32_t key = static_cast<uint32_t>(items[start] >> 32);
             size_t end = start + 1;
             while (end < n && static_cast<uint32_t>(items[end] >> 32) == key)

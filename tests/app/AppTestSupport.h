@@ -62,6 +62,23 @@ class ScriptedPrompts : public UiPrompts
         colourAnswers.pop_front();
         return answer;
     }
+    // The type answered is the front of saveTypes (BMP when none is queued).
+    wxString ChooseSaveTypeAndPath(wxWindow*, const wxString& filter,
+                                   const std::vector<wxString>& extensions, int* type) override
+    {
+        saveFilters.push_back(filter);
+        saveExtensions.push_back(extensions.empty() ? wxString() : extensions[0]);
+        *type = saveTypes.empty() ? 0 : saveTypes.front();
+        if (!saveTypes.empty())
+            saveTypes.pop_front();
+        return Next(saveAnswers);
+    }
+    void WatchProgress(wxDialog& dialog, int stage) override
+    {
+        progressStages.push_back(stage);
+        if (onProgress)
+            onProgress(dialog, stage);
+    }
     int ShowModal(wxDialog& dialog) override
     {
         if (onModal)
@@ -114,6 +131,9 @@ class ScriptedPrompts : public UiPrompts
     std::deque<wxString> saveAnswers;
     std::deque<wxColour> colourAnswers; // none cancels
     std::vector<wxColour> colourStarts;
+    std::deque<int> saveTypes;
+    std::vector<int> progressStages;
+    std::function<void(wxDialog&, int)> onProgress;
     std::function<void(wxDialog&)> onModal;
     std::deque<wxString> printFiles; // empty: the print dialog is cancelled
     std::vector<int> printedOrientations;

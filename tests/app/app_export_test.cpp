@@ -6,6 +6,7 @@
 #include "app/Resource.h"
 #include "platform/sys/LittleEndian.h"
 #include "render/BmpWriter.h"
+#include "render/PngReader.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -38,7 +39,9 @@ TEST_F(Export, BmpOutputWritesTheViewAtItsSizeCutToAMultipleOfFour)
     prompts.saveAnswers.push_back(wxString::FromUTF8(target));
     Command(ID_VIEW_BMP_OUTPUT);
     ASSERT_EQ(prompts.saveFilters.size(), 1u);
-    EXPECT_EQ(prompts.saveFilters[0], "Bitmap Files (*.bmp)|*.bmp|All File (*.*)|*.*");
+    EXPECT_EQ(prompts.saveFilters[0],
+              wxString::FromUTF8(
+                  "Bitmap Files (*.bmp)|*.bmp|PNG ファイル (*.png)|*.png|All File (*.*)|*.*"));
     EXPECT_EQ(prompts.saveExtensions[0], "bmp");
     EXPECT_TRUE(prompts.messages.empty());
 
@@ -52,6 +55,56 @@ TEST_F(Export, BmpOutputWritesTheViewAtItsSizeCutToAMultipleOfFour)
     for (auto [x, y] :
          {std::pair{w / 2, height / 2}, std::pair{3, 6}, std::pair{w - 4, height - 4}})
         EXPECT_TRUE(Near(BmpPixel(bmp, x, y), PixelAt(shown, width, x, y), 4)) << x << "," << y;
+}
+
+// The chosen type decides the format; with all files offered, the name's extension does. A
+// PNG keeps the view's whole width, which only the BMP layout cuts to a multiple of 4.
+TEST_F(Export, PngAndBmpOfTheSameViewFollowTheChosenType)
+{
+    // A width of 4k + 3 shows the difference.
+    frame->SetClientSize(frame->GetClientSize() + wxSize(3 - width % 4, 0));
+    ASSERT_TRUE(PumpUntil([&] {
+        PumpPending();
+        return view->GetCanvas()->GetClientSize().GetWidth() % 4 == 3;
+    }));
+    view->OnDraw(nullptr);
+    shown = WindowPixels(*view->GetCanvas(), &width, &height);
+    ASSERT_EQ(width % 4, 3);
+
+    struct Case {
+        const char* name;
+        int type;
+        bool png;
+    };
+    for (const Case& c :
+         {Case{"typed.png", 1, true}, Case{"typed.bmp", 0, false}, Case{"any.png", 2, true},
+          Case{"any.bmp", 2, false}, Case{"bmp-type.png", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir.File(c.name);
+        prompts.saveAnswers.push_back(wxString::FromUTF8(target));
+        prompts.saveTypes.push_back(c.type);
+        Command(ID_VIEW_BMP_OUTPUT);
+        EXPECT_TRUE(prompts.messages.empty());
+        const std::string bytes = ReadWhole(target);
+        ASSERT_GE(bytes.size(), 8u);
+        EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0, c.png);
+        EXPECT_EQ(bytes.compare(0, 2, "BM") == 0, !c.png);
+        if (!c.png) {
+            const auto* bmp = reinterpret_cast<const unsigned char*>(bytes.data());
+            EXPECT_EQ(ReadLittleEndianInt32(bmp + 18), width / 4 * 4);
+            continue;
+        }
+        PngPicture picture;
+        std::string reason;
+        ASSERT_TRUE(ReadPngFile(target.c_str(), 10000, &picture, &reason)) << reason;
+        EXPECT_EQ(picture.width, width);
+        EXPECT_EQ(picture.height, height);
+        // The same frame as on screen, the last column included.
+        for (auto [x, y] : {std::pair{width / 2, height / 2}, std::pair{width - 1, height - 4}}) {
+            const unsigned char* p = picture.rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+            EXPECT_TRUE(Near({p[0], p[1], p[2]}, PixelAt(shown, width, x, y), 4)) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(Export, CancellingTheSaveDialogWritesNothingAndSaysNothing)

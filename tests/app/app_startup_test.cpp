@@ -173,9 +173,7 @@ TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
     ASSERT_TRUE(Start({sphere}));
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
     EXPECT_EQ(face->polygons.count, 3968);
+    // The read of the gear was let go when the sphere was opened instead.
     bool opened = false;
-    const std::unique_ptr<zuReadSTL> left = ModelPrefetch::Take(gear, &opened);
-    ASSERT_NE(left, nullptr);
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(left->facetCount, 4352);
+    EXPECT_EQ(ModelPrefetch::Take(gear, &opened), nullptr);
 }

@@ -1,0 +1,83 @@
+#include "app/ModelLoadProgress.h"
+
+#include "app/AppStrings.h"
+#include "app/ModelPrefetch.h"
+#include "app/UiPrompts.h"
+#include "scene/COPGLFace.h"
+#include "stl/zuReadSTL.h"
+
+#include <wx/progdlg.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+
+constexpr int kRange = 1000;
+// A poll often enough for a cancel to be seen well within a quarter of a second.
+constexpr std::chrono::milliseconds kPoll{20};
+
+wxString U(std::string_view text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+wxString StageText(int stage)
+{
+    switch (stage) {
+    case 0:
+        return U("ファイルを読み込んでいます...");
+    case 1:
+        return U("頂点を結合しています...");
+    default:
+        return U("表示を準備しています...");
+    }
+}
+
+// Shares of the whole as a large binary file takes them: the weld takes the most.
+int Position(int stage, double done)
+{
+    const double share = std::clamp(done, 0.0, 1.0);
+    const double position = stage == 0 ? 150 * share : stage == 1 ? 150 + 600 * share : 750;
+    return std::clamp(static_cast<int>(position), 0, kRange - 1);
+}
+
+} // namespace
+
+CModelLoadProgress::CModelLoadProgress(wxWindow* parent) : m_pParent(parent) {}
+
+CModelLoadProgress::~CModelLoadProgress() = default;
+
+std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened,
+                                                    std::unique_ptr<COPGLFace>* face)
+{
+    if (!ModelPrefetch::Pending(path))
+        ModelPrefetch::Start(path);
+    const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
+    while (!ModelPrefetch::WaitFor(kPoll)) {
+        if (!m_pDialog && std::chrono::steady_clock::now() < showAt)
+            continue;
+        const ModelPrefetch::Status status = ModelPrefetch::Progress();
+        if (!Update(status.stage, status.done)) {
+            ModelPrefetch::Cancel();
+            return nullptr;
+        }
+    }
+    return ModelPrefetch::Take(path, opened, face);
+}
+
+bool CModelLoadProgress::Update(int stage, double done)
+{
+    if (!m_pDialog) {
+        m_pDialog =
+            std::make_unique<wxGenericProgressDialog>(AppStrings::AppTitle(), StageText(0), kRange,
+                                                      m_pParent, wxPD_APP_MODAL | wxPD_CAN_ABORT);
+        // The toolkit's own label is English without a catalogue; the viewer speaks Japanese.
+        if (wxWindow* cancel = m_pDialog->FindWindow(wxID_CANCEL))
+            cancel->SetLabel(U("キャンセル"));
+    }
+    const bool going = m_pDialog->Update(Position(stage, done), StageText(stage));
+    Prompts().WatchProgress(*m_pDialog, stage);
+    return going && !m_pDialog->WasCancelled();
+}
