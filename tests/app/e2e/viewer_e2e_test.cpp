@@ -192,6 +192,24 @@ class RealViewer : public ::testing::Test
         return last;
     }
 
+    static std::string ExamplePath(const std::string& example)
+    {
+        return std::string(TRIGLANCE_SOURCE_DIR) + "/examples/" + example;
+    }
+
+    // Starts the viewer on an example model and waits for its window and the first settled
+    // picture of the model; the window's id, "" when it never came.
+    std::string OpenExample(const std::string& example, Picture* first)
+    {
+        Launch({ExamplePath(example)});
+        const std::string window = WaitForWindow(example + " - Triglance");
+        if (!window.empty()) {
+            const Picture black{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3, 0)};
+            *first = ShotAfterChange("1-opened", black);
+        }
+        return window;
+    }
+
     void Xdotool(const std::string& arguments)
     {
         ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
@@ -250,13 +268,10 @@ class RealViewer : public ::testing::Test
 
 TEST_F(RealViewer, ShowsTurnsCopiesAndClosesWithItsPlacementStored)
 {
-    const std::string model = std::string(TRIGLANCE_SOURCE_DIR) + "/examples/bracket_binary.stl";
-    Launch({model});
-    const std::string window = WaitForWindow("bracket_binary.stl - Triglance");
+    const std::string model = ExamplePath("bracket_binary.stl");
+    Picture first;
+    const std::string window = OpenExample("bracket_binary.stl", &first);
     ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
-
-    const Picture black = Picture{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3, 0)};
-    const Picture first = ShotAfterChange("1-opened", black);
     ASSERT_FALSE(first.Empty());
     // The gradient: lavender (204, 204, 255) near the top of the view, whiter further down.
     EXPECT_TRUE(Near(first.At(kViewX1 - 10, kViewY0), {204, 204, 255}, 10));
@@ -321,10 +336,9 @@ TEST_F(RealViewer, TheCopiedPictureOutlivesTheProgramWhereAClipboardManagerRuns)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(keeper.Running());
 
-    Launch({std::string(TRIGLANCE_SOURCE_DIR) + "/examples/gear_binary.stl"});
-    const std::string window = WaitForWindow("gear_binary.stl - Triglance");
+    Picture first;
+    const std::string window = OpenExample("gear_binary.stl", &first);
     ASSERT_FALSE(window.empty());
-    ShotAfterChange("1-opened", Picture{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3)});
     Xdotool("windowfocus --sync " + window);
     Xdotool("key ctrl+c");
     const auto end = std::chrono::steady_clock::now() + 15s;
@@ -344,7 +358,7 @@ TEST_F(RealViewer, TheCopiedPictureOutlivesTheProgramWhereAClipboardManagerRuns)
 TEST_F(RealViewer, WithoutADisplayItPointsToTheHeadlessOutput)
 {
     ScopedEnv noDisplay("DISPLAY", nullptr);
-    Launch({std::string(TRIGLANCE_SOURCE_DIR) + "/examples/bracket_binary.stl"});
+    Launch({ExamplePath("bracket_binary.stl")});
     EXPECT_EQ(WaitForExit(), 3);
     const std::string log = Output("cat " + Quote(dir.File("viewer.log")));
     EXPECT_NE(log.find("--output"), std::string::npos) << log;
@@ -396,12 +410,9 @@ std::vector<std::pair<int, int>> CaptionRows(const Picture& shot, int labelX, in
 
 TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
 {
-    const std::string model = std::string(TRIGLANCE_SOURCE_DIR) + "/examples/bracket_binary.stl";
-    Launch({model});
-    const std::string window = WaitForWindow("bracket_binary.stl - Triglance");
+    Picture first;
+    const std::string window = OpenExample("bracket_binary.stl", &first);
     ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
-    const Picture black = Picture{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3, 0)};
-    const Picture first = ShotAfterChange("1-opened", black);
     ASSERT_FALSE(first.Empty());
 
     // The four groups; the background colour is the first row of the third, the floor the
