@@ -37,13 +37,14 @@ read -r display <&3
 export DISPLAY=":$display"
 export NO_AT_BRIDGE=1
 
-# A store of our own: the frame placed so that the view is about 800 x 600 beside the pane.
+# A store of our own: the frame placed so that the view is about 800 x 600 beside the pane
+# (the pane takes about 395 pixels on the left).
 export TRIGLANCE_CONFIG="$work/settings.conf"
 cat > "$TRIGLANCE_CONFIG" <<CONF
 [Workspace]
 Left=0
 Top=0
-Width=1010
+Width=1195
 Height=630
 Maximized=0
 CONF
@@ -78,14 +79,14 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 sleep 4 # the first frame of a big model
-xdotool mousemove --sync 600 330 mousedown 1
+xdotool mousemove --sync 800 330 mousedown 1
 (
     end=$((SECONDS + 8))
-    x=600
+    x=800
     step=6
     while ((SECONDS < end)); do
         x=$((x + step))
-        ((x > 900 || x < 300)) && step=$((-step))
+        ((x > 1100 || x < 500)) && step=$((-step))
         xdotool mousemove "$x" 330
         sleep 0.01
     done
@@ -96,7 +97,7 @@ sleep 1
 # when other processes take turns on the cores.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat"; }
 ticks_before=$(cpu_ticks)
-line=$("$settle" frames --seconds 6 --region 215,40,790,580)
+line=$("$settle" frames --seconds 6 --region 400,40,790,580)
 ticks=$(($(cpu_ticks) - ticks_before))
 frames=$(sed 's/.*frames=\([0-9]*\).*/\1/' <<<"$line")
 echo "drag at about 800x600, floor on: $line, viewer CPU $(awk -v t="$ticks" -v f="$frames" \

@@ -68,9 +68,25 @@ std::vector<unsigned char> GrabPixels(Drawable drawable, int x, int y, int width
 
 std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height)
 {
-    *width = canvas.ClientWidth();
-    *height = canvas.ClientHeight();
+    const wxSize size = ShownWindowSize(canvas);
+    *width = size.GetWidth();
+    *height = size.GetHeight();
     return GrabPixels(static_cast<Window>(canvas.GetXWindow()), 0, 0, *width, *height);
+}
+
+wxSize ShownWindowSize(WxGLCanvasPort& canvas)
+{
+    // The toolkit reports a new size before the X window has it; reading more than the
+    // window holds is an X error that ends the program.
+    const auto window = static_cast<Window>(canvas.GetXWindow());
+    if (window == 0)
+        return {0, 0};
+    Display* display = wxGetX11Display();
+    XSync(display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return {0, 0};
+    return {attributes.width, attributes.height};
 }
 
 std::vector<unsigned char> ScreenPixels(const wxRect& rect)

@@ -168,6 +168,8 @@ void PumpPending();
 
 // The view window's pixels as shown on screen (top row first); empty when none.
 std::vector<unsigned char> WindowPixels(WxGLCanvasPort& canvas, int* width, int* height);
+// The size the view's X window has now (which may lag behind what the toolkit reports).
+wxSize ShownWindowSize(WxGLCanvasPort& canvas);
 // The screen's pixels in a rectangle of the root window (top row first); empty when none.
 std::vector<unsigned char> ScreenPixels(const wxRect& rect);
 Rgb PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y);

@@ -65,7 +65,8 @@ TEST_F(Export, PngAndBmpOfTheSameViewFollowTheChosenType)
     frame->SetClientSize(frame->GetClientSize() + wxSize(3 - width % 4, 0));
     ASSERT_TRUE(PumpUntil([&] {
         PumpPending();
-        return view->GetCanvas()->GetClientSize().GetWidth() % 4 == 3;
+        return view->GetCanvas()->GetClientSize().GetWidth() % 4 == 3 &&
+               ShownWindowSize(*view->GetCanvas()).GetWidth() % 4 == 3;
     }));
     view->OnDraw(nullptr);
     shown = WindowPixels(*view->GetCanvas(), &width, &height);
