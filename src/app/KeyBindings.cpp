@@ -21,6 +21,8 @@ struct AssignableCommand {
 
 const AssignableCommand kAssignable[] = {
     {ID_FILE_OPEN, "FileOpen"},
+    {ID_FILE_NEXT, "FileNext"},
+    {ID_FILE_PREV, "FilePrevious"},
     {ID_FILE_PRINT, "FilePrint"},
     {ID_FILE_PRINT_PREVIEW, "FilePrintPreview"},
     {ID_FILE_PRINT_SETUP, "FilePrintSetup"},
@@ -31,6 +33,7 @@ const AssignableCommand kAssignable[] = {
     {ID_VIEW_PREVIEW, "ViewPreview"},
     {ID_VIEW_BMP_OUTPUT, "ViewBmpOutput"},
     {ID_VIEW_REDRAW_ON_CHANGE, "ViewRedrawOnChange"},
+    {ID_VIEW_AUTO_RELOAD, "ViewAutoReload"},
     {ID_APP_ABOUT, "AppAbout"},
 };
 

@@ -88,8 +88,12 @@ TEST_F(Customize, TheDialogListsTheMenuCommandsUnderTheirMenus)
         CCustomizeDlg::MenuCommands(*frame->GetMenuBar());
     ASSERT_EQ(commands.size(), CKeyBindings::AssignableCommands().size());
     EXPECT_EQ(commands.front().second, U("ファイル > 開く..."));
-    EXPECT_EQ(commands[6].second, U("表示 > Rendering Parameter"));
-    EXPECT_EQ(commands[7].second, U("表示 > カスタマイズ..."));
+    EXPECT_EQ(commands[1].second, U("ファイル > 次のファイル"));
+    EXPECT_EQ(commands[2].second, U("ファイル > 前のファイル"));
+    EXPECT_EQ(commands[8].second, U("表示 > Rendering Parameter"));
+    EXPECT_EQ(commands[9].second, U("表示 > カスタマイズ..."));
+    EXPECT_EQ(commands[commands.size() - 2].second,
+              U("表示 > ファイル更新時、自動で再読み込みする"));
     EXPECT_EQ(commands.back().second, U("ヘルプ > バージョン情報 TRIGLANCE..."));
     InDialog([](CCustomizeDlg& dialog) {
         EXPECT_EQ(dialog.GetTitle(), U("カスタマイズ"));
