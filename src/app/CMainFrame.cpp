@@ -25,17 +25,18 @@ constexpr double kDockShare = 0.5;
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_CLOSE(CMainFrame::OnClose)
+wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
+    EVT_CLOSE(CMainFrame::OnClose)
     EVT_DROP_FILES(CMainFrame::OnDropFiles)
-        EVT_MENU(ID_VIEW_PROPERTIESWND, CMainFrame::OnToggleParameterPane)
-            EVT_UPDATE_UI(ID_VIEW_PROPERTIESWND, CMainFrame::OnUpdateParameterPane)
-                EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
-                    EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
-                        EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane)
-                            EVT_MENU(ID_VIEW_CUSTOMIZE, CMainFrame::OnViewCustomize)
-                                wxEND_EVENT_TABLE()
+    EVT_MENU(ID_VIEW_PROPERTIESWND, CMainFrame::OnToggleParameterPane)
+    EVT_UPDATE_UI(ID_VIEW_PROPERTIESWND, CMainFrame::OnUpdateParameterPane)
+    EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
+    EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
+    EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane)
+    EVT_MENU(ID_VIEW_CUSTOMIZE, CMainFrame::OnViewCustomize)
+wxEND_EVENT_TABLE()
 
-                                    CMainFrame::CMainFrame(wxDocManager* manager)
+CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, AppStrings::AppTitle(), wxDefaultPosition,
                        wxSize(kDefaultFrameWidth, kDefaultFrameHeight))
 {

@@ -36,27 +36,24 @@ constexpr const char* kAutoReloadEntry = "AUTORELOAD";
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(CTRIGLANCEDoc, wxDocument) EVT_MENU(ID_VIEW_PREVIEW, CTRIGLANCEDoc::OnPreview)
+wxBEGIN_EVENT_TABLE(CTRIGLANCEDoc, wxDocument)
+    EVT_MENU(ID_VIEW_PREVIEW, CTRIGLANCEDoc::OnPreview)
     EVT_MENU(ID_VIEW_BMP_OUTPUT, CTRIGLANCEDoc::OnBmpOutput)
-        EVT_MENU(ID_EDIT_COPY, CTRIGLANCEDoc::OnEditCopy) EVT_MENU(ID_VIEW_REDRAW_ON_CHANGE,
-                                                                   CTRIGLANCEDoc::OnRedrawOnChange)
-            EVT_UPDATE_UI(ID_VIEW_PREVIEW, CTRIGLANCEDoc::OnUpdateRenderCommand)
-                EVT_UPDATE_UI(ID_VIEW_BMP_OUTPUT, CTRIGLANCEDoc::OnUpdateRenderCommand)
-                    EVT_UPDATE_UI(ID_EDIT_COPY, CTRIGLANCEDoc::OnUpdateRenderCommand) EVT_UPDATE_UI(
-                        ID_VIEW_REDRAW_ON_CHANGE, CTRIGLANCEDoc::OnUpdateRedrawOnChange)
-                        EVT_MENU(ID_VIEW_AUTO_RELOAD, CTRIGLANCEDoc::OnAutoReload)
-                            EVT_UPDATE_UI(ID_VIEW_AUTO_RELOAD, CTRIGLANCEDoc::OnUpdateAutoReload)
-                                EVT_MENU(ID_FILE_NEXT, CTRIGLANCEDoc::OnStepFile)
-                                    EVT_MENU(ID_FILE_PREV, CTRIGLANCEDoc::OnStepFile)
-                                        EVT_UPDATE_UI(ID_FILE_NEXT, CTRIGLANCEDoc::OnUpdateStepFile)
-                                            EVT_UPDATE_UI(ID_FILE_PREV,
-                                                          CTRIGLANCEDoc::OnUpdateStepFile)
-                                                wxEND_EVENT_TABLE()
+    EVT_MENU(ID_EDIT_COPY, CTRIGLANCEDoc::OnEditCopy)
+    EVT_MENU(ID_VIEW_REDRAW_ON_CHANGE, CTRIGLANCEDoc::OnRedrawOnChange)
+    EVT_UPDATE_UI(ID_VIEW_PREVIEW, CTRIGLANCEDoc::OnUpdateRenderCommand)
+    EVT_UPDATE_UI(ID_VIEW_BMP_OUTPUT, CTRIGLANCEDoc::OnUpdateRenderCommand)
+    EVT_UPDATE_UI(ID_EDIT_COPY, CTRIGLANCEDoc::OnUpdateRenderCommand)
+    EVT_UPDATE_UI(ID_VIEW_REDRAW_ON_CHANGE, CTRIGLANCEDoc::OnUpdateRedrawOnChange)
+    EVT_MENU(ID_VIEW_AUTO_RELOAD, CTRIGLANCEDoc::OnAutoReload)
+    EVT_UPDATE_UI(ID_VIEW_AUTO_RELOAD, CTRIGLANCEDoc::OnUpdateAutoReload)
+    EVT_MENU(ID_FILE_NEXT, CTRIGLANCEDoc::OnStepFile)
+    EVT_MENU(ID_FILE_PREV, CTRIGLANCEDoc::OnStepFile)
+    EVT_UPDATE_UI(ID_FILE_NEXT, CTRIGLANCEDoc::OnUpdateStepFile)
+    EVT_UPDATE_UI(ID_FILE_PREV, CTRIGLANCEDoc::OnUpdateStepFile)
+wxEND_EVENT_TABLE()
 
-                                                    CTRIGLANCEDoc::CTRIGLANCEDoc()
-    : m_fileWatch([this] { return OnFileChangedOnDisk(); })
-{
-}
+CTRIGLANCEDoc::CTRIGLANCEDoc() : m_fileWatch([this] { return OnFileChangedOnDisk(); }) {}
 
 bool CTRIGLANCEDoc::OnNewDocument()
 {

@@ -7,19 +7,18 @@
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 
-wxBEGIN_EVENT_TABLE(CTRIGLANCEDocManager,
-                    wxDocManager) EVT_MENU_RANGE(ID_FILE_MRU_FILE1,
-                                                 ID_FILE_MRU_FILE1 + kRecentFileCount - 1,
-                                                 CTRIGLANCEDocManager::OnRecentFile)
+wxBEGIN_EVENT_TABLE(CTRIGLANCEDocManager, wxDocManager)
+    EVT_MENU_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1,
+                   CTRIGLANCEDocManager::OnRecentFile)
     EVT_MENU(ID_FILE_PRINT, CTRIGLANCEDocManager::OnPrintCommand)
-        EVT_MENU(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnPrintCommand)
-            EVT_MENU(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnPrintSetup)
-                EVT_UPDATE_UI(ID_FILE_PRINT, CTRIGLANCEDocManager::OnUpdatePrintCommand)
-                    EVT_UPDATE_UI(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnUpdatePrintCommand)
-                        EVT_UPDATE_UI(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnUpdatePrintSetup)
-                            wxEND_EVENT_TABLE()
+    EVT_MENU(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnPrintCommand)
+    EVT_MENU(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnPrintSetup)
+    EVT_UPDATE_UI(ID_FILE_PRINT, CTRIGLANCEDocManager::OnUpdatePrintCommand)
+    EVT_UPDATE_UI(ID_FILE_PRINT_PREVIEW, CTRIGLANCEDocManager::OnUpdatePrintCommand)
+    EVT_UPDATE_UI(ID_FILE_PRINT_SETUP, CTRIGLANCEDocManager::OnUpdatePrintSetup)
+wxEND_EVENT_TABLE()
 
-                                CTRIGLANCEDocManager::CTRIGLANCEDocManager()
+CTRIGLANCEDocManager::CTRIGLANCEDocManager()
     : wxDocManager(0, true), m_recentFiles(kRecentFileCount)
 {
     SetMaxDocsOpen(1);
