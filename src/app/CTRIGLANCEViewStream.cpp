@@ -2,8 +2,8 @@
 // stream's buffer is put straight on the window, over whatever the last frame left there.
 #include "app/CTRIGLANCEView.h"
 
-#include "app/stream/StreamBitmapPainter.h"
 #include "app/WxGLCanvasPort.h"
+#include "app/stream/StreamBitmapPainter.h"
 
 #include <wx/cursor.h>
 

@@ -50,8 +50,7 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     // A stored scale of 0 or less would skip the fit and leave the camera on the default box;
     // show the model at its natural size instead.
     const double scale = view.m_dDisplayScale > 0.0 ? view.m_dDisplayScale : 1.0;
-    std::unique_ptr<COPGLImageData> image(
-        render->RenderOffscreen(width, height, scale, &failure));
+    std::unique_ptr<COPGLImageData> image(render->RenderOffscreen(width, height, scale, &failure));
     if (!image || !image->HasPixels()) {
         if (image)
             failure = Failure{"render", {}, "the picture came out empty", 0};

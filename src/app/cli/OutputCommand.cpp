@@ -188,8 +188,7 @@ int RunOutputCommand(int argc, char** argv)
 
     RenderSettings settings = ReadStoredSettingsOrDefaults();
     LayOver(options, settings);
-    return RenderModelToFile(options.input, settings, options.width, options.height,
-                             options.output,
+    return RenderModelToFile(options.input, settings, options.width, options.height, options.output,
                              EndsWith(options.output, ".png") ? PictureFormat::png
                                                               : PictureFormat::bmp);
 }
