@@ -126,8 +126,9 @@ void CTRIGLANCEView::OnWindowDestroy(wxWindowDestroyEvent& event)
 
 void CTRIGLANCEView::EnsureContext()
 {
-    if (!m_render.hGLRC && m_pCanvas != nullptr)
-        m_render.CreateContext(m_pCanvas);
+    if (!m_render.hGLRC && m_pCanvas != nullptr && m_render.CreateContext(m_pCanvas))
+        // A second core draws the floor shadow while this thread draws the reflection.
+        m_render.SetShadowWorker(true);
 }
 
 void CTRIGLANCEView::OnDraw(wxDC* dc)

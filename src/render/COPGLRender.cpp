@@ -2,6 +2,7 @@
 
 #include "render/ElementDrawing.h"
 #include "render/MaterialImages.h"
+#include "render/ShadowPictureWorker.h"
 
 #include <GL/gl.h>
 

@@ -14,6 +14,9 @@
 #include <memory>
 
 class COPGLImageData;
+class ShadowPictureWorker;
+struct ReducedPicture;
+struct ShadowJob;
 
 // Position of light 0 in eye coordinates (directional: w is 0).
 extern float g_lightPosition[4];
@@ -58,6 +61,9 @@ class COPGLRender : public CObject
     COPGLImageData* RenderReflection();
     // True when the background with the floor shadow was drawn.
     bool DrawFloorShadow();
+    // Whether frames with the reflection draw the shadow's picture on a second thread
+    // meanwhile (off by default). The pictures are the same either way.
+    void SetShadowWorker(bool enabled);
     void GetFloorPlane(double normal[3], double point[3]) const;
 
     // Capture. Both return a new image owned by the caller, or nullptr with the reason in
@@ -83,4 +89,17 @@ class COPGLRender : public CObject
         if (frameShortage == nullptr)
             frameShortage = what;
     }
+
+  private:
+    // The shadow pass: what to draw, handing it to the worker, and laying its picture.
+    bool MakeShadowJob(ShadowJob& job) const;
+    void StartShadowPicture();
+    // Waits for a picture started by StartShadowPicture; false when none was started or the
+    // worker could not draw it.
+    bool FinishShadowPicture(ReducedPicture* picture = nullptr);
+    bool LayShadowPicture(const ReducedPicture& picture);
+
+    bool useShadowWorker = false;
+    bool shadowAhead = false;
+    std::unique_ptr<ShadowPictureWorker> shadowWorker;
 };

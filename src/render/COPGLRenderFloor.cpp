@@ -6,6 +6,8 @@
 #include "render/ElementDrawing.h"
 #include "render/FloorMath.h"
 #include "render/PixelSpace.h"
+#include "render/ShadowPicture.h"
+#include "render/ShadowPictureWorker.h"
 #include "scene/COPGLFace.h"
 
 #include <GL/gl.h>
@@ -121,7 +123,7 @@ COPGLImageData* COPGLRender::RenderReflection()
     return image;
 }
 
-bool COPGLRender::DrawFloorShadow()
+bool COPGLRender::MakeShadowJob(ShadowJob& job) const
 {
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
@@ -133,73 +135,107 @@ bool COPGLRender::DrawFloorShadow()
         return false;
     }
     const double* m = windowInfo.modelViewMatrix;
-
     const double eyeLight[3] = {static_cast<double>(g_lightPosition[0] * kShadowLightDistance),
                                 static_cast<double>(g_lightPosition[1] * kShadowLightDistance),
                                 static_cast<double>(g_lightPosition[2] * kShadowLightDistance)};
     double light[4] = {eyeLight[0], eyeLight[1], eyeLight[2], 1.0};
     InverseTransformPoint(m, eyeLight, light);
 
-    // The background, kept to half-tone the shadow in the reduction instead of with a polygon
-    // stipple, and the shadow picture; without them there is no shadow to draw.
-    // Both are read back whole, so they need no zeroing first.
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    const std::unique_ptr<unsigned char[]> background(new (std::nothrow) unsigned char[bytes]);
-    const std::unique_ptr<unsigned char[]> picture(new (std::nothrow) unsigned char[bytes]);
-    if (!background || !picture) {
-        NoteShortage(kShadowPass);
-        return false;
-    }
-
-    glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    DrawBackground();
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.get());
-
     double n[3], p[3];
     GetFloorPlane(n, p);
     const double plane[4] = {n[0], n[1], n[2], -(p[0] * n[0] + p[1] * n[1] + p[2] * n[2])};
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    double shadow[16];
-    MakeShadowMatrix(plane, light, shadow);
-    glPushMatrix();
-    glMultMatrixd(shadow);
-
-    glColor4fv(kShadowColor);
+    MakeShadowMatrix(plane, light, job.shadowMatrix);
+    job.width = w;
+    job.height = h;
+    std::copy(g_backgroundTop, g_backgroundTop + 3, job.backgroundTop);
+    std::copy(g_backgroundBottom, g_backgroundBottom + 3, job.backgroundBottom);
+    job.faces.clear();
     for (int i = 0; i < faceList.count; ++i) {
         COPGLElement* element = faceList.elements[i];
-        if (element == nullptr || element->GetElementType() != OPGL_TYPE_FACE) {
-            continue;
-        }
-        auto* face = static_cast<COPGLFace*>(element);
-        // A see-through model casts a lighter shadow.
-        const bool blend = ((face->color >> 24) & 0xFFu) > 5;
-        if (blend) {
-            glEnable(GL_BLEND);
-        }
-        face->Draw(1, 1);
-        if (blend) {
-            glDisable(GL_BLEND);
+        if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
+            job.faces.push_back(static_cast<const COPGLFace*>(element));
+    }
+    return true;
+}
+
+void COPGLRender::StartShadowPicture()
+{
+    shadowAhead = false;
+    // Worth it only beside the reflection, which the view draws meanwhile.
+    if (!useShadowWorker || floorOn == 0)
+        return;
+    ShadowJob job;
+    try {
+        if (!MakeShadowJob(job))
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (const COPGLFace* face : job.faces)
+        if (!ShadowPictureWorker::CanDraw(*face))
+            return;
+    if (!shadowWorker) {
+        shadowWorker = ShadowPictureWorker::Create();
+        if (!shadowWorker) {
+            useShadowWorker = false;
+            return;
         }
     }
-    glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    float projection[16], modelView[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    shadowWorker->Start(job, projection, modelView);
+    shadowAhead = true;
+}
 
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.get());
-    ReducedPicture reduced;
-    std::vector<unsigned char> blurred;
+void COPGLRender::SetShadowWorker(bool enabled)
+{
+    FinishShadowPicture();
+    useShadowWorker = enabled;
+    if (!enabled)
+        shadowWorker.reset();
+}
+
+bool COPGLRender::FinishShadowPicture(ReducedPicture* picture)
+{
+    if (!shadowAhead)
+        return false;
+    shadowAhead = false;
+    ReducedPicture unused;
+    return shadowWorker->Wait(picture != nullptr ? *picture : unused);
+}
+
+bool COPGLRender::DrawFloorShadow()
+{
+    ReducedPicture picture;
+    // The picture the worker drew meanwhile, if it could; else it is drawn here.
+    if (FinishShadowPicture(&picture))
+        return LayShadowPicture(picture);
+    ShadowJob job;
     try {
-        // Averaging with the background gives each block what a checkerboard stipple would let
-        // through: half shadow, half background.
-        reduced = ReduceShadowPicture(w, h, picture.get(), background.get());
-        blurred = GaussianBlur5x5(reduced.width, reduced.height, reduced.pixels.data());
+        if (!MakeShadowJob(job))
+            return false;
     } catch (const std::bad_alloc&) {
         NoteShortage(kShadowPass);
         return false;
     }
+    const ShadowFaceDrawer draw = [](const COPGLFace& face) {
+        const_cast<COPGLFace&>(face).Draw(1, 1);
+    };
+    if (!RenderShadowPicture(job, draw, picture)) {
+        NoteShortage(kShadowPass);
+        return false;
+    }
+    return LayShadowPicture(picture);
+}
 
+bool COPGLRender::LayShadowPicture(const ReducedPicture& picture)
+{
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+    glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, w, h);
     PushPixelSpace(w, h);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -209,8 +245,8 @@ bool COPGLRender::DrawFloorShadow()
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (gluBuild2DMipmaps(GL_TEXTURE_2D, 4, reduced.width, reduced.height, GL_RGBA,
-                          GL_UNSIGNED_BYTE, blurred.data()) != 0)
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, 4, picture.width, picture.height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, picture.pixels.data()) != 0)
         NoteShortage(kShadowPass);
     // The texture no longer holds a material image.
     currentTexture = 0;

@@ -4,6 +4,7 @@
 #include "render/COPGLImageData.h"
 #include "render/ElementDrawing.h"
 #include "render/PixelSpace.h"
+#include "render/ShadowPicture.h"
 #include "render/TriangleBatch.h"
 
 #include <GL/gl.h>
@@ -63,6 +64,7 @@ void COPGLRender::RenderFrame()
     const double depthMatrix[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
 
     SetClearToBackgroundTop();
+    StartShadowPicture();
     std::unique_ptr<COPGLImageData> reflection(RenderReflection());
     if (reflection) {
         if (!DrawFloorShadow()) {
@@ -105,24 +107,12 @@ void COPGLRender::RenderFrame()
     currentTexture = 0;
     glPopAttrib();
     glFlush();
+    // The worker reads the faces until its picture is taken.
+    FinishShadowPicture();
 }
 
 void COPGLRender::DrawBackground()
 {
-    const int w = windowInfo.viewportWidth;
-    const int h = windowInfo.viewportHeight;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glViewport(0, 0, w, h);
-    PushPixelSpace(w, h);
-    glBegin(GL_QUADS);
-    glColor3f(g_backgroundBottom[0], g_backgroundBottom[1], g_backgroundBottom[2]);
-    glVertex3i(0, 0, 0);
-    glVertex3i(w, 0, 0);
-    glColor3f(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2]);
-    glVertex3i(w, h, 0);
-    glVertex3i(0, h, 0);
-    glEnd();
-    PopPixelSpace();
-    glEnable(GL_DEPTH_TEST);
+    DrawGradientBackground(windowInfo.viewportWidth, windowInfo.viewportHeight, g_backgroundTop,
+                           g_backgroundBottom);
 }

@@ -1,0 +1,318 @@
+#include "render/ShadowPictureWorker.h"
+
+#include "scene/COPGLFace.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/osmesa.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+
+// Each face's shadow goes out in parts with a flush between them, as the view draws its
+// batches, so that the rasteriser never holds a million triangles at once.
+constexpr std::size_t kPartIndices = std::size_t{3} << 16;
+
+// The triangles of face that can be drawn: complete ones with every corner in range.
+template <class Visit> void ForEachTriangle(const COPGLFace& face, Visit visit)
+{
+    const int points = face.vertices.count;
+    for (int i = 0; i < face.polygons.count; ++i) {
+        const COPGLPolygon& polygon = face.polygons.polygons[i];
+        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
+        for (int k = 0; k + 2 < complete; k += 3) {
+            const int* corner = polygon.indices + k;
+            if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
+                corner[2] < 0 || corner[2] >= points)
+                continue;
+            visit(corner);
+        }
+    }
+}
+
+void ClearGLErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+} // namespace
+
+struct ShadowPictureWorker::Resources {
+    OSMesaContext context = nullptr;
+    bool stateSet = false;
+    std::vector<unsigned char> colour;
+    // A face's positions and triangle corners in buffers of the worker's context, with what
+    // they were built from: a face refilled in place gets them built again.
+    struct FaceBuffers {
+        const COPGLFace* face = nullptr;
+        const float* coords = nullptr;
+        int points = 0;
+        const COPGLPolygon* polygons = nullptr;
+        int polygonCount = 0;
+        GLuint positions = 0;
+        GLuint corners = 0;
+        std::size_t indexCount = 0;
+    };
+    std::vector<FaceBuffers> faces;
+
+    ~Resources()
+    {
+        if (context != nullptr)
+            OSMesaDestroyContext(context);
+    }
+
+    static void Delete(FaceBuffers& buffers)
+    {
+        glDeleteBuffers(1, &buffers.positions);
+        glDeleteBuffers(1, &buffers.corners);
+        buffers.positions = buffers.corners = 0;
+    }
+
+    static bool Matches(const FaceBuffers& buffers, const COPGLFace& face)
+    {
+        return buffers.face == &face && buffers.coords == face.vertices.coords &&
+               buffers.points == face.vertices.count &&
+               buffers.polygons == face.polygons.polygons &&
+               buffers.polygonCount == face.polygons.count;
+    }
+
+    static bool Build(const COPGLFace& face, FaceBuffers& out)
+    {
+        out.face = &face;
+        out.coords = face.vertices.coords;
+        out.points = face.vertices.count;
+        out.polygons = face.polygons.polygons;
+        out.polygonCount = face.polygons.count;
+        std::size_t triangles = 0;
+        ForEachTriangle(face, [&triangles](const int*) { ++triangles; });
+        out.indexCount = triangles * 3;
+        ClearGLErrors();
+        glGenBuffers(1, &out.positions);
+        glGenBuffers(1, &out.corners);
+        glBindBuffer(GL_ARRAY_BUFFER, out.positions);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(static_cast<std::size_t>(out.points) * 3 *
+                                             sizeof(float)),
+                     face.vertices.coords, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.corners);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(std::max<std::size_t>(out.indexCount, 1) *
+                                             sizeof(GLuint)),
+                     nullptr, GL_STATIC_DRAW);
+        bool filled = false;
+        if (glGetError() == GL_NO_ERROR) {
+            if (auto* index = static_cast<GLuint*>(
+                    glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY))) {
+                ForEachTriangle(face, [&index](const int* corner) {
+                    index[0] = static_cast<GLuint>(corner[0]);
+                    index[1] = static_cast<GLuint>(corner[1]);
+                    index[2] = static_cast<GLuint>(corner[2]);
+                    index += 3;
+                });
+                filled = glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE;
+            }
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        filled = filled && glGetError() == GL_NO_ERROR;
+        if (!filled) {
+            Delete(out);
+            ClearGLErrors();
+        }
+        return filled;
+    }
+
+    // Buffers for every face of the job, and none for faces gone; false when they could
+    // not all be had.
+    bool Hold(const std::vector<const COPGLFace*>& wanted)
+    {
+        std::vector<FaceBuffers> kept;
+        try {
+            kept.reserve(wanted.size());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        bool complete = true;
+        for (const COPGLFace* face : wanted) {
+            auto found = std::find_if(faces.begin(), faces.end(), [face](const FaceBuffers& b) {
+                return Matches(b, *face);
+            });
+            if (found != faces.end()) {
+                kept.push_back(*found);
+                found->positions = found->corners = 0;
+                continue;
+            }
+            FaceBuffers built;
+            if (!Build(*face, built)) {
+                complete = false;
+                break;
+            }
+            kept.push_back(built);
+        }
+        for (FaceBuffers& old : faces)
+            Delete(old);
+        faces.swap(kept);
+        return complete;
+    }
+
+    void DrawShadowOf(const COPGLFace& face) const
+    {
+        const auto found = std::find_if(faces.begin(), faces.end(), [&face](const FaceBuffers& b) {
+            return b.face == &face;
+        });
+        if (found == faces.end())
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, found->positions);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->corners);
+        for (std::size_t first = 0; first < found->indexCount; first += kPartIndices) {
+            const std::size_t n = std::min(kPartIndices, found->indexCount - first);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * sizeof(GLuint)));
+            if (first + n < found->indexCount)
+                glFlush();
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+};
+
+std::unique_ptr<ShadowPictureWorker> ShadowPictureWorker::Create()
+{
+    if (std::thread::hardware_concurrency() < 2)
+        return nullptr;
+    std::unique_ptr<ShadowPictureWorker> worker;
+    try {
+        worker.reset(new ShadowPictureWorker);
+        worker->thread = std::thread([w = worker.get()] { w->Run(); });
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return worker;
+}
+
+ShadowPictureWorker::ShadowPictureWorker() = default;
+
+ShadowPictureWorker::~ShadowPictureWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+bool ShadowPictureWorker::CanDraw(const COPGLFace& face)
+{
+    for (int i = 0; i < face.polygons.count; ++i)
+        if (face.polygons.polygons[i].type != OPGL_TRIANGLES)
+            return false;
+    return true;
+}
+
+void ShadowPictureWorker::Start(const ShadowJob& next, const float nextProjection[16],
+                                const float nextModelView[16])
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        job = next;
+        std::copy(nextProjection, nextProjection + 16, projection);
+        std::copy(nextModelView, nextModelView + 16, modelView);
+        jobWaiting = true;
+        jobDone = false;
+    }
+    changed.notify_all();
+}
+
+bool ShadowPictureWorker::Wait(ReducedPicture& out)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return jobDone || !jobWaiting; });
+    if (!jobDone)
+        return false;
+    jobDone = false;
+    out = std::move(picture);
+    picture = ReducedPicture();
+    return drawn;
+}
+
+void ShadowPictureWorker::Run()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return jobWaiting || stopping; });
+            if (stopping)
+                break;
+        }
+        // Start and Wait touch the job only while no job runs.
+        const bool ok = Draw();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            drawn = ok;
+            jobWaiting = false;
+            jobDone = true;
+        }
+        changed.notify_all();
+    }
+    if (resources && resources->context != nullptr) {
+        // The buffers go with the context; nothing stays current on this thread.
+        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    }
+    resources.reset();
+}
+
+bool ShadowPictureWorker::Draw()
+{
+    const int w = job.width;
+    const int h = job.height;
+    if (w <= 0 || h <= 0)
+        return false;
+    try {
+        if (!resources)
+            resources = std::make_unique<Resources>();
+        resources->colour.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    Resources& r = *resources;
+    if (r.context == nullptr) {
+        // No depth buffer: the shadow is drawn without a depth test.
+        r.context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
+        if (r.context == nullptr)
+            return false;
+    }
+    if (!OSMesaMakeCurrent(r.context, r.colour.data(), GL_UNSIGNED_BYTE, w, h))
+        return false;
+    if (!r.stateSet) {
+        // What the view's context holds when it draws the shadow.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthFunc(GL_LEQUAL);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        r.stateSet = true;
+    }
+    if (!r.Hold(job.faces))
+        return false;
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelView);
+    return RenderShadowPicture(
+        job, [&r](const COPGLFace& face) { r.DrawShadowOf(face); }, picture);
+}
