@@ -58,6 +58,9 @@ bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
     }
     const ProfileStore store;
     frame->RestoreWorkspace(store);
+    // Shown before the command-line file is waited for: the window comes up while the
+    // worker still reads the model.
+    frame->Show(true);
 
     // The first argument that is not a switch is the file to show.
     for (const wxString& arg : args) {
@@ -75,7 +78,6 @@ bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
     if (!directory.empty() && store.GetProfileString(SETTINGS_SECTION_ETC, "PATH", "") != directory)
         store.WriteProfileString(SETTINGS_SECTION_ETC, "PATH", directory);
 
-    frame->Show(true);
     // The user's desktop entry for STL files names this program; refreshed once the window is
     // up, so that a desktop database update never holds back the first picture.
     CallAfter([] { RefreshDesktopRegistration(); });

@@ -129,7 +129,12 @@ bool CTRIGLANCEDoc::ReloadModel(bool keepRotation)
             std::copy(std::begin(rotation), std::end(rotation), view->m_render.viewInfo.rotation);
     }
     // The reader is gone before the first frame: the frame's own arrays need the room.
-    view->OnDraw(nullptr);
+    // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
+    // drawn once for all of them.
+    if (view->GetPresentCount() > 0)
+        view->OnDraw(nullptr);
+    else
+        view->RequestFrame();
     return true;
 }
 

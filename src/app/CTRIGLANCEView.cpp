@@ -22,6 +22,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEView, wxView);
 CTRIGLANCEView::CTRIGLANCEView()
 {
     BindPrintCommands();
+    // A second core draws the floor shadow while this thread draws the reflection.
+    m_render.SetShadowWorker(true);
     std::string directory;
     if (FindMaterialDirectory(directory)) {
         if (!directory.empty())
@@ -126,9 +128,8 @@ void CTRIGLANCEView::OnWindowDestroy(wxWindowDestroyEvent& event)
 
 void CTRIGLANCEView::EnsureContext()
 {
-    if (!m_render.hGLRC && m_pCanvas != nullptr && m_render.CreateContext(m_pCanvas))
-        // A second core draws the floor shadow while this thread draws the reflection.
-        m_render.SetShadowWorker(true);
+    if (!m_render.hGLRC && m_pCanvas != nullptr)
+        m_render.CreateContext(m_pCanvas);
 }
 
 void CTRIGLANCEView::OnDraw(wxDC* dc)
@@ -173,6 +174,8 @@ void CTRIGLANCEView::BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFa
     ReadRenderSettingsFromRegistry(settings);
     SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
     BuildSceneFromModel(m_render, reader, settings, state, nullptr, std::move(face));
+    // The worker gets ready for this model while the window comes up.
+    m_render.PrepareShadowWorker();
     m_bFitPending = state.m_bFitPending ? 1 : 0;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;

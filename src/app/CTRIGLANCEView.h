@@ -38,6 +38,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // Fits the camera first when a reload asked for it, then presents a frame. The screen is
     // drawn with OpenGL only and passes no DC; while printing, dc is the page's.
     void OnDraw(wxDC* dc) override;
+    // Asks for a frame once the events already queued are handled (paints, drags).
+    void RequestFrame();
     void OnUpdate(wxView*, wxObject*) override {}
     // The frame's title follows the document's name.
     void OnChangeFilename() override;
@@ -95,8 +97,6 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void StopStream();
     void EnsureContext();
     void PresentFrame();
-    // Asks for a frame once the events already queued are handled (paints, drags).
-    void RequestFrame();
     // Draws the frame asked for, unless a draw since has shown it already.
     void PresentPendingFrame();
     // Binds the handlers to the window, or unbinds them and lets the window go.

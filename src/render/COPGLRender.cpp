@@ -15,6 +15,8 @@ COPGLRender::COPGLRender()
 
 COPGLRender::~COPGLRender()
 {
+    // The worker may still read the faces.
+    shadowWorker.reset();
     GLMakeCurrent(nullptr, nullptr);
     hGLRC.reset();
     if (hDC != nullptr && hWnd != nullptr)

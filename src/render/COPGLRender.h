@@ -64,6 +64,12 @@ class COPGLRender : public CObject
     // Whether frames with the reflection draw the shadow's picture on a second thread
     // meanwhile (off by default). The pictures are the same either way.
     void SetShadowWorker(bool enabled);
+    // Gets the worker ready for the faces now in the list (its context, buffers and drawing
+    // code) while the window is still coming up; the list must not change until
+    // FinishShadowWork returns.
+    void PrepareShadowWorker();
+    // Waits until the worker no longer reads the faces; call before changing the list.
+    void FinishShadowWork();
     void GetFloorPlane(double normal[3], double point[3]) const;
 
     // Capture. Both return a new image owned by the caller, or nullptr with the reason in

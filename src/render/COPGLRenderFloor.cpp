@@ -188,9 +188,48 @@ void COPGLRender::StartShadowPicture()
     shadowAhead = true;
 }
 
-void COPGLRender::SetShadowWorker(bool enabled)
+void COPGLRender::PrepareShadowWorker()
+{
+    if (!useShadowWorker || shadowAhead)
+        return;
+    ShadowJob job;
+    try {
+        for (int i = 0; i < faceList.count; ++i) {
+            COPGLElement* element = faceList.elements[i];
+            if (element == nullptr || element->GetElementType() != OPGL_TYPE_FACE)
+                continue;
+            const auto* face = static_cast<const COPGLFace*>(element);
+            if (!ShadowPictureWorker::CanDraw(*face))
+                return;
+            job.faces.push_back(face);
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (job.faces.empty())
+        return;
+    // A small picture: what counts is what it builds on the way.
+    job.width = job.height = 16;
+    if (!shadowWorker) {
+        shadowWorker = ShadowPictureWorker::Create();
+        if (!shadowWorker) {
+            useShadowWorker = false;
+            return;
+        }
+    }
+    shadowWorker->Prepare(job);
+}
+
+void COPGLRender::FinishShadowWork()
 {
     FinishShadowPicture();
+    if (shadowWorker)
+        shadowWorker->WaitIdle();
+}
+
+void COPGLRender::SetShadowWorker(bool enabled)
+{
+    FinishShadowWork();
     useShadowWorker = enabled;
     if (!enabled)
         shadowWorker.reset();

@@ -89,6 +89,7 @@ bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
                          const RenderSettings& settings, SceneViewState& view, Failure* failure,
                          std::unique_ptr<COPGLFace> prebuilt)
 {
+    render.FinishShadowWork();
     render.faceList.RemoveAll();
     render.lineList.RemoveAll();
     view.m_bFitPending = true;

@@ -164,7 +164,8 @@ struct ShadowPictureWorker::Resources {
         return complete;
     }
 
-    void DrawShadowOf(const COPGLFace& face) const
+    // Draws the first indexLimit corners of face's triangles (all by default).
+    void DrawShadowOf(const COPGLFace& face, std::size_t indexLimit = SIZE_MAX) const
     {
         const auto found = std::find_if(faces.begin(), faces.end(), [&face](const FaceBuffers& b) {
             return b.face == &face;
@@ -175,11 +176,12 @@ struct ShadowPictureWorker::Resources {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->corners);
-        for (std::size_t first = 0; first < found->indexCount; first += kPartIndices) {
-            const std::size_t n = std::min(kPartIndices, found->indexCount - first);
+        const std::size_t count = std::min(found->indexCount, indexLimit);
+        for (std::size_t first = 0; first < count; first += kPartIndices) {
+            const std::size_t n = std::min(kPartIndices, count - first);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(first * sizeof(GLuint)));
-            if (first + n < found->indexCount)
+            if (first + n < count)
                 glFlush();
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -225,27 +227,47 @@ bool ShadowPictureWorker::CanDraw(const COPGLFace& face)
     return true;
 }
 
-void ShadowPictureWorker::Start(const ShadowJob& next, const float nextProjection[16],
-                                const float nextModelView[16])
+void ShadowPictureWorker::Post(const ShadowJob& next, bool picture,
+                               const float nextProjection[16], const float nextModelView[16])
 {
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return !jobPosted && !jobRunning; });
         job = next;
         std::copy(nextProjection, nextProjection + 16, projection);
         std::copy(nextModelView, nextModelView + 16, modelView);
-        jobWaiting = true;
-        jobDone = false;
+        wantPicture = picture;
+        pictureDone = false;
+        jobPosted = true;
     }
     changed.notify_all();
+}
+
+void ShadowPictureWorker::Prepare(const ShadowJob& next)
+{
+    constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Post(next, false, identity, identity);
+}
+
+void ShadowPictureWorker::Start(const ShadowJob& next, const float nextProjection[16],
+                                const float nextModelView[16])
+{
+    Post(next, true, nextProjection, nextModelView);
+}
+
+void ShadowPictureWorker::WaitIdle()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !jobPosted && !jobRunning; });
 }
 
 bool ShadowPictureWorker::Wait(ReducedPicture& out)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return jobDone || !jobWaiting; });
-    if (!jobDone)
+    changed.wait(lock, [this] { return pictureDone || !(jobPosted || jobRunning) || !wantPicture; });
+    if (!pictureDone || !wantPicture)
         return false;
-    jobDone = false;
+    pictureDone = false;
     out = std::move(picture);
     picture = ReducedPicture();
     return drawn;
@@ -256,17 +278,18 @@ void ShadowPictureWorker::Run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return jobWaiting || stopping; });
+            changed.wait(lock, [this] { return jobPosted || stopping; });
             if (stopping)
                 break;
+            jobPosted = false;
+            jobRunning = true;
         }
-        // Start and Wait touch the job only while no job runs.
         const bool ok = Draw();
         {
             std::lock_guard<std::mutex> lock(mutex);
             drawn = ok;
-            jobWaiting = false;
-            jobDone = true;
+            jobRunning = false;
+            pictureDone = wantPicture;
         }
         changed.notify_all();
     }
@@ -313,6 +336,11 @@ bool ShadowPictureWorker::Draw()
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(modelView);
+    if (!wantPicture) {
+        // One triangle of each face builds the drawing code the picture will need.
+        return RenderShadowPicture(
+            job, [&r](const COPGLFace& face) { r.DrawShadowOf(face, 3); }, picture);
+    }
     return RenderShadowPicture(
         job, [&r](const COPGLFace& face) { r.DrawShadowOf(face); }, picture);
 }

@@ -24,8 +24,14 @@ class ShadowPictureWorker
     // Whether the worker draws face: only faces made of triangles are drawn from its buffers.
     static bool CanDraw(const COPGLFace& face);
 
+    // Gets ready for the faces of job without drawing a picture: the worker's context, the
+    // faces' buffers and the drawing code, so that the first frame need not wait for them.
+    // Returns at once; the faces must stay as they are until the next Wait returns.
+    void Prepare(const ShadowJob& job);
+    // Returns once no job runs or waits: the faces are the caller's again.
+    void WaitIdle();
     // Starts drawing job under the given projection and model-view (the frame's, as the view's
-    // context holds them). At most one job runs; Wait for it before the next.
+    // context holds them). Wait for it before the next Start.
     void Start(const ShadowJob& job, const float projection[16], const float modelView[16]);
     // The picture of the job started last; false when the worker could not draw it (no
     // context, or no memory), and then the caller draws it itself.
@@ -34,13 +40,21 @@ class ShadowPictureWorker
   private:
     struct Resources;
     ShadowPictureWorker();
+    // Hands job over once the worker has finished the one before.
+    void Post(const ShadowJob& next, bool wantPicture, const float nextProjection[16],
+              const float nextModelView[16]);
     void Run();
     bool Draw();
 
     std::mutex mutex;
     std::condition_variable changed;
-    bool jobWaiting = false;
-    bool jobDone = false;
+    // A job is posted but not taken, or taken and not finished; the job's fields are the
+    // worker's while either holds.
+    bool jobPosted = false;
+    bool jobRunning = false;
+    // The posted job wants a picture (else it only gets ready), and that picture is done.
+    bool wantPicture = false;
+    bool pictureDone = false;
     bool stopping = false;
     bool drawn = false;
     ShadowJob job;
