@@ -70,6 +70,8 @@ class COPGLRender : public CObject
     void PrepareShadowWorker();
     // Waits until the worker no longer reads the faces; call before changing the list.
     void FinishShadowWork();
+    // Whether the last frame's shadow picture came from the worker.
+    bool ShadowFromWorker() const { return shadowFromWorker; }
     void GetFloorPlane(double normal[3], double point[3]) const;
 
     // Capture. Both return a new image owned by the caller, or nullptr with the reason in
@@ -99,6 +101,8 @@ class COPGLRender : public CObject
   private:
     // The shadow pass: what to draw, handing it to the worker, and laying its picture.
     bool MakeShadowJob(ShadowJob& job) const;
+    // Gives each caster its geometry's number; false when the worker cannot draw them all.
+    static bool NumberCasters(ShadowJob& job);
     void StartShadowPicture();
     // Waits for a picture started by StartShadowPicture; false when none was started or the
     // worker could not draw it.
@@ -107,5 +111,6 @@ class COPGLRender : public CObject
 
     bool useShadowWorker = false;
     bool shadowAhead = false;
+    bool shadowFromWorker = false;
     std::unique_ptr<ShadowPictureWorker> shadowWorker;
 };

@@ -8,6 +8,7 @@
 #include "render/PixelSpace.h"
 #include "render/ShadowPicture.h"
 #include "render/ShadowPictureWorker.h"
+#include "render/TriangleBatch.h"
 #include "scene/COPGLFace.h"
 
 #include <GL/gl.h>
@@ -149,11 +150,23 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
     job.height = h;
     std::copy(g_backgroundTop, g_backgroundTop + 3, job.backgroundTop);
     std::copy(g_backgroundBottom, g_backgroundBottom + 3, job.backgroundBottom);
-    job.faces.clear();
+    job.casters.clear();
     for (int i = 0; i < faceList.count; ++i) {
         COPGLElement* element = faceList.elements[i];
         if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
-            job.faces.push_back(static_cast<const COPGLFace*>(element));
+            job.casters.push_back({static_cast<const COPGLFace*>(element), 0});
+    }
+    return true;
+}
+
+bool COPGLRender::NumberCasters(ShadowJob& job)
+{
+    for (ShadowJob::Caster& caster : job.casters) {
+        if (!ShadowPictureWorker::CanDraw(*caster.face))
+            return false;
+        caster.geometry = TriangleBatchSerial(*caster.face);
+        if (caster.geometry == 0)
+            return false;
     }
     return true;
 }
@@ -171,9 +184,8 @@ void COPGLRender::StartShadowPicture()
     } catch (const std::bad_alloc&) {
         return;
     }
-    for (const COPGLFace* face : job.faces)
-        if (!ShadowPictureWorker::CanDraw(*face))
-            return;
+    if (!NumberCasters(job))
+        return;
     if (!shadowWorker) {
         shadowWorker = ShadowPictureWorker::Create();
         if (!shadowWorker) {
@@ -196,17 +208,13 @@ void COPGLRender::PrepareShadowWorker()
     try {
         for (int i = 0; i < faceList.count; ++i) {
             COPGLElement* element = faceList.elements[i];
-            if (element == nullptr || element->GetElementType() != OPGL_TYPE_FACE)
-                continue;
-            const auto* face = static_cast<const COPGLFace*>(element);
-            if (!ShadowPictureWorker::CanDraw(*face))
-                return;
-            job.faces.push_back(face);
+            if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
+                job.casters.push_back({static_cast<const COPGLFace*>(element), 0});
         }
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (job.faces.empty())
+    if (job.casters.empty() || !NumberCasters(job))
         return;
     // A small picture: what counts is what it builds on the way.
     job.width = job.height = 16;
@@ -248,7 +256,8 @@ bool COPGLRender::DrawFloorShadow()
 {
     ReducedPicture picture;
     // The picture the worker drew meanwhile, if it could; else it is drawn here.
-    if (FinishShadowPicture(&picture))
+    shadowFromWorker = FinishShadowPicture(&picture);
+    if (shadowFromWorker)
         return LayShadowPicture(picture);
     ShadowJob job;
     try {

@@ -54,7 +54,8 @@ bool RenderShadowPicture(const ShadowJob& job, const ShadowFaceDrawer& draw, Red
     glPushMatrix();
     glMultMatrixd(job.shadowMatrix);
     glColor4fv(kShadowColor);
-    for (const COPGLFace* face : job.faces) {
+    for (const ShadowJob::Caster& caster : job.casters) {
+        const COPGLFace* face = caster.face;
         // A see-through model casts a lighter shadow.
         const bool blend = ((face->color >> 24) & 0xFFu) > 5;
         if (blend)

@@ -50,14 +50,11 @@ struct ShadowPictureWorker::Resources {
     OSMesaContext context = nullptr;
     bool stateSet = false;
     std::vector<unsigned char> colour;
-    // A face's positions and triangle corners in buffers of the worker's context, with what
-    // they were built from: a face refilled in place gets them built again.
+    // A face's positions and triangle corners in buffers of the worker's context, with the
+    // number of the geometry they were built from: a face refilled in place gets new ones.
     struct FaceBuffers {
         const COPGLFace* face = nullptr;
-        const float* coords = nullptr;
-        int points = 0;
-        const COPGLPolygon* polygons = nullptr;
-        int polygonCount = 0;
+        std::uint64_t geometry = 0;
         GLuint positions = 0;
         GLuint corners = 0;
         std::size_t indexCount = 0;
@@ -77,21 +74,11 @@ struct ShadowPictureWorker::Resources {
         buffers.positions = buffers.corners = 0;
     }
 
-    static bool Matches(const FaceBuffers& buffers, const COPGLFace& face)
+    static bool Build(const ShadowJob::Caster& caster, FaceBuffers& out)
     {
-        return buffers.face == &face && buffers.coords == face.vertices.coords &&
-               buffers.points == face.vertices.count &&
-               buffers.polygons == face.polygons.polygons &&
-               buffers.polygonCount == face.polygons.count;
-    }
-
-    static bool Build(const COPGLFace& face, FaceBuffers& out)
-    {
+        const COPGLFace& face = *caster.face;
         out.face = &face;
-        out.coords = face.vertices.coords;
-        out.points = face.vertices.count;
-        out.polygons = face.polygons.polygons;
-        out.polygonCount = face.polygons.count;
+        out.geometry = caster.geometry;
         std::size_t triangles = 0;
         ForEachTriangle(face, [&triangles](const int*) { ++triangles; });
         out.indexCount = triangles * 3;
@@ -100,19 +87,19 @@ struct ShadowPictureWorker::Resources {
         glGenBuffers(1, &out.corners);
         glBindBuffer(GL_ARRAY_BUFFER, out.positions);
         glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(static_cast<std::size_t>(out.points) * 3 *
+                     static_cast<GLsizeiptr>(static_cast<std::size_t>(face.vertices.count) * 3 *
                                              sizeof(float)),
                      face.vertices.coords, GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.corners);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(std::max<std::size_t>(out.indexCount, 1) *
-                                             sizeof(GLuint)),
-                     nullptr, GL_STATIC_DRAW);
+        glBufferData(
+            GL_ELEMENT_ARRAY_BUFFER,
+            static_cast<GLsizeiptr>(std::max<std::size_t>(out.indexCount, 1) * sizeof(GLuint)),
+            nullptr, GL_STATIC_DRAW);
         bool filled = false;
         if (glGetError() == GL_NO_ERROR) {
-            if (auto* index = static_cast<GLuint*>(
-                    glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY))) {
+            if (auto* index =
+                    static_cast<GLuint*>(glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY))) {
                 ForEachTriangle(face, [&index](const int* corner) {
                     index[0] = static_cast<GLuint>(corner[0]);
                     index[1] = static_cast<GLuint>(corner[1]);
@@ -133,7 +120,7 @@ struct ShadowPictureWorker::Resources {
 
     // Buffers for every face of the job, and none for faces gone; false when they could
     // not all be had.
-    bool Hold(const std::vector<const COPGLFace*>& wanted)
+    bool Hold(const std::vector<ShadowJob::Caster>& wanted)
     {
         std::vector<FaceBuffers> kept;
         try {
@@ -142,9 +129,9 @@ struct ShadowPictureWorker::Resources {
             return false;
         }
         bool complete = true;
-        for (const COPGLFace* face : wanted) {
-            auto found = std::find_if(faces.begin(), faces.end(), [face](const FaceBuffers& b) {
-                return Matches(b, *face);
+        for (const ShadowJob::Caster& caster : wanted) {
+            auto found = std::find_if(faces.begin(), faces.end(), [&caster](const FaceBuffers& b) {
+                return b.face == caster.face && b.geometry == caster.geometry;
             });
             if (found != faces.end()) {
                 kept.push_back(*found);
@@ -152,7 +139,7 @@ struct ShadowPictureWorker::Resources {
                 continue;
             }
             FaceBuffers built;
-            if (!Build(*face, built)) {
+            if (!Build(caster, built)) {
                 complete = false;
                 break;
             }
@@ -167,9 +154,8 @@ struct ShadowPictureWorker::Resources {
     // Draws the first indexLimit corners of face's triangles (all by default).
     void DrawShadowOf(const COPGLFace& face, std::size_t indexLimit = SIZE_MAX) const
     {
-        const auto found = std::find_if(faces.begin(), faces.end(), [&face](const FaceBuffers& b) {
-            return b.face == &face;
-        });
+        const auto found = std::find_if(faces.begin(), faces.end(),
+                                        [&face](const FaceBuffers& b) { return b.face == &face; });
         if (found == faces.end())
             return;
         glBindBuffer(GL_ARRAY_BUFFER, found->positions);
@@ -227,8 +213,8 @@ bool ShadowPictureWorker::CanDraw(const COPGLFace& face)
     return true;
 }
 
-void ShadowPictureWorker::Post(const ShadowJob& next, bool picture,
-                               const float nextProjection[16], const float nextModelView[16])
+void ShadowPictureWorker::Post(const ShadowJob& next, bool picture, const float nextProjection[16],
+                               const float nextModelView[16])
 {
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -264,7 +250,8 @@ void ShadowPictureWorker::WaitIdle()
 bool ShadowPictureWorker::Wait(ReducedPicture& out)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return pictureDone || !(jobPosted || jobRunning) || !wantPicture; });
+    changed.wait(lock,
+                 [this] { return pictureDone || !(jobPosted || jobRunning) || !wantPicture; });
     if (!pictureDone || !wantPicture)
         return false;
     pictureDone = false;
@@ -329,7 +316,7 @@ bool ShadowPictureWorker::Draw()
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         r.stateSet = true;
     }
-    if (!r.Hold(job.faces))
+    if (!r.Hold(job.casters))
         return false;
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);

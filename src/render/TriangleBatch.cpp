@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,7 @@ struct BatchedTriangles {
         }
     }
 
+    std::uint64_t serial = 0;
     const float* sourceCoords = nullptr;
     int sourcePoints = 0;
     int sourcePolygons = 0;
@@ -116,6 +118,8 @@ BatchedTriangles* BatchOf(const COPGLFace& face)
     face.drawCache.reset();
     try {
         auto built = std::make_shared<BatchedTriangles>();
+        static std::atomic<std::uint64_t> lastSerial{0};
+        built->serial = ++lastSerial;
         built->sourceCoords = face.vertices.coords;
         built->sourcePoints = face.vertices.count;
         built->sourcePolygons = face.polygons.count;
@@ -255,6 +259,12 @@ bool IsBatchable(const COPGLFace& face)
         if (face.polygons.polygons[i].type != 1)
             return false;
     return true;
+}
+
+std::uint64_t TriangleBatchSerial(const COPGLFace& face)
+{
+    const BatchedTriangles* batch = BatchOf(face);
+    return batch != nullptr ? batch->serial : 0;
 }
 
 void ReleaseRetiredBatchBuffers()

@@ -1,0 +1,160 @@
+// The floor shadow drawn on the worker thread, in a context of its own, must give the very
+// picture the frame's own context gives: byte for byte, over several frames, after the faces
+// change, and when the worker is torn down while it still gets ready.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "render/RotationMath.h"
+#include "render_test_support.h"
+
+using namespace rendertest;
+
+namespace
+{
+
+constexpr double kDegree = M_PI / 180.0;
+
+struct Scene {
+    const char* name;
+    int width;
+    int height;
+    std::uint32_t color; // top byte: transparency
+    int floorOn;
+};
+
+// The frame's rotation: Z upright, tilted towards the viewer, turned by `turn` degrees.
+void Orient(COPGLRender& render, double turn)
+{
+    double upright[9], tilt[9], spin[9], both[9];
+    RotationX(-90.0 * kDegree, upright);
+    RotationX(25.0 * kDegree, tilt);
+    RotationY(turn * kDegree, spin);
+    MultiplyMatrix3(upright, tilt, both);
+    MultiplyMatrix3(spin, both, render.viewInfo.rotation);
+}
+
+void UseBackground()
+{
+    g_backgroundTop[0] = 0.8f;
+    g_backgroundTop[1] = 0.8f;
+    g_backgroundTop[2] = 1.0f;
+    g_backgroundBottom[0] = g_backgroundBottom[1] = g_backgroundBottom[2] = 1.0f;
+}
+
+// Frames of a sphere standing on the floor at each turn, with or without the worker.
+std::vector<std::vector<unsigned char>> Frames(const Scene& scene, bool worker,
+                                               const std::vector<double>& turns)
+{
+    UseBackground();
+    WindowRender shot(scene.width, scene.height);
+    EXPECT_TRUE(shot.created);
+    shot.render.SetShadowWorker(worker);
+    COPGLFace sphere = MakeSphere(60, 40, scene.color, 2);
+    shot.render.faceList.AddFaces(1, &sphere);
+    shot.render.floorAxis = 1;
+    shot.render.floorOn = scene.floorOn;
+    std::vector<std::vector<unsigned char>> frames;
+    bool fitted = false;
+    for (double turn : turns) {
+        Orient(shot.render, turn);
+        if (!fitted) {
+            shot.render.FitAndDraw(1.0, true);
+            fitted = true;
+        } else {
+            shot.render.Present();
+        }
+        frames.push_back(shot.window.PresentedPixels());
+        // Only frames with the reflection hand the shadow over.
+        EXPECT_EQ(shot.render.ShadowFromWorker(), worker && scene.floorOn != 0) << scene.name;
+    }
+    return frames;
+}
+
+int DifferingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing;
+}
+
+} // namespace
+
+TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the shadow is never handed over";
+    const Scene scenes[] = {{"opaque", 240, 200, 0x00C8C8C8u, 1},
+                            {"half transparent", 240, 200, 0x7F3080E0u, 1},
+                            {"odd viewport", 161, 97, 0x00C8C8C8u, 1},
+                            {"shadow without reflection", 240, 200, 0x00C8C8C8u, 0}};
+    const std::vector<double> turns = {0.0, 35.0, 80.0};
+    for (const Scene& scene : scenes) {
+        const auto alone = Frames(scene, false, turns);
+        const auto helped = Frames(scene, true, turns);
+        ASSERT_EQ(alone.size(), helped.size()) << scene.name;
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            EXPECT_EQ(DifferingBytes(alone[i], helped[i]), 0) << scene.name << ", frame " << i;
+    }
+    // And the pictures have a shadow to compare: without the floor they differ.
+    Scene bare = scenes[0];
+    const auto floor = Frames(bare, false, {0.0});
+    UseBackground();
+    WindowRender plain(bare.width, bare.height);
+    COPGLFace sphere = MakeSphere(60, 40, bare.color, 2);
+    plain.render.faceList.AddFaces(1, &sphere);
+    Orient(plain.render, 0.0);
+    plain.render.FitAndDraw(1.0, true);
+    EXPECT_GT(DifferingBytes(floor[0], plain.window.PresentedPixels()), 1000);
+}
+
+TEST(ShadowWorker, AFaceRefilledInPlaceCastsItsNewShadow)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the shadow is never handed over";
+    auto render = [](bool worker) {
+        UseBackground();
+        WindowRender shot(200, 160);
+        shot.render.SetShadowWorker(worker);
+        COPGLFace sphere = MakeSphere(40, 30, 0x00C8C8C8u, 2);
+        shot.render.faceList.AddFaces(1, &sphere);
+        shot.render.floorAxis = 1;
+        shot.render.floorOn = 1;
+        Orient(shot.render, 10.0);
+        shot.render.FitAndDraw(1.0, true);
+        // The same face gets points stretched sideways: the worker must not keep the old ones.
+        auto* face = static_cast<COPGLFace*>(shot.render.faceList.elements[0]);
+        std::vector<float> stretched(face->vertices.coords,
+                                     face->vertices.coords + face->vertices.count * 3);
+        for (std::size_t i = 0; i < stretched.size(); i += 3)
+            stretched[i] *= 1.6f;
+        face->vertices.SetVertices(face->vertices.count, stretched.data());
+        face->drawCache.reset();
+        shot.render.Present();
+        EXPECT_EQ(shot.render.ShadowFromWorker(), worker);
+        return shot.window.PresentedPixels();
+    };
+    EXPECT_EQ(DifferingBytes(render(false), render(true)), 0);
+}
+
+TEST(ShadowWorker, TheRendererCanGoWhileTheWorkerGetsReady)
+{
+    for (int i = 0; i < 5; ++i) {
+        COPGLRender render;
+        render.SetShadowWorker(true);
+        COPGLFace sphere = MakeSphere(120, 80, 0x00C8C8C8u, 2);
+        render.faceList.AddFaces(1, &sphere);
+        render.PrepareShadowWorker();
+        if (i % 2 == 1) {
+            render.FinishShadowWork();
+            render.faceList.RemoveAll();
+        }
+    }
+    SUCCEED();
+}
