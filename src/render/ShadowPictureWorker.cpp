@@ -19,7 +19,7 @@ namespace
 
 // Each face's shadow goes out in parts with a flush between them, as the view draws its
 // batches, so that the rasteriser never holds a million triangles at once.
-constexpr std::size_t kPartIndices = std::size_t{3} << 16;
+constexpr std::size_t kPartIndices = std::size_t{3} << 14;
 
 // The triangles of face that can be drawn: complete ones with every corner in range.
 template <class Visit> void ForEachTriangle(const COPGLFace& face, Visit visit)
