@@ -213,17 +213,17 @@ bool ShadowPictureWorker::CanDraw(const COPGLFace& face)
     return true;
 }
 
-void ShadowPictureWorker::Post(const ShadowJob& next, bool picture, const float nextProjection[16],
-                               const float nextModelView[16])
+void ShadowPictureWorker::Post(const ShadowJob& next, bool wantPicture,
+                               const float nextProjection[16], const float nextModelView[16])
 {
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return !jobPosted && !jobRunning; });
-        job = next;
-        std::copy(nextProjection, nextProjection + 16, projection);
-        std::copy(nextModelView, nextModelView + 16, modelView);
-        wantPicture = picture;
-        pictureDone = false;
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.job = next;
+        std::copy(nextProjection, nextProjection + 16, posted.projection);
+        std::copy(nextModelView, nextModelView + 16, posted.modelView);
+        posted.wantPicture = wantPicture;
+        if (wantPicture)
+            pictureDone = false;
         jobPosted = true;
     }
     changed.notify_all();
@@ -250,9 +250,9 @@ void ShadowPictureWorker::WaitIdle()
 bool ShadowPictureWorker::Wait(ReducedPicture& out)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock,
-                 [this] { return pictureDone || !(jobPosted || jobRunning) || !wantPicture; });
-    if (!pictureDone || !wantPicture)
+    const auto pictureAhead = [this] { return jobPosted && posted.wantPicture; };
+    changed.wait(lock, [&] { return pictureDone || (!jobRunning && !pictureAhead()); });
+    if (!pictureDone)
         return false;
     pictureDone = false;
     out = std::move(picture);
@@ -262,21 +262,27 @@ bool ShadowPictureWorker::Wait(ReducedPicture& out)
 
 void ShadowPictureWorker::Run()
 {
+    Task task;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [this] { return jobPosted || stopping; });
             if (stopping)
                 break;
+            std::swap(task, posted);
             jobPosted = false;
             jobRunning = true;
         }
-        const bool ok = Draw();
+        ReducedPicture drawnPicture;
+        const bool ok = Draw(task, drawnPicture);
         {
             std::lock_guard<std::mutex> lock(mutex);
-            drawn = ok;
             jobRunning = false;
-            pictureDone = wantPicture;
+            if (task.wantPicture) {
+                drawn = ok;
+                picture = std::move(drawnPicture);
+                pictureDone = true;
+            }
         }
         changed.notify_all();
     }
@@ -287,8 +293,9 @@ void ShadowPictureWorker::Run()
     resources.reset();
 }
 
-bool ShadowPictureWorker::Draw()
+bool ShadowPictureWorker::Draw(const Task& task, ReducedPicture& out)
 {
+    const ShadowJob& job = task.job;
     const int w = job.width;
     const int h = job.height;
     if (w <= 0 || h <= 0)
@@ -320,14 +327,11 @@ bool ShadowPictureWorker::Draw()
         return false;
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(projection);
+    glLoadMatrixf(task.projection);
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(modelView);
-    if (!wantPicture) {
-        // One triangle of each face builds the drawing code the picture will need.
-        return RenderShadowPicture(
-            job, [&r](const COPGLFace& face) { r.DrawShadowOf(face, 3); }, picture);
-    }
+    glLoadMatrixf(task.modelView);
+    // Getting ready, one triangle of each face builds the drawing code the picture will need.
+    const std::size_t corners = task.wantPicture ? SIZE_MAX : 3;
     return RenderShadowPicture(
-        job, [&r](const COPGLFace& face) { r.DrawShadowOf(face); }, picture);
+        job, [&r, corners](const COPGLFace& face) { r.DrawShadowOf(face, corners); }, out);
 }

@@ -26,7 +26,7 @@ class ShadowPictureWorker
 
     // Gets ready for the faces of job without drawing a picture: the worker's context, the
     // faces' buffers and the drawing code, so that the first frame need not wait for them.
-    // Returns at once; the faces must stay as they are until the next Wait returns.
+    // Returns at once; the faces must stay as they are until WaitIdle returns.
     void Prepare(const ShadowJob& job);
     // Returns once no job runs or waits: the faces are the caller's again.
     void WaitIdle();
@@ -39,28 +39,31 @@ class ShadowPictureWorker
 
   private:
     struct Resources;
+    // A job with the matrices to draw it under; without a picture wanted it only gets ready.
+    struct Task {
+        ShadowJob job;
+        float projection[16] = {};
+        float modelView[16] = {};
+        bool wantPicture = false;
+    };
     ShadowPictureWorker();
-    // Hands job over once the worker has finished the one before.
+    // Hands the task over without waiting: it runs once the task before has finished, and a
+    // task posted but not yet taken gives way to it.
     void Post(const ShadowJob& next, bool wantPicture, const float nextProjection[16],
               const float nextModelView[16]);
     void Run();
-    bool Draw();
+    bool Draw(const Task& task, ReducedPicture& out);
 
     std::mutex mutex;
     std::condition_variable changed;
-    // A job is posted but not taken, or taken and not finished; the job's fields are the
-    // worker's while either holds.
+    Task posted;
     bool jobPosted = false;
     bool jobRunning = false;
-    // The posted job wants a picture (else it only gets ready), and that picture is done.
-    bool wantPicture = false;
+    // The picture of the last task that wanted one, once it is done, and whether it was drawn.
     bool pictureDone = false;
-    bool stopping = false;
     bool drawn = false;
-    ShadowJob job;
-    float projection[16] = {};
-    float modelView[16] = {};
     ReducedPicture picture;
+    bool stopping = false;
     // Touched by the worker thread only.
     std::unique_ptr<Resources> resources;
     std::thread thread;
