@@ -39,8 +39,6 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
         LoadMaterialImages();
 
     auto render = std::make_unique<COPGLRender>();
-    // A second core draws the floor shadow while this one draws the reflection.
-    render->SetShadowWorker(true);
     SceneViewState view;
     Failure failure;
     if (!BuildSceneFromModel(*render, *reader, settings, view, &failure)) {
