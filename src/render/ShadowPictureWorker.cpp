@@ -1,5 +1,6 @@
 #include "render/ShadowPictureWorker.h"
 
+#include "render/TriangleBatch.h"
 #include "scene/COPGLFace.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -20,23 +21,6 @@ namespace
 // Each face's shadow goes out in parts with a flush between them, as the view draws its
 // batches, so that the rasteriser never holds a million triangles at once.
 constexpr std::size_t kPartIndices = std::size_t{3} << 14;
-
-// The triangles of face that can be drawn: complete ones with every corner in range.
-template <class Visit> void ForEachTriangle(const COPGLFace& face, Visit visit)
-{
-    const int points = face.vertices.count;
-    for (int i = 0; i < face.polygons.count; ++i) {
-        const COPGLPolygon& polygon = face.polygons.polygons[i];
-        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
-        for (int k = 0; k + 2 < complete; k += 3) {
-            const int* corner = polygon.indices + k;
-            if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
-                corner[2] < 0 || corner[2] >= points)
-                continue;
-            visit(corner);
-        }
-    }
-}
 
 void ClearGLErrors()
 {
@@ -80,7 +64,8 @@ struct ShadowPictureWorker::Resources {
         out.face = &face;
         out.geometry = caster.geometry;
         std::size_t triangles = 0;
-        ForEachTriangle(face, [&triangles](const int*) { ++triangles; });
+        ForEachDrawableTriangle(face,
+                                [&triangles](const COPGLPolygon&, const int*) { ++triangles; });
         out.indexCount = triangles * 3;
         ClearGLErrors();
         glGenBuffers(1, &out.positions);
@@ -100,7 +85,7 @@ struct ShadowPictureWorker::Resources {
         if (glGetError() == GL_NO_ERROR) {
             if (auto* index =
                     static_cast<GLuint*>(glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY))) {
-                ForEachTriangle(face, [&index](const int* corner) {
+                ForEachDrawableTriangle(face, [&index](const COPGLPolygon&, const int* corner) {
                     index[0] = static_cast<GLuint>(corner[0]);
                     index[1] = static_cast<GLuint>(corner[1]);
                     index[2] = static_cast<GLuint>(corner[2]);

@@ -77,29 +77,18 @@ std::size_t WriteCorners(const COPGLFace& face, float* out)
 {
     float* const begin = out;
     const float* coords = face.vertices.coords;
-    const int points = face.vertices.count;
-    for (int i = 0; i < face.polygons.count; ++i) {
-        const COPGLPolygon& polygon = face.polygons.polygons[i];
-        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
-        for (int k = 0; k + 2 < complete; k += 3) {
-            const int* corner = polygon.indices + k;
-            // An index outside the points would read past the array; such a
-            // triangle cannot be drawn correctly either way.
-            if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
-                corner[2] < 0 || corner[2] >= points)
-                continue;
-            for (int c = 0; c < 3; ++c) {
-                const float* p = coords + static_cast<std::size_t>(corner[c]) * 3;
-                out[0] = polygon.normal[0];
-                out[1] = polygon.normal[1];
-                out[2] = polygon.normal[2];
-                out[3] = p[0];
-                out[4] = p[1];
-                out[5] = p[2];
-                out += kFloatsPerCorner;
-            }
+    ForEachDrawableTriangle(face, [&out, coords](const COPGLPolygon& polygon, const int* corner) {
+        for (int c = 0; c < 3; ++c) {
+            const float* p = coords + static_cast<std::size_t>(corner[c]) * 3;
+            out[0] = polygon.normal[0];
+            out[1] = polygon.normal[1];
+            out[2] = polygon.normal[2];
+            out[3] = p[0];
+            out[4] = p[1];
+            out[5] = p[2];
+            out += kFloatsPerCorner;
         }
-    }
+    });
     return static_cast<std::size_t>(out - begin) / kFloatsPerCorner;
 }
 

@@ -4,9 +4,10 @@
 // straight into one of that context's buffers, so neither we nor the driver hold a copy.
 #pragma once
 
-#include <cstdint>
+#include "scene/COPGLFace.h"
 
-class COPGLFace;
+#include <algorithm>
+#include <cstdint>
 
 // Whether face can be drawn by DrawTriangleBatch.
 bool IsBatchable(const COPGLFace& face);
@@ -22,3 +23,23 @@ std::uint64_t TriangleBatchSerial(const COPGLFace& face);
 
 // Deletes the buffers of faces gone since the current context last drew.
 void ReleaseRetiredBatchBuffers();
+
+// Calls visit(polygon, corner) for each triangle of face that can be drawn, with its polygon and
+// its three indices (const int*): the complete
+// triangles of its polygons with every corner inside its points. An index outside the points
+// would read past the array, and such a triangle cannot be drawn correctly either way.
+template <class Visit> void ForEachDrawableTriangle(const COPGLFace& face, Visit visit)
+{
+    const int points = face.vertices.count;
+    for (int i = 0; i < face.polygons.count; ++i) {
+        const COPGLPolygon& polygon = face.polygons.polygons[i];
+        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
+        for (int k = 0; k + 2 < complete; k += 3) {
+            const int* corner = polygon.indices + k;
+            if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
+                corner[2] < 0 || corner[2] >= points)
+                continue;
+            visit(polygon, corner);
+        }
+    }
+}
