@@ -143,6 +143,29 @@ TEST(ShadowWorker, AFaceRefilledInPlaceCastsItsNewShadow)
     EXPECT_EQ(DifferingBytes(render(false), render(true)), 0);
 }
 
+TEST(ShadowWorker, AFrameRightAfterGettingReadyQueuesBehindIt)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the shadow is never handed over";
+    const Scene scene{"opaque", 200, 160, 0x00C8C8C8u, 1};
+    const auto expected = Frames(scene, false, {20.0});
+    for (int i = 0; i < 4; ++i) {
+        UseBackground();
+        WindowRender shot(scene.width, scene.height);
+        shot.render.SetShadowWorker(true);
+        COPGLFace sphere = MakeSphere(60, 40, scene.color, 2);
+        shot.render.faceList.AddFaces(1, &sphere);
+        shot.render.floorAxis = 1;
+        shot.render.floorOn = 1;
+        Orient(shot.render, 20.0);
+        // The frame's task is posted while the worker still gets ready (or just after).
+        shot.render.PrepareShadowWorker();
+        shot.render.FitAndDraw(1.0, true);
+        EXPECT_TRUE(shot.render.ShadowFromWorker());
+        EXPECT_EQ(DifferingBytes(expected[0], shot.window.PresentedPixels()), 0) << "round " << i;
+    }
+}
+
 TEST(ShadowWorker, TheRendererCanGoWhileTheWorkerGetsReady)
 {
     for (int i = 0; i < 5; ++i) {
