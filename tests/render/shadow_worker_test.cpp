@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/MaterialImages.h"
 #include "render/RotationMath.h"
 #include "render_test_support.h"
 
@@ -24,6 +25,7 @@ struct Scene {
     int height;
     std::uint32_t color; // top byte: transparency
     int floorOn;
+    int material = 2;
 };
 
 // The frame's rotation: Z upright, tilted towards the viewer, turned by `turn` degrees.
@@ -53,7 +55,7 @@ std::vector<std::vector<unsigned char>> Frames(const Scene& scene, bool worker,
     WindowRender shot(scene.width, scene.height);
     EXPECT_TRUE(shot.created);
     shot.render.SetShadowWorker(worker);
-    COPGLFace sphere = MakeSphere(60, 40, scene.color, 2);
+    COPGLFace sphere = MakeSphere(60, 40, scene.color, scene.material);
     shot.render.faceList.AddFaces(1, &sphere);
     shot.render.floorAxis = 1;
     shot.render.floorOn = scene.floorOn;
@@ -93,7 +95,12 @@ TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
     const Scene scenes[] = {{"opaque", 240, 200, 0x00C8C8C8u, 1},
                             {"half transparent", 240, 200, 0x7F3080E0u, 1},
                             {"odd viewport", 161, 97, 0x00C8C8C8u, 1},
-                            {"shadow without reflection", 240, 200, 0x00C8C8C8u, 0}};
+                            {"shadow without reflection", 240, 200, 0x00C8C8C8u, 0},
+                            // The reflection leaves the sphere-mapped texture set up.
+                            {"silver", 240, 200, 0x00E6EDF0u, 1, 102}};
+    ASSERT_TRUE(g_silverImage.Allocate(8, 8, 0));
+    for (int i = 0; i < 64 * 3; ++i)
+        g_silverImage.pixels[i] = static_cast<unsigned char>(i * 7);
     const std::vector<double> turns = {0.0, 35.0, 80.0};
     for (const Scene& scene : scenes) {
         const auto alone = Frames(scene, false, turns);
@@ -102,6 +109,7 @@ TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
         for (std::size_t i = 0; i < alone.size(); ++i)
             EXPECT_EQ(DifferingBytes(alone[i], helped[i]), 0) << scene.name << ", frame " << i;
     }
+    g_silverImage.Clear();
     // And the pictures have a shadow to compare: without the floor they differ.
     Scene bare = scenes[0];
     const auto floor = Frames(bare, false, {0.0});
