@@ -101,6 +101,10 @@ class COPGLRender : public CObject
   private:
     // The shadow pass: what to draw, handing it to the worker, and laying its picture.
     bool MakeShadowJob(ShadowJob& job) const;
+    // The faces of the list, in order, as the job's casters.
+    void CollectCasters(ShadowJob& job) const;
+    // Starts the worker when there is none yet; false when none can be had.
+    bool HoldShadowWorker();
     // Gives each caster its geometry's number; false when the worker cannot draw them all.
     static bool NumberCasters(ShadowJob& job);
     void StartShadowPicture();

@@ -150,22 +150,38 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
     job.height = h;
     std::copy(g_backgroundTop, g_backgroundTop + 3, job.backgroundTop);
     std::copy(g_backgroundBottom, g_backgroundBottom + 3, job.backgroundBottom);
+    CollectCasters(job);
+    return true;
+}
+
+void COPGLRender::CollectCasters(ShadowJob& job) const
+{
     job.casters.clear();
     for (int i = 0; i < faceList.count; ++i) {
         COPGLElement* element = faceList.elements[i];
         if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
             job.casters.push_back({static_cast<const COPGLFace*>(element), 0});
     }
-    return true;
+}
+
+bool COPGLRender::HoldShadowWorker()
+{
+    if (!shadowWorker) {
+        shadowWorker = ShadowPictureWorker::Create();
+        // Without a second core or thread the shadow stays on this thread for good.
+        if (!shadowWorker)
+            useShadowWorker = false;
+    }
+    return shadowWorker != nullptr;
 }
 
 bool COPGLRender::NumberCasters(ShadowJob& job)
 {
+    // Only faces made of triangles are drawn from the worker's buffers.
     for (ShadowJob::Caster& caster : job.casters) {
-        if (!ShadowPictureWorker::CanDraw(*caster.face))
-            return false;
-        caster.geometry = TriangleBatchSerial(*caster.face);
-        if (caster.geometry == 0)
+        bool onlyTriangles = false;
+        caster.geometry = TriangleBatchSerial(*caster.face, &onlyTriangles);
+        if (caster.geometry == 0 || !onlyTriangles)
             return false;
     }
     return true;
@@ -186,13 +202,8 @@ void COPGLRender::StartShadowPicture()
     }
     if (!NumberCasters(job))
         return;
-    if (!shadowWorker) {
-        shadowWorker = ShadowPictureWorker::Create();
-        if (!shadowWorker) {
-            useShadowWorker = false;
-            return;
-        }
-    }
+    if (!HoldShadowWorker())
+        return;
     float projection[16], modelView[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
@@ -206,25 +217,14 @@ void COPGLRender::PrepareShadowWorker()
         return;
     ShadowJob job;
     try {
-        for (int i = 0; i < faceList.count; ++i) {
-            COPGLElement* element = faceList.elements[i];
-            if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
-                job.casters.push_back({static_cast<const COPGLFace*>(element), 0});
-        }
+        CollectCasters(job);
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (job.casters.empty() || !NumberCasters(job))
+    if (job.casters.empty() || !NumberCasters(job) || !HoldShadowWorker())
         return;
     // A small picture: what counts is what it builds on the way.
     job.width = job.height = 16;
-    if (!shadowWorker) {
-        shadowWorker = ShadowPictureWorker::Create();
-        if (!shadowWorker) {
-            useShadowWorker = false;
-            return;
-        }
-    }
     shadowWorker->Prepare(job);
 }
 

@@ -18,15 +18,9 @@
 namespace
 {
 
-// Each face's shadow goes out in parts with a flush between them, as the view draws its
-// batches, so that the rasteriser never holds a million triangles at once.
+// Each face's shadow goes out in parts, as the view draws its batches; smaller ones here hold
+// less of the rasteriser's memory at the same speed.
 constexpr std::size_t kPartIndices = std::size_t{3} << 14;
-
-void ClearGLErrors()
-{
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
 
 } // namespace
 
@@ -148,13 +142,10 @@ struct ShadowPictureWorker::Resources {
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->corners);
         const std::size_t count = std::min(found->indexCount, indexLimit);
-        for (std::size_t first = 0; first < count; first += kPartIndices) {
-            const std::size_t n = std::min(kPartIndices, count - first);
+        DrawInParts(count, kPartIndices, [](std::size_t first, std::size_t n) {
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(first * sizeof(GLuint)));
-            if (first + n < count)
-                glFlush();
-        }
+        });
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -188,14 +179,6 @@ ShadowPictureWorker::~ShadowPictureWorker()
     changed.notify_all();
     if (thread.joinable())
         thread.join();
-}
-
-bool ShadowPictureWorker::CanDraw(const COPGLFace& face)
-{
-    for (int i = 0; i < face.polygons.count; ++i)
-        if (face.polygons.polygons[i].type != OPGL_TRIANGLES)
-            return false;
-    return true;
 }
 
 void ShadowPictureWorker::Post(const ShadowJob& next, bool wantPicture,
@@ -294,7 +277,9 @@ bool ShadowPictureWorker::Draw(const Task& task, ReducedPicture& out)
     }
     Resources& r = *resources;
     if (r.context == nullptr) {
-        // No depth buffer: the shadow is drawn without a depth test.
+        // OSMesa directly, not the platform's window port: the port keeps one record of the
+        // current context for the whole program, and this context is current on this thread
+        // only. No depth buffer: the shadow is drawn without a depth test.
         r.context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
         if (r.context == nullptr)
             return false;

@@ -21,9 +21,6 @@ class ShadowPictureWorker
     ShadowPictureWorker(const ShadowPictureWorker&) = delete;
     ShadowPictureWorker& operator=(const ShadowPictureWorker&) = delete;
 
-    // Whether the worker draws face: only faces made of triangles are drawn from its buffers.
-    static bool CanDraw(const COPGLFace& face);
-
     // Gets ready for the faces of job without drawing a picture: the worker's context, the
     // faces' buffers and the drawing code, so that the first frame need not wait for them.
     // Returns at once; the faces must stay as they are until WaitIdle returns.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -47,6 +48,8 @@ struct BatchedTriangles {
     }
 
     std::uint64_t serial = 0;
+    // Every polygon of the face is a triangle (what the batch draws is then the whole face).
+    bool onlyTriangles = false;
     const float* sourceCoords = nullptr;
     int sourcePoints = 0;
     int sourcePolygons = 0;
@@ -63,12 +66,17 @@ struct BatchedTriangles {
     std::vector<Upload> uploads;
 };
 
-std::size_t TriangleSlots(const COPGLFace& face)
+// The triangles the polygons' indices make room for, and whether every polygon is a triangle.
+std::size_t TriangleSlots(const COPGLFace& face, bool* onlyTriangles)
 {
     std::size_t triangles = 0;
-    for (int i = 0; i < face.polygons.count; ++i)
-        triangles +=
-            static_cast<std::size_t>(std::max(face.polygons.polygons[i].indexCount, 0) / 3);
+    bool all = true;
+    for (int i = 0; i < face.polygons.count; ++i) {
+        const COPGLPolygon& polygon = face.polygons.polygons[i];
+        triangles += static_cast<std::size_t>(std::max(polygon.indexCount, 0) / 3);
+        all = all && polygon.type == OPGL_TRIANGLES;
+    }
+    *onlyTriangles = all;
     return triangles;
 }
 
@@ -112,7 +120,7 @@ BatchedTriangles* BatchOf(const COPGLFace& face)
         built->sourceCoords = face.vertices.coords;
         built->sourcePoints = face.vertices.count;
         built->sourcePolygons = face.polygons.count;
-        built->cornerCount = TriangleSlots(face) * 3;
+        built->cornerCount = TriangleSlots(face, &built->onlyTriangles) * 3;
         if (face.polygons.count > 0) {
             const float* last = face.polygons.polygons[face.polygons.count - 1].normal;
             std::copy(last, last + 3, built->lastNormal);
@@ -134,12 +142,6 @@ bool ContextHasBuffers()
     const long major = std::strtol(version, &end, 10);
     const long minor = (end != nullptr && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
     return major > 1 || (major == 1 && minor >= 5);
-}
-
-void ClearGLErrors()
-{
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 }
 
 // Fills a new buffer of the current context with the corners; 0 when the driver has no
@@ -217,19 +219,13 @@ void DrawCorners(std::uintptr_t base, std::size_t corners)
 {
     constexpr GLsizei stride = kFloatsPerCorner * sizeof(float);
     glEnableClientState(GL_NORMAL_ARRAY);
-    // The software rasteriser keeps every triangle of a draw binned until it is flushed: a
-    // million triangles in one draw held about 100 MB of bins. Flushing after each part
-    // keeps that small, and the picture is the same since the parts go out in order.
     constexpr std::size_t part = std::size_t{3} << 16; // whole triangles
-    for (std::size_t first = 0; first < corners; first += part) {
-        const std::size_t n = std::min(part, corners - first);
+    DrawInParts(corners, part, [base](std::size_t first, std::size_t n) {
         const std::uintptr_t at = base + first * kFloatsPerCorner * sizeof(float);
         glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(at));
         glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(at + 3 * sizeof(float)));
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
-        if (first + n < corners)
-            glFlush();
-    }
+    });
     glDisableClientState(GL_NORMAL_ARRAY);
 }
 
@@ -239,21 +235,40 @@ bool IsBatchable(const COPGLFace& face)
 {
     // Only such faces get a batch: a current one spares the walk over every polygon, which
     // a frame would otherwise pay in each of its passes.
-    const auto* batch = static_cast<const BatchedTriangles*>(face.drawCache.get());
-    if (batch != nullptr && IsCurrent(*batch, face) && face.normals.count == 0)
-        return true;
     if (face.normals.count != 0)
         return false;
+    const auto* batch = static_cast<const BatchedTriangles*>(face.drawCache.get());
+    if (batch != nullptr && IsCurrent(*batch, face))
+        return batch->onlyTriangles;
     for (int i = 0; i < face.polygons.count; ++i)
-        if (face.polygons.polygons[i].type != 1)
+        if (face.polygons.polygons[i].type != OPGL_TRIANGLES)
             return false;
     return true;
 }
 
-std::uint64_t TriangleBatchSerial(const COPGLFace& face)
+std::uint64_t TriangleBatchSerial(const COPGLFace& face, bool* onlyTriangles)
 {
     const BatchedTriangles* batch = BatchOf(face);
+    if (onlyTriangles != nullptr)
+        *onlyTriangles = batch != nullptr && batch->onlyTriangles;
     return batch != nullptr ? batch->serial : 0;
+}
+
+void ClearGLErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+void DrawInParts(std::size_t count, std::size_t part,
+                 const std::function<void(std::size_t first, std::size_t n)>& draw)
+{
+    for (std::size_t first = 0; first < count; first += part) {
+        const std::size_t n = std::min(part, count - first);
+        draw(first, n);
+        if (first + n < count)
+            glFlush();
+    }
 }
 
 void ReleaseRetiredBatchBuffers()

@@ -7,7 +7,9 @@
 #include "scene/COPGLFace.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Whether face can be drawn by DrawTriangleBatch.
 bool IsBatchable(const COPGLFace& face);
@@ -19,7 +21,19 @@ bool DrawTriangleBatch(const COPGLFace& face);
 // A number for face's current geometry: the same as long as the face is unchanged (whoever
 // changes a face's geometry resets its drawCache), and never given to another geometry.
 // Builds the batch's bookkeeping when missing, which needs no context; 0 when out of memory.
-std::uint64_t TriangleBatchSerial(const COPGLFace& face);
+// *onlyTriangles (when given) tells whether every polygon of the face is a triangle, known
+// from the bookkeeping without a walk over the polygons.
+std::uint64_t TriangleBatchSerial(const COPGLFace& face, bool* onlyTriangles = nullptr);
+
+// Takes back the errors the current context has queued, so that the next check sees its own.
+void ClearGLErrors();
+
+// Draws count vertices or indices in parts of at most part (a multiple of 3), calling
+// draw(first, n) for each, with a flush between parts. The software rasteriser keeps every
+// triangle of a draw binned until it is flushed: a million triangles in one draw held about
+// 100 MB of bins. The picture is the same, since the parts go out in order.
+void DrawInParts(std::size_t count, std::size_t part,
+                 const std::function<void(std::size_t first, std::size_t n)>& draw);
 
 // Deletes the buffers of faces gone since the current context last drew.
 void ReleaseRetiredBatchBuffers();
