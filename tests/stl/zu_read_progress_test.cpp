@@ -117,17 +117,31 @@ TEST_P(ReadProgress, ReportsBothStagesInOrderAndChangesNothing)
     }
 }
 
+// A load of the case's file whose listener asks to stop at the first report of stage.
+struct StoppedLoad {
+    StoppedLoad(const Case& c, zuReadSTL::Stage stage) : file(Contents(c))
+    {
+        listener.stop = true;
+        listener.stopStage = stage;
+        reader.SetProgress(&Listener::Callback, &listener);
+        loaded = LoadModelLikeDocument(file.path.c_str(), reader, &error);
+    }
+    TempFile file;
+    Listener listener;
+    zuReadSTL reader;
+    std::string error;
+    bool loaded = false;
+};
+
 TEST_P(ReadProgress, StopDuringTheReadKeepsAPartAndSaysCancelled)
 {
     const Case& c = GetParam();
-    TempFile file(Contents(c));
-    Listener listener;
-    listener.stop = true;
-    listener.stopStage = zuReadSTL::Stage::read;
-    zuReadSTL reader;
-    reader.SetProgress(&Listener::Callback, &listener);
-    std::string error;
-    EXPECT_FALSE(LoadModelLikeDocument(file.path.c_str(), reader, &error));
+    StoppedLoad load(c, zuReadSTL::Stage::read);
+    const TempFile& file = load.file;
+    const Listener& listener = load.listener;
+    const zuReadSTL& reader = load.reader;
+    const std::string& error = load.error;
+    EXPECT_FALSE(load.loaded);
     EXPECT_TRUE(reader.Cancelled());
     EXPECT_EQ(error, file.path + ": " + std::strerror(ECANCELED));
     // Stopped at the first report: a part was read, none of it welded.
@@ -141,13 +155,10 @@ TEST_P(ReadProgress, StopDuringTheReadKeepsAPartAndSaysCancelled)
 TEST_P(ReadProgress, StopDuringTheWeldLeavesTheModelAsRead)
 {
     const Case& c = GetParam();
-    TempFile file(Contents(c));
-    Listener listener;
-    listener.stop = true;
-    listener.stopStage = zuReadSTL::Stage::weld;
-    zuReadSTL reader;
-    reader.SetProgress(&Listener::Callback, &listener);
-    EXPECT_FALSE(LoadModelLikeDocument(file.path.c_str(), reader, nullptr));
+    StoppedLoad load(c, zuReadSTL::Stage::weld);
+    const Listener& listener = load.listener;
+    const zuReadSTL& reader = load.reader;
+    EXPECT_FALSE(load.loaded);
     EXPECT_TRUE(reader.Cancelled());
     EXPECT_EQ(reader.facetCount, c.facets);
     EXPECT_EQ(reader.vertexCount, 3 * c.facets);
