@@ -498,6 +498,28 @@ TEST_F(Pane, AtItsDefaultWidthNoLabelOrValueIsCut)
     }
 }
 
+TEST_F(Pane, TheDescriptionBoxFollowsTheWidthBackAndForth)
+{
+    StartPane();
+    PumpPending();
+    // Tall enough that half of it never caps the box.
+    const wxSize wide(600, 4000);
+    const wxSize narrow(120, 4000);
+    grid->LayoutDescription(wide);
+    const int wideHeight = grid->GetDescBoxHeight();
+    grid->LayoutDescription(narrow);
+    const int narrowHeight = grid->GetDescBoxHeight();
+    // The longest description takes more lines in a narrow box.
+    EXPECT_GT(narrowHeight, wideHeight);
+    grid->LayoutDescription(wide);
+    EXPECT_EQ(grid->GetDescBoxHeight(), wideHeight);
+    grid->LayoutDescription(narrow);
+    EXPECT_EQ(grid->GetDescBoxHeight(), narrowHeight);
+    // A short box holds the description box to half of it.
+    grid->LayoutDescription(wxSize(120, 100));
+    EXPECT_LE(grid->GetDescBoxHeight(), 50);
+}
+
 TEST_F(Pane, FocusGivenToThePaneGoesToTheGrid)
 {
     StartPane();

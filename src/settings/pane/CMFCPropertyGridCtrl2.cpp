@@ -67,6 +67,7 @@ void CMFCPropertyGridCtrl2::AddProperty(wxPGProperty* group, wxPGProperty* prope
     property->SetClientData(reinterpret_cast<void*>(static_cast<intptr_t>(data)));
     AppendIn(group, property);
     m_initialValues[data] = property->GetValue();
+    m_longestDescription = DescriptionLines();
 }
 
 int CMFCPropertyGridCtrl2::GetData(const wxPGProperty& property)
@@ -169,12 +170,16 @@ void CMFCPropertyGridCtrl2::LayoutDescription(const wxSize& size)
         return;
     // Tall enough for the caption and the longest description at this width, but never more
     // than half the grid: a taller box would leave the grid less than nothing.
-    size_t lines = 1;
-    for (auto it = GetGrid()->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
-        const wxString wrapped = WrappedDescription((*it)->GetHelpString(), size.x);
-        lines = std::max(lines, static_cast<size_t>(wrapped.Freq('\n')) + 1);
-    }
     const int lineHeight = m_pTxtHelpContent->GetCharHeight();
+    if (m_longestDescription.width != size.x || m_longestDescription.lineHeight != lineHeight) {
+        size_t lines = 1;
+        for (auto it = GetGrid()->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
+            const wxString wrapped = WrappedDescription((*it)->GetHelpString(), size.x);
+            lines = std::max(lines, static_cast<size_t>(wrapped.Freq('\n')) + 1);
+        }
+        m_longestDescription = {size.x, lineHeight, lines};
+    }
+    const size_t lines = m_longestDescription.lines;
     const int wanted = lineHeight * static_cast<int>(lines + 1) + kDescriptionMargin * 2;
     const int height = std::min(wanted, size.y / 2);
     if (GetDescBoxHeight() != height)

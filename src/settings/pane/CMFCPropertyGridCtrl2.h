@@ -50,4 +50,14 @@ class CMFCPropertyGridCtrl2 : public wxPropertyGridManager
     wxString WrappedDescription(const wxString& text, int width) const;
 
     std::map<int, wxVariant> m_initialValues;
+    // The longest description's line count for the width and line height it was wrapped
+    // at: the pane is laid out again and again while the window comes up, mostly at the same
+    // width, and wrapping every description measures text piece by piece. A new property
+    // clears it.
+    struct DescriptionLines {
+        int width = -1;
+        int lineHeight = -1;
+        size_t lines = 0;
+    };
+    DescriptionLines m_longestDescription;
 };
