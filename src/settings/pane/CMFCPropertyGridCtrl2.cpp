@@ -139,6 +139,16 @@ void CMFCPropertyGridCtrl2::OnSelected(wxPropertyGridEvent& event)
 
 void CMFCPropertyGridCtrl2::OnSize(wxSizeEvent& event)
 {
+    // The manager makes its description box at its first size event, before it has taken
+    // its size: it would size the box from a placeholder width far below zero, which the
+    // toolkit rejects with a warning on every start. Made here with the real size first.
+    constexpr int kNotSizedYet = -12345;
+    if (m_width == kNotSizedYet) {
+        const wxSize client = GetClientSize();
+        m_width = std::max(client.x, kInitialSize);
+        m_height = std::max(client.y, kInitialSize);
+        RecreateControls();
+    }
     event.Skip();
     CallAfter([this] { LayoutDescription(GetClientSize()); });
 }

@@ -326,6 +326,9 @@ TEST_F(RealViewer, ShowsTurnsCopiesAndClosesWithItsPlacementStored)
     EXPECT_NE(store.find("Width="), std::string::npos) << store;
     EXPECT_NE(store.find("File1=" + model), std::string::npos) << store;
     EXPECT_NE(store.find("PATH="), std::string::npos) << store;
+    // Starting, turning, copying and closing gave the toolkit nothing to complain about.
+    const std::string log = Output("cat " + Quote(dir.File("viewer.log")));
+    EXPECT_EQ(log.find("CRITICAL"), std::string::npos) << log;
 }
 
 TEST_F(RealViewer, TheCopiedPictureOutlivesTheProgramWhereAClipboardManagerRuns)
