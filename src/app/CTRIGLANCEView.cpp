@@ -144,20 +144,36 @@ void CTRIGLANCEView::OnDraw(wxDC* dc)
     EnsureContext();
     m_bFramePending = false;
     if (m_bFitPending) {
-        m_render.FitAndDraw(m_dDisplayScale, true);
+        m_render.FitCamera(m_dDisplayScale);
         m_bFitPending = 0;
-    } else {
-        m_render.Present();
     }
-    ++m_nPresentCount;
+    RenderAndPresent();
 }
 
 void CTRIGLANCEView::PresentFrame()
 {
     EnsureContext();
     m_bFramePending = false;
-    m_render.Present();
+    RenderAndPresent();
+}
+
+void CTRIGLANCEView::RenderAndPresent()
+{
+    m_render.Present(&m_keptFrame);
     ++m_nPresentCount;
+    ++m_nRenderCount;
+}
+
+bool CTRIGLANCEView::PresentKeptFrame()
+{
+    if (m_bFitPending || m_keptFrame.pixels.empty())
+        return false;
+    EnsureContext();
+    if (!m_render.PresentKept(m_keptFrame))
+        return false;
+    m_bFramePending = false;
+    ++m_nPresentCount;
+    return true;
 }
 
 void CTRIGLANCEView::OnChangeFilename()
@@ -215,21 +231,32 @@ void CTRIGLANCEView::OnPaint(wxPaintEvent&)
     // itself waits until the queued events are handled: the exposes of mapping and laying
     // out the window come in a burst, and a big model should be drawn once for all of them.
     wxPaintDC dc(m_pCanvas);
-    RequestFrame();
+    QueueFrame(true);
 }
 
 void CTRIGLANCEView::RequestFrame()
 {
+    QueueFrame(false);
+}
+
+void CTRIGLANCEView::QueueFrame(bool exposeOnly)
+{
     if (!m_bFramePending) {
         m_bFramePending = true;
+        m_bExposeOnly = exposeOnly;
         CallAfter(&CTRIGLANCEView::PresentPendingFrame);
+    } else if (!exposeOnly) {
+        m_bExposeOnly = false;
     }
 }
 
 void CTRIGLANCEView::PresentPendingFrame()
 {
-    if (m_bFramePending)
-        OnDraw(nullptr);
+    if (!m_bFramePending)
+        return;
+    if (m_bExposeOnly && PresentKeptFrame())
+        return;
+    OnDraw(nullptr);
 }
 
 void CTRIGLANCEView::OnSize(wxSizeEvent& event)

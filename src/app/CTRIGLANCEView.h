@@ -72,6 +72,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     WxGLCanvasPort* GetCanvas() const { return m_pCanvas; }
     // Frames presented since the view was made (screen frames only).
     long GetPresentCount() const { return m_nPresentCount; }
+    // Of those, the frames drawn from the scene; the others showed the last picture again.
+    long GetRenderCount() const { return m_nRenderCount; }
     // True while a paint or a drag waits for its frame.
     bool IsFramePending() const { return m_bFramePending; }
 
@@ -99,6 +101,12 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void PresentFrame();
     // Draws the frame asked for, unless a draw since has shown it already.
     void PresentPendingFrame();
+    // Asks for a frame; exposeOnly when only the window's content was lost, not changed.
+    void QueueFrame(bool exposeOnly);
+    // Shows the kept picture of the last frame again; false when there is none that fits.
+    bool PresentKeptFrame();
+    // Draws a frame from the scene and keeps its picture.
+    void RenderAndPresent();
     // Binds the handlers to the window, or unbinds them and lets the window go.
     void HookWindow(bool bind);
     void BindPrintCommands();
@@ -124,7 +132,14 @@ class CTRIGLANCEView : public wxView, public CViewStream
 
     WxGLCanvasPort* m_pCanvas = nullptr;
     bool m_bFramePending = false;
+    // The pending frame was asked for by paints alone: nothing in the scene has changed.
+    bool m_bExposeOnly = false;
     long m_nPresentCount = 0;
+    long m_nRenderCount = 0;
+    // The last frame's picture. The toolkit asks for the window again after it is first
+    // shown, and whenever something that covered it goes away: a big model would take as
+    // long to draw again as the first time.
+    COPGLRender::KeptPicture m_keptFrame;
     // The printout between OnBeginPrinting and OnEndPrinting: its page size in printer pixels.
     wxPrintout* m_pPrintInfo = nullptr;
     wxWeakRef<wxFrame> m_pPreviewFrame;

@@ -12,6 +12,7 @@
 #include "scene/COPGLElementList.h"
 
 #include <memory>
+#include <vector>
 
 class COPGLImageData;
 class ShadowPictureWorker;
@@ -48,12 +49,26 @@ class COPGLRender : public CObject
     // Camera.
     bool GetSceneBounds(float minimum[3], float maximum[3]);
     bool FitAndDraw(double displayScale, bool present);
+    // The camera of FitAndDraw: the whole scene in view at displayScale.
+    void FitCamera(double displayScale);
     bool ApplyProjection();
     bool ApplyModelView(double* outMatrix = nullptr);
 
     // Frames.
+    // A presented frame's picture at the viewport size it was drawn at (RGBA, bottom row
+    // first); empty when none is kept.
+    struct KeptPicture {
+        std::vector<unsigned char> pixels;
+        int width = 0;
+        int height = 0;
+    };
     void RenderFrame();
-    void Present();
+    // Draws a frame and shows it; keeps its picture in keep when given (emptied when there is
+    // no memory for it).
+    void Present(KeptPicture* keep = nullptr);
+    // Shows a kept picture again in place of a frame; false when it does not fit the viewport
+    // or no context can be made current.
+    bool PresentKept(const KeptPicture& picture);
     void DrawBackground();
 
     // Floor passes.
@@ -99,6 +114,8 @@ class COPGLRender : public CObject
     }
 
   private:
+    // Reads the frame just drawn, before it is shown.
+    void KeepBackBuffer(KeptPicture& keep) const;
     // The shadow pass: what to draw, handing it to the worker, and laying its picture.
     bool MakeShadowJob(ShadowJob& job) const;
     // The faces of the list, in order, as the job's casters.

@@ -31,6 +31,16 @@ bool COPGLRender::GetSceneBounds(float minimum[3], float maximum[3])
 
 bool COPGLRender::FitAndDraw(double displayScale, bool present)
 {
+    FitCamera(displayScale);
+    if (present)
+        Present();
+    else
+        RenderFrame();
+    return true;
+}
+
+void COPGLRender::FitCamera(double displayScale)
+{
     float minimum[3], maximum[3];
     GetSceneBounds(minimum, maximum);
     double sum = 0.0;
@@ -48,11 +58,6 @@ bool COPGLRender::FitAndDraw(double displayScale, bool present)
         viewInfo.offset[i] = 0.0f;
         viewInfo.center[i] = (minimum[i] + maximum[i]) * 0.5f;
     }
-    if (present)
-        Present();
-    else
-        RenderFrame();
-    return true;
 }
 
 bool COPGLRender::ApplyProjection()

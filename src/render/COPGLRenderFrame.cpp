@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 float g_lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
@@ -26,7 +27,7 @@ void SetClearToBackgroundTop()
 
 } // namespace
 
-void COPGLRender::Present()
+void COPGLRender::Present(KeptPicture* keep)
 {
     const int acquired = MakeCurrent(true);
     // With nothing current the frame could only fail: GLU's mipmap builder reads the
@@ -34,10 +35,74 @@ void COPGLRender::Present()
     if (GLGetCurrentContext() == nullptr)
         return;
     RenderFrame();
+    if (keep != nullptr)
+        KeepBackBuffer(*keep);
     if (GLDrawable* current = GLGetCurrentDrawable())
         current->SwapBuffers();
     if (acquired)
         MakeCurrent(false);
+}
+
+void COPGLRender::KeepBackBuffer(KeptPicture& keep) const
+{
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+    keep.width = keep.height = 0;
+    if (w <= 0 || h <= 0) {
+        keep.pixels.clear();
+        return;
+    }
+    try {
+        keep.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    } catch (const std::bad_alloc&) {
+        std::vector<unsigned char>().swap(keep.pixels);
+        return;
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, keep.pixels.data());
+    glPopClientAttrib();
+    keep.width = w;
+    keep.height = h;
+}
+
+bool COPGLRender::PresentKept(const KeptPicture& picture)
+{
+    const int w = windowInfo.viewportWidth;
+    const int h = windowInfo.viewportHeight;
+    if (w <= 0 || h <= 0 || picture.width != w || picture.height != h ||
+        picture.pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+        return false;
+    const int acquired = MakeCurrent(true);
+    if (GLGetCurrentContext() == nullptr)
+        return false;
+    // The pixels go to the window as they were read: nothing between them and the buffer.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glDrawBuffer(GL_BACK);
+    glViewport(0, 0, w, h);
+    for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_TEXTURE_2D, GL_LIGHTING, GL_FOG,
+                              GL_ALPHA_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_DITHER})
+        glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    PushPixelSpace(w, h);
+    glRasterPos3i(0, 0, 0);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
+    PopPixelSpace();
+    glPopClientAttrib();
+    glPopAttrib();
+    if (GLDrawable* current = GLGetCurrentDrawable())
+        current->SwapBuffers();
+    if (acquired)
+        MakeCurrent(false);
+    return true;
 }
 
 void COPGLRender::RenderFrame()
