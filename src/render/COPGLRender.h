@@ -11,6 +11,7 @@
 #include "render/COPGLWindowInfo.h"
 #include "scene/COPGLElementList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,9 @@ class COPGLRender : public CObject
     }
 
   private:
+    // Makes the window's context current, calls draw and shows the back buffer; false when
+    // no context could be made current (nothing drawn).
+    bool DrawOnWindow(const std::function<void()>& draw);
     // Reads the frame just drawn, before it is shown.
     void KeepBackBuffer(KeptPicture& keep) const;
     // The shadow pass: what to draw, handing it to the worker, and laying its picture.

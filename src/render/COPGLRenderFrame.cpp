@@ -9,6 +9,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,20 +29,28 @@ void SetClearToBackgroundTop()
 
 } // namespace
 
-void COPGLRender::Present(KeptPicture* keep)
+bool COPGLRender::DrawOnWindow(const std::function<void()>& draw)
 {
     const int acquired = MakeCurrent(true);
     // With nothing current the frame could only fail: GLU's mipmap builder reads the
     // extension string, which is null then, and crashes.
     if (GLGetCurrentContext() == nullptr)
-        return;
-    RenderFrame();
-    if (keep != nullptr)
-        KeepBackBuffer(*keep);
+        return false;
+    draw();
     if (GLDrawable* current = GLGetCurrentDrawable())
         current->SwapBuffers();
     if (acquired)
         MakeCurrent(false);
+    return true;
+}
+
+void COPGLRender::Present(KeptPicture* keep)
+{
+    DrawOnWindow([this, keep] {
+        RenderFrame();
+        if (keep != nullptr)
+            KeepBackBuffer(*keep);
+    });
 }
 
 void COPGLRender::KeepBackBuffer(KeptPicture& keep) const
@@ -48,22 +58,16 @@ void COPGLRender::KeepBackBuffer(KeptPicture& keep) const
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
     keep.width = keep.height = 0;
-    if (w <= 0 || h <= 0) {
-        keep.pixels.clear();
-        return;
-    }
     try {
-        keep.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        keep.pixels.resize(static_cast<std::size_t>(std::max(w, 0)) *
+                           static_cast<std::size_t>(std::max(h, 0)) * 4);
     } catch (const std::bad_alloc&) {
         std::vector<unsigned char>().swap(keep.pixels);
         return;
     }
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadBuffer(GL_BACK);
+    if (keep.pixels.empty())
+        return;
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, keep.pixels.data());
-    glPopClientAttrib();
     keep.width = w;
     keep.height = h;
 }
@@ -72,37 +76,21 @@ bool COPGLRender::PresentKept(const KeptPicture& picture)
 {
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
-    if (w <= 0 || h <= 0 || picture.width != w || picture.height != h ||
-        picture.pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+    if (picture.pixels.empty() || picture.width != w || picture.height != h)
         return false;
-    const int acquired = MakeCurrent(true);
-    if (GLGetCurrentContext() == nullptr)
-        return false;
-    // The pixels go to the window as they were read: nothing between them and the buffer.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glDrawBuffer(GL_BACK);
-    glViewport(0, 0, w, h);
-    for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_TEXTURE_2D, GL_LIGHTING, GL_FOG,
-                              GL_ALPHA_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_DITHER})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPixelZoom(1.0f, 1.0f);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    PushPixelSpace(w, h);
-    glRasterPos3i(0, 0, 0);
-    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
-    PopPixelSpace();
-    glPopClientAttrib();
-    glPopAttrib();
-    if (GLDrawable* current = GLGetCurrentDrawable())
-        current->SwapBuffers();
-    if (acquired)
-        MakeCurrent(false);
-    return true;
+    return DrawOnWindow([&picture, w, h] {
+        // The pixels go to the window as they were read: nothing between them and the buffer.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glViewport(0, 0, w, h);
+        PushPixelSpace(w, h);
+        glRasterPos3i(0, 0, 0);
+        glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
+        PopPixelSpace();
+        glPopAttrib();
+    });
 }
 
 void COPGLRender::RenderFrame()

@@ -38,10 +38,10 @@ void DrawInParts(std::size_t count, std::size_t part,
 // Deletes the buffers of faces gone since the current context last drew.
 void ReleaseRetiredBatchBuffers();
 
-// Calls visit(polygon, corner) for each triangle of face that can be drawn, with its polygon and
-// its three indices (const int*): the complete
-// triangles of its polygons with every corner inside its points. An index outside the points
-// would read past the array, and such a triangle cannot be drawn correctly either way.
+// Calls visit(polygon, corner) for each triangle of face that can be drawn, with its polygon
+// and its three indices (const int*): the complete triangles of its polygons with every corner
+// inside its points. An index outside the points would read past the array, and such a
+// triangle cannot be drawn correctly either way.
 template <class Visit> void ForEachDrawableTriangle(const COPGLFace& face, Visit visit)
 {
     const int points = face.vertices.count;
