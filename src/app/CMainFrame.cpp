@@ -9,7 +9,7 @@
 #include "app/WindowPlacement.h"
 #include "app/WxGLCanvasPort.h"
 #include "platform/ProfileStore.h"
-#include "settings/pane/CPropertiesWnd.h"
+#include "app/pane/CPropertiesWnd.h"
 
 #include <wx/menu.h>
 

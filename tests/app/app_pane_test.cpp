@@ -5,10 +5,10 @@
 #include "app/Resource.h"
 #include "platform/ProfileStore.h"
 #include "settings/PropertyLayout.h"
-#include "settings/pane/CMFCPropertyGridCtrl2.h"
-#include "settings/pane/CPropertiesToolBar.h"
-#include "settings/pane/CPropertiesWnd.h"
-#include "settings/pane/CPropertyGridColorProperty.h"
+#include "app/pane/CMFCPropertyGridCtrl2.h"
+#include "app/pane/CPropertiesToolBar.h"
+#include "app/pane/CPropertiesWnd.h"
+#include "app/pane/CPropertyGridColorProperty.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/ctrlsub.h>

@@ -1,11 +1,11 @@
-#include "settings/pane/CMFCPropertyGridCtrl2.h"
+#include "app/pane/CMFCPropertyGridCtrl2.h"
 
 #include "settings/ParameterDocument.h"
 #include "settings/PropertyChange.h"
 #include "settings/PropertyLayout.h"
-#include "settings/pane/CPropertyGridColorProperty.h"
-#include "settings/pane/DescriptionWrap.h"
-#include "settings/pane/FindActiveDocument.h"
+#include "app/pane/CPropertyGridColorProperty.h"
+#include "app/pane/DescriptionWrap.h"
+#include "app/pane/FindActiveDocument.h"
 
 #include <wx/control.h>
 #include <wx/docview.h>

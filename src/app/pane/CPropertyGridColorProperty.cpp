@@ -1,4 +1,4 @@
-#include "settings/pane/CPropertyGridColorProperty.h"
+#include "app/pane/CPropertyGridColorProperty.h"
 
 #include "app/AppStrings.h"
 #include "app/UiPrompts.h"

@@ -1,4 +1,4 @@
-#include "settings/pane/FindActiveDocument.h"
+#include "app/pane/FindActiveDocument.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>

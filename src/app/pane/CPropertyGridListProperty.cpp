@@ -1,6 +1,6 @@
-#include "settings/pane/CPropertyGridListProperty.h"
+#include "app/pane/CPropertyGridListProperty.h"
 
-#include "settings/pane/CMFCPropertyGridCtrl2.h"
+#include "app/pane/CMFCPropertyGridCtrl2.h"
 
 #include <wx/ctrlsub.h>
 #include <wx/propgrid/editors.h>

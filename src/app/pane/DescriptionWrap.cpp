@@ -1,4 +1,4 @@
-#include "settings/pane/DescriptionWrap.h"
+#include "app/pane/DescriptionWrap.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "settings/pane/CPropertiesToolBar.h"
+#include "app/pane/CPropertiesToolBar.h"
 
 #include "app/AppStrings.h"
 #include "app/Resource.h"

@@ -1,4 +1,4 @@
-#include "settings/pane/CPropertiesWnd.h"
+#include "app/pane/CPropertiesWnd.h"
 
 #include "app/AppStrings.h"
 #include "app/DocumentOpen.h"
@@ -6,11 +6,11 @@
 #include "app/UiPrompts.h"
 #include "settings/PropertyLayout.h"
 #include "settings/RenderSettings.h"
-#include "settings/pane/CMFCPropertyGridCtrl2.h"
-#include "settings/pane/CPropertiesToolBar.h"
-#include "settings/pane/CPropertyGridColorProperty.h"
-#include "settings/pane/CPropertyGridListProperty.h"
-#include "settings/pane/FindActiveDocument.h"
+#include "app/pane/CMFCPropertyGridCtrl2.h"
+#include "app/pane/CPropertiesToolBar.h"
+#include "app/pane/CPropertyGridColorProperty.h"
+#include "app/pane/CPropertyGridListProperty.h"
+#include "app/pane/FindActiveDocument.h"
 
 #include <wx/docview.h>
 #include <wx/fontenum.h>
