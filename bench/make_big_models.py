@@ -7,8 +7,10 @@
 #                           origin (every vertex of each edge at one distance, all with x = 0)
 #   ring_moved.stl          binary, the same ring moved to (250, 150, 100)
 #   random.stl              50 MiB of random bytes (Python's random.Random(7)), read as binary
+#   sphere_10m.stl          binary, the moved sphere with 10,000,000 facets (500 MB)
+#   sphere_50m.stl          binary, the same with 50,000,000 facets (2.5 GB); only with --huge
 # Every vertex is repeated in each facet that uses it, as CAD exporters write them.
-#   python3 bench/make_big_models.py FOLDER
+#   python3 bench/make_big_models.py FOLDER [--huge]
 import math, os, random, struct, sys
 
 STACKS, SLICES, RADIUS = 501, 1000, 100.0  # 2 * SLICES * (STACKS - 1) = 1,000,000 facets
@@ -19,25 +21,23 @@ def f32(x):
     return struct.unpack('<f', struct.pack('<f', x))[0]
 
 
-def facets(centre):
+def facets(centre, stacks=STACKS, slices=SLICES):
+    # 2 * slices * (stacks - 1) facets; two rings of points are held at a time.
     cx, cy, cz = centre
-    rings = []
-    for i in range(STACKS + 1):
-        theta = math.pi * i / STACKS
+    def ring(i):
+        theta = math.pi * i / stacks
         s, c = math.sin(theta), math.cos(theta)
-        ring = []
-        for j in range(SLICES):
-            phi = 2 * math.pi * j / SLICES
-            ring.append((f32(cx + RADIUS * s * math.cos(phi)), f32(cy + RADIUS * s * math.sin(phi)),
-                         f32(cz + RADIUS * c)))
-        rings.append(ring)
-    for i in range(STACKS):
-        top, bottom = rings[i], rings[i + 1]
-        for j in range(SLICES):
-            k = (j + 1) % SLICES
+        return [(f32(cx + RADIUS * s * math.cos(2 * math.pi * j / slices)),
+                 f32(cy + RADIUS * s * math.sin(2 * math.pi * j / slices)), f32(cz + RADIUS * c))
+                for j in range(slices)]
+    bottom = ring(0)
+    for i in range(stacks):
+        top, bottom = bottom, ring(i + 1)
+        for j in range(slices):
+            k = (j + 1) % slices
             if i > 0:
                 yield top[j], bottom[j], top[k]
-            if i < STACKS - 1:
+            if i < stacks - 1:
                 yield top[k], bottom[j], bottom[k]
 
 
@@ -63,12 +63,24 @@ def normal(a, b, c):
 
 
 def write_binary(path, centre, shape=facets):
-    records = [struct.pack('<12fH', *normal(a, b, c), *a, *b, *c, 0) for a, b, c in shape(centre)]
+    # Streamed: the count in the header is written once every record is out.
+    record = struct.Struct('<12fH')
+    count = 0
     with open(path, 'wb') as out:
         out.write(b'solid sphere (binary)'.ljust(80, b' '))
-        out.write(struct.pack('<i', len(records)))
-        out.write(b''.join(records))
-    return len(records)
+        out.write(struct.pack('<i', 0))
+        chunk = []
+        for a, b, c in shape(centre):
+            chunk.append(record.pack(*normal(a, b, c), *a, *b, *c, 0))
+            if len(chunk) == 65536:
+                out.write(b''.join(chunk))
+                count += len(chunk)
+                chunk = []
+        out.write(b''.join(chunk))
+        count += len(chunk)
+        out.seek(80)
+        out.write(struct.pack('<i', count))
+    return count
 
 
 def write_ascii(path, centre):
@@ -84,8 +96,8 @@ def write_ascii(path, centre):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__ or 'usage: make_big_models.py FOLDER')
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != '--huge'):
+        sys.exit('usage: make_big_models.py FOLDER [--huge]')
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     moved, centred = (250.0, 150.0, 100.0), (0.0, 0.0, 0.0)
@@ -96,6 +108,12 @@ def main():
     write_binary(os.path.join(folder, 'ring_moved.stl'), moved, ring_facets)
     with open(os.path.join(folder, 'random.stl'), 'wb') as out:
         out.write(random.Random(7).randbytes(50 * 1024 * 1024))
+    # 2 * 2500 * 2000 and 2 * 5000 * 5000 facets.
+    write_binary(os.path.join(folder, 'sphere_10m.stl'), moved,
+                 lambda centre: facets(centre, 2001, 2500))
+    if len(sys.argv) == 3:
+        write_binary(os.path.join(folder, 'sphere_50m.stl'), moved,
+                     lambda centre: facets(centre, 5001, 5000))
     for name in sorted(os.listdir(folder)):
         print(name, os.path.getsize(os.path.join(folder, name)))
 

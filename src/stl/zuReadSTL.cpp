@@ -13,6 +13,7 @@
 
 #include "platform/sys/LittleEndian.h"
 #include "stl/zuLargeBlock.h"
+#include "stl/zuMesh.h"
 #include "stl/zuSTLFormat.h"
 
 namespace
@@ -212,6 +213,35 @@ bool zuReadSTL::Bounds(zuPoint3& min, zuPoint3& max) const
         max.z = std::max(max.z, v.z);
     }
     return true;
+}
+
+std::shared_ptr<zuMesh> zuReadSTL::TakeMesh()
+{
+    zuPoint3 min{0, 0, 0}, max{0, 0, 0};
+    Bounds(min, max);
+    LargeArray<float> positions(3 * static_cast<size_t>(vertexCount));
+    for (size_t i = 0; i < static_cast<size_t>(vertexCount); ++i) {
+        positions[3 * i] = static_cast<float>(vertices[i].x);
+        positions[3 * i + 1] = static_cast<float>(vertices[i].y);
+        positions[3 * i + 2] = static_cast<float>(vertices[i].z);
+    }
+    LargeArray<int32_t> indices(3 * static_cast<size_t>(facetCount));
+    LargeArray<float> normals(3 * static_cast<size_t>(facetCount));
+    for (size_t f = 0; f < static_cast<size_t>(facetCount); ++f) {
+        for (size_t c = 0; c < 3; ++c)
+            indices[3 * f + c] = facets[f].vertexIndex[c];
+        normals[3 * f] = static_cast<float>(facets[f].normal.x);
+        normals[3 * f + 1] = static_cast<float>(facets[f].normal.y);
+        normals[3 * f + 2] = static_cast<float>(facets[f].normal.z);
+    }
+    auto mesh = std::make_shared<zuMesh>(std::move(positions), std::move(indices),
+                                         std::move(normals), min, max);
+    zuFreeBlock(vertices);
+    DestroyFacets(facets, facetsConstructed);
+    vertices = nullptr;
+    facets = nullptr;
+    vertexCount = vertexCapacity = facetCount = facetCapacity = facetsConstructed = 0;
+    return mesh;
 }
 
 double zuReadSTL::WeldTolerance(double requested) const

@@ -6,10 +6,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "stl/zuSTLPolygon.h"
 
 class zuBinaryChain;
+class zuMesh;
 
 class zuReadSTL
 {
@@ -44,6 +46,10 @@ class zuReadSTL
     // copied again and again by the small growth steps. The reserved slots cost no memory
     // until they are used; a facet slot holds a record only from then on.
     void Reserve(int vertexSlots, int facetSlots);
+
+    // The model as read (and welded) in its compact form; the reader holds no model afterwards.
+    // Throws std::bad_alloc.
+    std::shared_ptr<zuMesh> TakeMesh();
 
     // Bounding box of the vertices in use; false when there are none.
     bool Bounds(zuPoint3& min, zuPoint3& max) const;
