@@ -49,7 +49,7 @@ struct Scene {
         RenderSettings settings;
         ApplyMaterialPreset(settings);
         SceneViewState view;
-        BuildSceneFromModel(render, reader, settings, view);
+        BuildSceneFromModel(render, reader.TakeMesh(), settings, view);
         render.FitAndDraw(view.m_dDisplayScale, true);
     }
     OSMesaWindowPort window;
@@ -75,7 +75,7 @@ void BM_Frame(benchmark::State& state)
     const int floor = static_cast<int>(state.range(0));
     scene.render.floorAxis = floor != 0 ? 1 : 0;
     scene.render.floorOn = floor == 2 ? 1 : 0;
-    SetBatchedFaceDrawing(true);
+    scene.render.drawState.batched = true;
     TimeFrames(state, scene.render);
     state.counters["facets"] = scene.facets;
 }
@@ -90,7 +90,7 @@ void BM_FloorCostRatio(benchmark::State& state)
         return;
     }
     COPGLRender& render = scene.render;
-    SetBatchedFaceDrawing(true);
+    scene.render.drawState.batched = true;
     render.MakeCurrent(true);
     render.RenderFrame();
     glFinish();
@@ -126,7 +126,7 @@ void BM_FloorPass(benchmark::State& state)
     COPGLRender& render = scene.render;
     render.floorAxis = 1;
     render.floorOn = 1;
-    SetBatchedFaceDrawing(true);
+    scene.render.drawState.batched = true;
     render.MakeCurrent(true);
     render.RenderFrame(); // builds the batch outside the timing
     glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -8,8 +8,8 @@
 #include "app/UiPrompts.h"
 #include "app/WindowPlacement.h"
 #include "app/WxGLCanvasPort.h"
-#include "platform/ProfileStore.h"
 #include "app/pane/CPropertiesWnd.h"
+#include "platform/ProfileStore.h"
 
 #include <wx/menu.h>
 

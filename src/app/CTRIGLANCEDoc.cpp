@@ -12,9 +12,9 @@
 #include "platform/sys/RegularFile.h"
 #include "render/COPGLImageData.h"
 #include "render/PngWriter.h"
-#include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -112,19 +112,19 @@ bool CTRIGLANCEDoc::ReloadModel(bool keepRotation)
     CModelLoadProgress progress(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
     {
         bool opened = false;
-        std::unique_ptr<COPGLFace> face;
+        std::shared_ptr<const zuMesh> mesh;
         // The model named on the command line may have been read while the window was made.
-        std::unique_ptr<zuReadSTL> reader = progress.Read(path.utf8_string(), &opened, &face);
+        std::unique_ptr<zuReadSTL> reader = progress.Read(path.utf8_string(), &opened, &mesh);
         m_bLoading = false;
         if (!reader)
             return false;
         // A file that will not open any more (deleted since) shows an empty scene.
-        if (opened && reader->facetCount == 0)
+        if (opened && (!mesh || mesh->FacetCount() == 0))
             return true;
         double rotation[9];
         std::copy(std::begin(view->m_render.viewInfo.rotation),
                   std::end(view->m_render.viewInfo.rotation), rotation);
-        view->BuildScene(*reader, std::move(face));
+        view->BuildScene(std::move(mesh));
         if (keepRotation)
             std::copy(std::begin(rotation), std::end(rotation), view->m_render.viewInfo.rotation);
     }
@@ -173,7 +173,7 @@ void CTRIGLANCEDoc::OnBmpOutput(wxCommandEvent&)
     // With all files offered, the name's extension decides.
     const bool png = type == 1 || (type != 0 && chosen.Lower().EndsWith(".png"));
     // Only the BMP layout needs the width cut to a multiple of 4.
-    const std::unique_ptr<COPGLImageData> image(view->CaptureImage(png));
+    const std::unique_ptr<COPGLImageData> image = view->CaptureImage(png);
     const bool written = image && (png ? WritePngFile(chosen.utf8_str(), *image)
                                        : image->SaveBmp(chosen.utf8_str()));
     if (!written)

@@ -28,7 +28,9 @@ CTRIGLANCEView::CTRIGLANCEView()
     if (FindMaterialDirectory(directory)) {
         if (!directory.empty())
             g_materialDirectory = directory;
-        LoadMaterialImages();
+        auto images = std::make_shared<MaterialImageSet>();
+        LoadMaterialImages(*images);
+        m_render.drawState.images = std::move(images);
     }
 }
 
@@ -184,12 +186,12 @@ void CTRIGLANCEView::OnChangeFilename()
         frame->SetLabel(doc->GetDocumentManager()->MakeFrameTitle(doc));
 }
 
-void CTRIGLANCEView::BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face)
+void CTRIGLANCEView::BuildScene(std::shared_ptr<const zuMesh> mesh)
 {
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
     SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
-    BuildSceneFromModel(m_render, reader, settings, state, nullptr, std::move(face));
+    BuildSceneFromModel(m_render, std::move(mesh), settings, state);
     // The worker gets ready for this model while the window comes up.
     m_render.PrepareShadowWorker();
     m_bFitPending = state.m_bFitPending ? 1 : 0;
@@ -197,7 +199,7 @@ void CTRIGLANCEView::BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFa
     m_nAxisAngle = state.m_nAxisAngle;
 }
 
-COPGLImageData* CTRIGLANCEView::CaptureImage(bool fullWidth)
+std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
 {
     EnsureContext();
     const int width = fullWidth ? m_nClientWidth : m_nClientWidth / 4 * 4;

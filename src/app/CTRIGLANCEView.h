@@ -14,10 +14,9 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-class COPGLFace;
 class COPGLImageData;
 class WxGLCanvasPort;
-class zuReadSTL;
+class zuMesh;
 class wxContextMenuEvent;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
@@ -44,13 +43,13 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // The frame's title follows the document's name.
     void OnChangeFilename() override;
 
-    // Rebuilds the scene from reader with the stored parameters; the fit waits for OnDraw.
-    // face, when given, is the reader's mesh built already (BuildModelFace).
-    void BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face = nullptr);
+    // Rebuilds the scene from the model's mesh with the stored parameters; the fit waits for
+    // OnDraw.
+    void BuildScene(std::shared_ptr<const zuMesh> mesh);
 
     // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
     // image, or nullptr).
-    COPGLImageData* CaptureImage(bool fullWidth = false);
+    std::unique_ptr<COPGLImageData> CaptureImage(bool fullWidth = false);
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
     unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
     unsigned char* CaptureForPrint(int* outWidth, int* outHeight);

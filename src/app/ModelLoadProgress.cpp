@@ -3,7 +3,7 @@
 #include "app/AppStrings.h"
 #include "app/ModelPrefetch.h"
 #include "app/UiPrompts.h"
-#include "scene/COPGLFace.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 #include <wx/progdlg.h>
@@ -50,7 +50,7 @@ CModelLoadProgress::CModelLoadProgress(wxWindow* parent) : m_pParent(parent) {}
 CModelLoadProgress::~CModelLoadProgress() = default;
 
 std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened,
-                                                    std::unique_ptr<COPGLFace>* face)
+                                                    std::shared_ptr<const zuMesh>* mesh)
 {
     if (!ModelPrefetch::Pending(path))
         ModelPrefetch::Start(path);
@@ -64,7 +64,7 @@ std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, boo
             return nullptr;
         }
     }
-    return ModelPrefetch::Take(path, opened, face);
+    return ModelPrefetch::Take(path, opened, mesh);
 }
 
 bool CModelLoadProgress::Update(int stage, double done)

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-class COPGLFace;
 class wxGenericProgressDialog;
 class wxWindow;
+class zuMesh;
 class zuReadSTL;
 
 class CModelLoadProgress
@@ -21,10 +21,11 @@ class CModelLoadProgress
     CModelLoadProgress& operator=(const CModelLoadProgress&) = delete;
 
     // Reads path (or takes the read already started for it), welded, with *opened telling
-    // whether the file could be opened and *face the scene's mesh built from it (nullptr when
-    // that failed). nullptr when the person cancelled: the read is let go and ends on its own.
+    // whether the file could be opened and *mesh the model's compact mesh (nullptr when there
+    // was no memory for it). nullptr when the person cancelled: the read is let go and ends on
+    // its own.
     std::unique_ptr<zuReadSTL> Read(const std::string& path, bool* opened,
-                                    std::unique_ptr<COPGLFace>* face);
+                                    std::shared_ptr<const zuMesh>* mesh);
 
     // How long a load may take before the dialog shows.
     static constexpr std::chrono::milliseconds kShowAfter{500};

@@ -1,8 +1,7 @@
 #include "app/ModelPrefetch.h"
 
-#include "render/SceneSetup.h"
-#include "scene/COPGLFace.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 
 #include <atomic>
 #include <filesystem>
@@ -32,7 +31,7 @@ struct Shared {
 
 struct Prefetched {
     std::unique_ptr<zuReadSTL> reader;
-    std::unique_ptr<COPGLFace> face;
+    std::shared_ptr<const zuMesh> mesh;
     bool opened = false;
 };
 
@@ -78,9 +77,9 @@ void Start(const std::string& path)
             shared->stage = 2;
             shared->done = 0.0;
             try {
-                result.face = BuildModelFace(*result.reader);
+                result.mesh = result.reader->TakeMesh();
             } catch (const std::bad_alloc&) {
-                // The scene tries again and fails with the reason, as without a worker.
+                // No mesh: the view shows nothing of the model.
             }
         }
         return result;
@@ -116,7 +115,7 @@ void Cancel()
 }
 
 std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
-                                std::unique_ptr<COPGLFace>* face)
+                                std::shared_ptr<const zuMesh>* mesh)
 {
     if (!Pending(path))
         return nullptr;
@@ -124,8 +123,8 @@ std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
     g_prefetchPath.clear();
     g_shared.reset();
     *opened = result.opened;
-    if (face != nullptr)
-        *face = std::move(result.face);
+    if (mesh != nullptr)
+        *mesh = std::move(result.mesh);
     return std::move(result.reader);
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-class COPGLFace;
+class zuMesh;
 class zuReadSTL;
 
 namespace ModelPrefetch
@@ -35,10 +35,10 @@ Status Progress();
 void Cancel();
 
 // When a read of path was started and not yet taken: waits for it and hands over the reader,
-// with *opened telling whether the file could be opened, and (when face is given) the mesh
-// built from it for the scene, or nullptr when that failed. Otherwise nullptr.
+// with *opened telling whether the file could be opened, and (when mesh is given) the model's
+// compact mesh, or nullptr when there was no memory for it. Otherwise nullptr.
 std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
-                                std::unique_ptr<COPGLFace>* face = nullptr);
+                                std::shared_ptr<const zuMesh>* mesh = nullptr);
 
 // Waits for every read nobody took (cancelled ones too) and frees them.
 void Discard();

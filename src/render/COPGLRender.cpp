@@ -1,17 +1,12 @@
 #include "render/COPGLRender.h"
 
-#include "render/ElementDrawing.h"
-#include "render/MaterialImages.h"
 #include "render/ShadowPictureWorker.h"
 
 #include <GL/gl.h>
 
 IMPLEMENT_SERIAL(COPGLRender, CObject, VERSIONABLE_SCHEMA | 1)
 
-COPGLRender::COPGLRender()
-{
-    currentTexture = 0;
-}
+COPGLRender::COPGLRender() = default;
 
 COPGLRender::~COPGLRender()
 {
@@ -27,9 +22,6 @@ COPGLRender::~COPGLRender()
     windowInfo.Reset();
     hWnd = nullptr;
     hDC = nullptr;
-    // The material images live exactly as long as the renderer.
-    ReleaseMaterialImages();
-    currentTexture = 0;
 }
 
 bool COPGLRender::CreateContext(GLWindowPort* window)
@@ -51,7 +43,7 @@ bool COPGLRender::CreateContext(GLWindowPort* window)
         std::unique_ptr<GLContext> context = hDC->CreateContext();
         if (context) {
             hGLRC = std::move(context);
-            currentTexture = 0;
+            drawState.currentTexture = 0;
             if (GLMakeCurrent(hDC, hGLRC.get())) {
                 glGetString(GL_VERSION);
                 InitGLState(true);

@@ -9,6 +9,7 @@
 #include "platform/sys/Failure.h"
 #include "render/COPGLViewInfo.h"
 #include "render/COPGLWindowInfo.h"
+#include "render/ElementDrawing.h"
 #include "scene/COPGLElementList.h"
 
 #include <functional>
@@ -19,13 +20,6 @@ class COPGLImageData;
 class ShadowPictureWorker;
 struct ReducedPicture;
 struct ShadowJob;
-
-// Position of light 0 in eye coordinates (directional: w is 0).
-extern float g_lightPosition[4];
-// Top edge of the background (and the clear colour), RGBA.
-extern float g_backgroundTop[4];
-// Bottom edge of the background, RGBA.
-extern float g_backgroundBottom[4];
 
 class COPGLRender : public CObject
 {
@@ -74,7 +68,7 @@ class COPGLRender : public CObject
 
     // Floor passes.
     // The mirrored model as an RGBA image of the viewport's size, or nullptr.
-    COPGLImageData* RenderReflection();
+    std::unique_ptr<COPGLImageData> RenderReflection();
     // True when the background with the floor shadow was drawn.
     bool DrawFloorShadow();
     // Whether frames with the reflection draw the shadow's picture on a second thread
@@ -90,12 +84,11 @@ class COPGLRender : public CObject
     bool ShadowFromWorker() const { return shadowFromWorker; }
     void GetFloorPlane(double normal[3], double point[3]) const;
 
-    // Capture. Both return a new image owned by the caller, or nullptr with the reason in
-    // *failure (when given): among others, not enough memory for the picture or for a pass
-    // of its frame.
-    COPGLImageData* CaptureImage(int width, int height, Failure* failure = nullptr);
-    COPGLImageData* RenderOffscreen(int width, int height, double displayScale,
-                                    Failure* failure = nullptr);
+    // Capture. Both return a new image, or nullptr with the reason in *failure (when given):
+    // among others, not enough memory for the picture or for a pass of its frame.
+    std::unique_ptr<COPGLImageData> CaptureImage(int width, int height, Failure* failure = nullptr);
+    std::unique_ptr<COPGLImageData> RenderOffscreen(int width, int height, double displayScale,
+                                                    Failure* failure = nullptr);
 
     COPGLElementList faceList;
     COPGLElementList lineList;
@@ -106,6 +99,13 @@ class COPGLRender : public CObject
     std::unique_ptr<GLContext> hGLRC;
     int floorAxis = 1;
     int floorOn = 1;
+    // Position of light 0 in eye coordinates (directional: w is 0).
+    float lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
+    // Top edge of the background (and the clear colour), and its bottom edge, RGBA.
+    float backgroundTop[4] = {0.85f, 0.85f, 1.0f, 1.0f};
+    float backgroundBottom[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The texture, material images, batching and part buffer of this renderer's drawing.
+    ElementDrawState drawState;
     // What the last frame first could not get memory for (a pass it drew without), or null.
     const char* frameShortage = nullptr;
     void NoteShortage(const char* what)
@@ -126,8 +126,8 @@ class COPGLRender : public CObject
     void CollectCasters(ShadowJob& job) const;
     // Starts the worker when there is none yet; false when none can be had.
     bool HoldShadowWorker();
-    // Gives each caster its geometry's number; false when the worker cannot draw them all.
-    static bool NumberCasters(ShadowJob& job);
+    // Whether the worker can draw every caster of job.
+    static bool WorkerDrawsCasters(const ShadowJob& job);
     void StartShadowPicture();
     // Waits for a picture started by StartShadowPicture; false when none was started or the
     // worker could not draw it.

@@ -2,8 +2,9 @@
 
 #include "render/COPGLRender.h"
 #include "render/RotationMath.h"
+#include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
-#include "stl/zuReadSTL.h"
+#include "stl/zuMesh.h"
 
 #include <cstddef>
 #include <memory>
@@ -54,52 +55,23 @@ void SetRgb(float target[4], COLORREF color)
     target[2] = static_cast<float>(BlueOf(color)) / 255.0f;
 }
 
-void FillFace(COPGLFace& face, const zuReadSTL& reader)
-{
-    face.vertices.SetVertices(reader.vertexCount, nullptr);
-    float* coords = face.vertices.coords;
-    for (int i = 0; i < reader.vertexCount; ++i) {
-        const zuPoint3& p = reader.vertices[i];
-        coords[3 * static_cast<std::size_t>(i)] = static_cast<float>(p.x);
-        coords[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(p.y);
-        coords[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(p.z);
-    }
-    face.polygons.SetPolygons(reader.facetCount, nullptr);
-    for (int i = 0; i < reader.facetCount; ++i) {
-        const zuSTLPolygon& facet = reader.facets[i];
-        COPGLPolygon& polygon = face.polygons.polygons[i];
-        polygon.type = OPGL_TRIANGLES;
-        polygon.normal[0] = static_cast<float>(facet.normal.x);
-        polygon.normal[1] = static_cast<float>(facet.normal.y);
-        polygon.normal[2] = static_cast<float>(facet.normal.z);
-        polygon.SetIndices(3, facet.vertexIndex);
-    }
-}
-
 } // namespace
 
-std::unique_ptr<COPGLFace> BuildModelFace(const zuReadSTL& reader)
-{
-    auto face = std::make_unique<COPGLFace>();
-    FillFace(*face, reader);
-    return face;
-}
-
-bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
-                         const RenderSettings& settings, SceneViewState& view, Failure* failure,
-                         std::unique_ptr<COPGLFace> prebuilt)
+bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh,
+                         const RenderSettings& settings, SceneViewState& view, Failure* failure)
 {
     render.FinishShadowWork();
     render.faceList.RemoveAll();
     render.lineList.RemoveAll();
     view.m_bFitPending = true;
-    if (reader.vertexCount == 0 || reader.facetCount == 0)
+    if (!mesh || mesh->VertexCount() == 0 || mesh->FacetCount() == 0)
         return true;
 
     view.m_dDisplayScale = settings.displayScale;
     try {
-        // Handed over rather than copied: a copy would hold the whole mesh twice.
-        auto face = prebuilt ? std::move(prebuilt) : BuildModelFace(reader);
+        // The face shares the model's mesh: nothing of it is copied.
+        auto face = std::make_unique<COPGLFace>();
+        face->mesh = std::move(mesh);
         face->color = FaceColorWord(settings.modelColor, settings.transparency);
         face->materialCode = settings.material;
         face->tag = 0;
@@ -107,8 +79,7 @@ bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
         render.faceList.AddFace(std::move(face));
     } catch (const std::bad_alloc&) {
         render.faceList.RemoveAll();
-        const std::string facets = std::to_string(reader.facetCount) + " facets";
-        return FailOutOfMemory(failure, "build the scene of", "the model", facets.c_str());
+        return FailOutOfMemory(failure, "build the scene of", "the model", "its face");
     }
 
     view.m_nAxisAngle = settings.axisAngle;
@@ -127,7 +98,8 @@ bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
         render.floorOn = 0;
     }
 
-    SetRgb(g_backgroundTop, settings.backColor);
-    SetRgb(g_backgroundBottom, settings.gradient != 0 ? settings.backColor2 : settings.backColor);
+    SetRgb(render.backgroundTop, settings.backColor);
+    SetRgb(render.backgroundBottom,
+           settings.gradient != 0 ? settings.backColor2 : settings.backColor);
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ElementDrawState;
+
 class COPGLElementList : public CObject
 {
     DECLARE_SERIAL(COPGLElementList)
@@ -30,7 +32,7 @@ class COPGLElementList : public CObject
     // Drawn by the renderer. DrawFaces appends transparent faces to collected
     // (room for count pointers, *counter set by the caller) instead of drawing
     // them when collected is given.
-    void DrawFaces(COPGLFace** collected, int* counter);
+    void DrawFaces(ElementDrawState& state, COPGLFace** collected, int* counter);
     void DrawLines();
 
     void Serialize(CArchive& ar) override;

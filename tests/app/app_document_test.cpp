@@ -131,7 +131,8 @@ TEST_F(Document, PreviewRereadsTheFileAndAVanishedFileEmptiesTheScene)
     Command(ID_VIEW_PREVIEW);
     ASSERT_EQ(view->m_render.faceList.count, 1);
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968) << "the sphere's facets";
+    ASSERT_TRUE(face->mesh);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968) << "the sphere's facets";
 
     std::filesystem::remove(bracket);
     Command(ID_VIEW_PREVIEW);

@@ -76,7 +76,7 @@ TEST_F(FolderStep, NextAndPreviousFollowTheOrderAndWrapAround)
     }
     // The sphere on show now, with its own facets.
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968);
     EXPECT_TRUE(prompts.messages.empty());
 }
 

@@ -80,7 +80,7 @@ class FollowFile : public ViewerTest, public ::testing::WithParamInterface<Write
     {
         if (view->m_render.faceList.count != 1)
             return 0;
-        return static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->polygons.count;
+        return static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount();
     }
 
     std::string model;

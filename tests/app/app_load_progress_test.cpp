@@ -127,7 +127,7 @@ TEST_F(LoadProgress, ALongLoadShowsItsStagesAndEndsWithTheModel)
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(big));
     EXPECT_EQ(frame->GetTitle(), "big.stl - Triglance");
     ASSERT_EQ(view->m_render.faceList.count, 1);
-    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->polygons.count,
+    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(),
               kBigFacets);
     // The dialog is gone with the load.
     EXPECT_TRUE(PumpUntil([] {

@@ -3,12 +3,12 @@
 #include "AppTestSupport.h"
 
 #include "app/Resource.h"
-#include "platform/ProfileStore.h"
-#include "settings/PropertyLayout.h"
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 #include "app/pane/CPropertiesToolBar.h"
 #include "app/pane/CPropertiesWnd.h"
 #include "app/pane/CPropertyGridColorProperty.h"
+#include "platform/ProfileStore.h"
+#include "settings/PropertyLayout.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/ctrlsub.h>

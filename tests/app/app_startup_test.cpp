@@ -156,13 +156,13 @@ TEST_F(Startup, TheModelReadDuringStartUpIsTheOneShown)
     EXPECT_EQ(ModelPrefetch::Take(model, &opened), nullptr) << "the first reload took it";
     ASSERT_EQ(view->m_render.faceList.count, 1);
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 4352) << "the gear's facets";
+    EXPECT_EQ(face->mesh->FacetCount(), 4352) << "the gear's facets";
     // A later preview reads the file itself.
     std::filesystem::copy_file(ExamplePath("sphere_binary.stl"), model,
                                std::filesystem::copy_options::overwrite_existing);
     Command(ID_VIEW_PREVIEW);
     face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968);
 }
 
 TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
@@ -172,7 +172,7 @@ TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
     ModelPrefetch::Start(gear);
     ASSERT_TRUE(Start({sphere}));
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968);
     // The read of the gear was let go when the sphere was opened instead.
     bool opened = false;
     EXPECT_EQ(ModelPrefetch::Take(gear, &opened), nullptr);

@@ -30,7 +30,7 @@ TEST(ZeroNormalPicture, ModelWithZeroFileNormalsIsShaded)
     settings.floor = 0;
     COPGLRender render;
     SceneViewState view;
-    BuildSceneFromModel(render, reader, settings, view);
+    BuildSceneFromModel(render, reader.TakeMesh(), settings, view);
     constexpr int kWidth = 160, kHeight = 120;
     std::unique_ptr<COPGLImageData> image(
         render.RenderOffscreen(kWidth, kHeight, view.m_dDisplayScale));
