@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,14 +100,14 @@ TEST_F(SendPicture, StreamsThePictureRowByRowIntoTheView)
     expected.push_back(40000);
     EXPECT_EQ(view.codes, expected);
     EXPECT_EQ(view.lengths[0], 8u + 12 * 5 * 3);
-    EXPECT_EQ(view.m_nSourceWidth, 12);
-    EXPECT_EQ(view.m_nSourceHeight, 5);
-    const std::vector<unsigned char> rgb = PatternPicture(12, 5);
-    EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), view.m_pSourcePixels.get()));
+    ASSERT_EQ(view.sources.size(), 1u);
+    EXPECT_EQ(view.sources[0].width, 12);
+    EXPECT_EQ(view.sources[0].height, 5);
+    EXPECT_EQ(view.sources[0].rgb, PatternPicture(12, 5));
     EXPECT_FALSE(view.m_bBusy);
     // The last row painted is the last even one (4); row 4's pixel (11, 4): red 114, green
     // 111, blue 204, in the buffer as blue, green, red.
-    const std::vector<unsigned char>& painted = view.paints.back().bits;
+    const std::vector<unsigned char>& painted = view.screen;
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 0], 204);
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 1], 111);
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 2], 114);
@@ -120,7 +121,7 @@ TEST_F(SendPicture, AfterAnOddLastRowAnEvenRowCodeShowsIt)
     EXPECT_EQ(view.codes,
               (std::vector<std::uint64_t>{10000, 20000, 20001, 20002, 20003, 20004, 40000}));
     // Row 3 is on screen: pixel (11, 3) is red 113, green 111, blue 203.
-    const std::vector<unsigned char>& painted = view.paints.back().bits;
+    const std::vector<unsigned char>& painted = view.screen;
     EXPECT_EQ(painted[3 * 160 + 11 * 4 + 0], 203);
     EXPECT_EQ(painted[3 * 160 + 11 * 4 + 1], 111);
     EXPECT_EQ(painted[3 * 160 + 11 * 4 + 2], 113);
@@ -222,6 +223,50 @@ TEST_F(SendPicture, AViewThatGoesBeforeTheEndExits1)
     });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("closed the connection"), std::string::npos) << outcome.err;
+    ::close(listener);
+}
+
+TEST_F(SendPicture, AViewSocketOfAnotherUserGetsNoPicture)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a listener of another user needs root";
+    // A socket in our folder, listened on as user 65534, as one that another user put in
+    // its place between the folder's check and the connection: its credentials are theirs.
+    std::string reason;
+    ASSERT_NE(OpenViewSocketDirectory(true, &reason), "") << reason;
+    sockaddr_un address;
+    ASSERT_TRUE(MakeViewSocketAddress(scratch.File("triglance/" + ViewSocketName(4242)), &address,
+                                      &reason));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    const int listened = ::listen(listener, 4);
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(listened, 0);
+
+    // Whatever reaches the listener is counted, and its connection closed.
+    std::size_t received = 0;
+    std::vector<int> taken;
+    const ProgramOutput outcome =
+        Run({"--send-picture", WritePattern(2, 2), "--view", "4242"}, [&] {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 10) == 1)
+                taken.push_back(::accept(listener, nullptr, nullptr));
+            std::erase_if(taken, [&](int fd) {
+                unsigned char bytes[64];
+                const ssize_t got = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+                if (got < 0)
+                    return false;
+                received += std::size_t(got);
+                ::close(fd);
+                return true;
+            });
+        });
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("another user"), std::string::npos) << outcome.err;
+    EXPECT_EQ(received, 0u);
+    for (const int fd : taken)
+        ::close(fd);
     ::close(listener);
 }
 
