@@ -234,14 +234,15 @@ TEST_F(DesktopRegistration, StartUpRefreshNamesTheRunningProgram)
     ScopedEnv homeFolder("HOME", home.c_str());
     RegistrationReport report = RefreshDesktopRegistration();
     ASSERT_TRUE(report.ok) << report.reason;
-    EXPECT_EQ(report.changed.size(), 3u);
+    // The entry, the type, the thumbnailer and each size of the icon.
+    EXPECT_EQ(report.changed.size(), 3u + std::size(kIconFiles));
     EXPECT_EQ(Started(Entry()), fs::canonical("/proc/self/exe").string());
     report = RefreshDesktopRegistration();
     EXPECT_TRUE(report.ok);
     EXPECT_TRUE(report.changed.empty());
     report = RemoveDesktopRegistration();
     EXPECT_TRUE(report.ok);
-    EXPECT_EQ(report.changed.size(), 3u);
+    EXPECT_EQ(report.changed.size(), 3u + std::size(kIconFiles));
     EXPECT_TRUE(fs::is_empty(home));
 }
 
