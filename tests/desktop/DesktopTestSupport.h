@@ -23,6 +23,33 @@ namespace desktoptest
 
 namespace fs = std::filesystem;
 
+// A scratch folder holding a data folder and a home of the test's own, which the program's
+// registration is run against.
+class DataFolderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.path.empty());
+        dir = scratch.path;
+        data = dir / "data";
+        home = dir / "home";
+        fs::create_directories(home);
+        program = fs::canonical(TRIGLANCE_BINARY).string();
+    }
+
+    // executable (the program, or a copy of it) run with the command on the scratch folders.
+    ProgramOutput Triglance(const std::string& executable, const char* command)
+    {
+        return RunCapturing({executable, command},
+                            {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
+    }
+
+    TempDir scratch{"triglance-desktop"};
+    fs::path dir, data, home;
+    std::string program;
+};
+
 // A PNG read back as 8-bit RGB, top row first.
 struct Picture {
     int width = 0, height = 0;

@@ -22,17 +22,12 @@ constexpr uid_t kOtherUser = 65534;
 const std::string kEntries[] = {kDesktopEntryFile, kMimePackageFile, kThumbnailerFile,
                                 std::string(kIconThemeFolder) + "/48x48/apps/triglance.png"};
 
-class DesktopLinks : public ::testing::Test
+class DesktopLinks : public DataFolderTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_FALSE(scratch.path.empty());
-        dir = scratch.path;
-        data = dir / "data";
-        home = dir / "home";
-        fs::create_directories(home);
-        program = fs::canonical(TRIGLANCE_BINARY).string();
+        DataFolderTest::SetUp();
         // A file only its owner may read or write, that a planted link names.
         victim = dir / "victim";
         WriteFileText(victim, "precious\n");
@@ -41,8 +36,7 @@ class DesktopLinks : public ::testing::Test
 
     ProgramOutput Triglance(const char* command)
     {
-        return RunCapturing({program, command},
-                            {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
+        return DataFolderTest::Triglance(program, command);
     }
 
     // Makes the folders down to entry's, each of mode 0755 unless mode says otherwise for the
@@ -58,9 +52,7 @@ class DesktopLinks : public ::testing::Test
 
     bool IsLink(const fs::path& path) const { return fs::is_symlink(fs::symlink_status(path)); }
 
-    TempDir scratch{"triglance-links"};
-    fs::path dir, data, home, victim;
-    std::string program;
+    fs::path victim;
 };
 
 TEST_F(DesktopLinks, ALinkInOurOwnFolderIsReplacedNeverWrittenThrough)

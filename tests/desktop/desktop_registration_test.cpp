@@ -33,28 +33,12 @@ Stamp StampOf(const fs::path& path)
     return {status.st_ino, status.st_mtim};
 }
 
-class DesktopRegistration : public ::testing::Test
+class DesktopRegistration : public DataFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(scratch.path.empty());
-        dir = scratch.path;
-        data = dir / "data";
-        home = dir / "home";
-        fs::create_directories(home);
-        program = fs::canonical(TRIGLANCE_BINARY).string();
-    }
-
     fs::path Entry() const { return data / kDesktopEntryFile; }
     fs::path Mime() const { return data / kMimePackageFile; }
     fs::path Thumbnailer() const { return data / kThumbnailerFile; }
-
-    ProgramOutput Triglance(const std::string& executable, const char* command)
-    {
-        return RunCapturing({executable, command},
-                            {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
-    }
 
     // The program an entry starts, read the way a desktop reads it.
     std::string Started(const fs::path& entry)
@@ -67,10 +51,6 @@ class DesktopRegistration : public ::testing::Test
         });
         return file == argv.begin() || file == argv.end() ? std::string() : *(file - 1);
     }
-
-    TempDir scratch{"triglance-desktop"};
-    fs::path dir, data, home;
-    std::string program;
 };
 
 TEST_F(DesktopRegistration, WrittenOnceThenLeftAloneWhileCurrent)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "StreamTestSupport.h"
@@ -74,3 +76,14 @@ class StreamServerFixture : public ::testing::Test
         return made;
     }();
 };
+
+// A socket file bound and closed, as a killed process leaves it.
+inline void MakeStaleSocket(const std::string& path)
+{
+    sockaddr_un address;
+    std::string reason;
+    ASSERT_TRUE(MakeViewSocketAddress(path, &address, &reason)) << reason;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}

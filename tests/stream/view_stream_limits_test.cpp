@@ -29,6 +29,16 @@ class ViewStreamLimits : public StreamServerFixture
   protected:
     bool ListeningWatched() const { return watch.watched.count(server->ListeningSocket()) != 0; }
 
+    // A server of this many places whose quiet connections may be closed after 100 ms.
+    void StartQuickServer(std::size_t connections)
+    {
+        StreamLimits limits;
+        limits.connections = connections;
+        limits.idle = 100ms;
+        UseLimits(limits);
+        StartServer();
+    }
+
     // Turns the loop a number of times, each waiting at most a millisecond: long enough for
     // anything the server would do with what has arrived.
     void Turn(int turns = 50)
@@ -298,10 +308,7 @@ TEST_F(ViewStreamLimits, AConnectionThatGoesQuietMidStreamOrMidFrameEndsAsIfItsS
 
 TEST_F(ViewStreamLimits, AQuietConnectionThatHoldsNothingStaysWhilePlacesAreFree)
 {
-    StreamLimits limits;
-    limits.idle = 100ms;
-    UseLimits(limits);
-    StartServer();
+    StartQuickServer(8);
     TestSender quiet(server->SocketPath());
     quiet.SendFrame(9999);
     ASSERT_TRUE(AwaitAnswers(quiet, 1));
@@ -321,11 +328,7 @@ TEST_F(ViewStreamLimits, AQuietConnectionThatHoldsNothingStaysWhilePlacesAreFree
 
 TEST_F(ViewStreamLimits, WhileEveryPlaceIsTakenAQuietConnectionGivesItsPlaceUp)
 {
-    StreamLimits limits;
-    limits.connections = 1;
-    limits.idle = 100ms;
-    UseLimits(limits);
-    StartServer();
+    StartQuickServer(1);
     TestSender quiet(server->SocketPath());
     quiet.SendFrame(9999);
     ASSERT_TRUE(AwaitAnswers(quiet, 1));
@@ -335,17 +338,6 @@ TEST_F(ViewStreamLimits, WhileEveryPlaceIsTakenAQuietConnectionGivesItsPlaceUp)
     EXPECT_FALSE(waiting.closed);
     quiet.Collect();
     EXPECT_TRUE(quiet.closed);
-}
-
-// A socket file bound and closed, as a killed process leaves it.
-void MakeStaleSocket(const std::string& path)
-{
-    sockaddr_un address;
-    std::string reason;
-    ASSERT_TRUE(MakeViewSocketAddress(path, &address, &reason)) << reason;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
 }
 
 // The id of a process that has just ended: no process has it now.

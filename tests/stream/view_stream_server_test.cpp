@@ -298,17 +298,6 @@ TEST_F(ViewStreamServer, AnotherUserIsRefused)
     EXPECT_FALSE(view.m_bBusy);
 }
 
-// A socket file bound and closed, as a crashed process leaves it.
-void MakeStaleSocket(const std::string& path)
-{
-    sockaddr_un address;
-    std::string reason;
-    ASSERT_TRUE(MakeViewSocketAddress(path, &address, &reason)) << reason;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
-
 TEST_F(ViewStreamServer, AStaleSocketOfOurNameIsReplacedAtStart)
 {
     std::string reason;
