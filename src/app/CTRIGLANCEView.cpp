@@ -164,6 +164,7 @@ void CTRIGLANCEView::RenderAndPresent()
     m_render.Present(&m_keptFrame);
     ++m_nPresentCount;
     ++m_nRenderCount;
+    StreamPictureCovered();
 }
 
 bool CTRIGLANCEView::PresentKeptFrame()
@@ -175,6 +176,7 @@ bool CTRIGLANCEView::PresentKeptFrame()
         return false;
     m_bFramePending = false;
     ++m_nPresentCount;
+    StreamPictureCovered();
     return true;
 }
 

@@ -89,7 +89,7 @@ class CTRIGLANCEView : public wxView, public CViewStream
     const std::string& StreamSocketPath() const { return m_streamServer.SocketPath(); }
 
   protected:
-    void DrawStreamBitmap(const StreamBitmap& bitmap) override;
+    void DrawStreamBitmap(const StreamBitmap& bitmap, int firstRow, int rowCount) override;
     void ShowArrowCursor() override;
 
   private:

@@ -1,33 +1,19 @@
 // `triglance --info FILE` run as a whole process.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "ChildProcess.h"
+#include "FileText.h"
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A fresh folder per test, removed afterwards.
 class InfoCommand : public ::testing::Test
@@ -53,20 +39,14 @@ class InfoCommand : public ::testing::Test
         return dir / name;
     }
 
-    Outcome Run(const std::string& arguments)
+    ProgramOutput Run(const std::vector<std::string>& arguments)
     {
-        const std::string command = std::string("'") + TRIGLANCE_BINARY + "' " + arguments + " >'" +
-                                    (dir / "out/stdout").string() + "' 2>'" +
-                                    (dir / "out/stderr").string() + "'";
-        Outcome outcome;
-        const int raw = std::system(command.c_str());
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = Slurp(dir / "out/stdout");
-        outcome.err = Slurp(dir / "out/stderr");
-        return outcome;
+        std::vector<std::string> argv = {TRIGLANCE_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunCapturing(argv, {}, (dir / "out").string());
     }
 
-    Outcome Info(const fs::path& file) { return Run("--info '" + file.string() + "'"); }
+    ProgramOutput Info(const fs::path& file) { return Run({"--info", file.string()}); }
 
     fs::path dir;
 };
@@ -107,7 +87,7 @@ TEST_F(InfoCommand, PrintsFormatCountsAndBounds)
          "format: binary\nfacets: 2\nvertices: 4\nbounds: 0 0 -0.25 2 1 -0.25\n"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Info(Write(c.name, c.contents));
+        const ProgramOutput o = Info(Write(c.name, c.contents));
         EXPECT_EQ(o.status, 0) << c.name;
         EXPECT_EQ(o.out, c.expected) << c.name;
         EXPECT_EQ(o.err, "") << c.name;
@@ -118,7 +98,7 @@ TEST_F(InfoCommand, NoFacetsExitsWithOne)
 {
     const std::string files[] = {"", "solid empty\nendsolid empty\n", std::string(84, '\0')};
     for (const std::string& contents : files) {
-        const Outcome o = Info(Write("empty.stl", contents));
+        const ProgramOutput o = Info(Write("empty.stl", contents));
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "no facets\n");
@@ -128,7 +108,7 @@ TEST_F(InfoCommand, NoFacetsExitsWithOne)
 TEST_F(InfoCommand, FilesThatCannotBeOpenedExitWithTwoAndSayWhy)
 {
     const fs::path missing = dir / "missing.stl";
-    Outcome o = Info(missing);
+    ProgramOutput o = Info(missing);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find(missing.string()), std::string::npos) << o.err;
@@ -149,7 +129,7 @@ TEST_F(InfoCommand, UnreadableFileExitsWithTwo)
         GTEST_SKIP() << "root reads every file";
     const fs::path file = Write("locked.stl", kSquareAscii);
     fs::permissions(file, fs::perms::none);
-    const Outcome o = Info(file);
+    const ProgramOutput o = Info(file);
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
 }
@@ -159,7 +139,7 @@ TEST_F(InfoCommand, WritesNothing)
     const fs::path file = Write("square.stl", kSquareAscii);
     const auto before = fs::last_write_time(file);
     ASSERT_EQ(Info(file).status, 0);
-    EXPECT_EQ(Slurp(file), kSquareAscii);
+    EXPECT_EQ(ReadFileText(file), kSquareAscii);
     EXPECT_EQ(fs::last_write_time(file), before);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
@@ -169,7 +149,7 @@ TEST_F(InfoCommand, WritesNothing)
 
 TEST_F(InfoCommand, HelpSaysHowToUseTheProgram)
 {
-    const Outcome o = Run("--help");
+    const ProgramOutput o = Run({"--help"});
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("--info FILE"), std::string::npos) << o.out;
 }
@@ -183,7 +163,7 @@ TEST_F(InfoCommand, ModelInMetresKeepsItsFacets)
         text += "facet normal 0 0 1\nouter loop\nvertex " + x + " 0 0\nvertex " + next +
                 " 0 0\nvertex " + x + " 0.0004 0\nendloop\nendfacet\n";
     }
-    const Outcome o = Info(Write("metres.stl", text + "endsolid metres\n"));
+    const ProgramOutput o = Info(Write("metres.stl", text + "endsolid metres\n"));
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("facets: 50\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("vertices: 101\n"), std::string::npos) << o.out;
@@ -191,7 +171,7 @@ TEST_F(InfoCommand, ModelInMetresKeepsItsFacets)
 
 TEST_F(InfoCommand, CorpusModelWithSolidInItsBinaryHeader)
 {
-    const Outcome o = Info(fs::path(TRIGLANCE_CORPUS_DIR) / "trimesh__unit_cube.STL");
+    const ProgramOutput o = Info(fs::path(TRIGLANCE_CORPUS_DIR) / "trimesh__unit_cube.STL");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out,
               "format: binary\nfacets: 12\nvertices: 8\nbounds: -0.5 -0.5 -0.5 0.5 0.5 0.5\n");
