@@ -218,9 +218,8 @@ TEST_F(ProfileStoreTest, WriteUnderAPathBlockedByAFileFails)
 
 TEST_F(ProfileStoreTest, CorruptFileReadsWithoutCrashAndCanBeWrittenAgain)
 {
-    static const char bytes[] =
-        "\x7f"
-        "ELF\x01\x02\x03\xff\xfe\xc3\x28\r\n\x01\x02\xe2\x82\n";
+    static const char bytes[] = "\x7f"
+                                "ELF\x01\x02\x03\xff\xfe\xc3\x28\r\n\x01\x02\xe2\x82\n";
     const std::string garbage(bytes, sizeof bytes - 1);
     WriteRaw(garbage);
     const ProfileStore store(file);
