@@ -11,6 +11,7 @@
 #include "app/pane/CPropertiesWnd.h"
 #include "platform/ProfileStore.h"
 
+#include <wx/display.h>
 #include <wx/menu.h>
 
 #include <vector>
@@ -21,6 +22,8 @@ namespace
 const char kPaneName[] = "Properties";
 const char kViewName[] = "View";
 constexpr int kPaneMinimum = 100;
+// Less than this of the view or of the pane is as good as hidden.
+constexpr int kLeastShown = 50;
 constexpr double kDockShare = 0.5;
 
 } // namespace
@@ -100,7 +103,11 @@ bool CMainFrame::IsParameterPaneShown()
 
 void CMainFrame::ShowParameterPane(bool show)
 {
-    m_mgr.GetPane(kPaneName).Show(show);
+    wxAuiPaneInfo& pane = m_mgr.GetPane(kPaneName);
+    // Closed while it floated, perhaps out of reach: it comes back where it is found.
+    if (show && !pane.IsShown() && pane.IsFloating())
+        pane.Dock();
+    pane.Show(show);
     m_mgr.Update();
 }
 
@@ -128,17 +135,43 @@ bool CMainFrame::TryBefore(wxEvent& event)
 void CMainFrame::RestoreWorkspace(const ProfileStore& store)
 {
     ApplyWindowPlacement(*this, LoadWindowPlacement(store));
-    const std::string layout = LoadPaneLayout(store);
-    if (!layout.empty()) {
-        m_mgr.LoadPerspective(wxString::FromUTF8(layout), false);
-        // The caption is ours, not the stored one.
-        m_mgr.GetPane(kPaneName).Caption(AppStrings::PaneCaption());
-        m_mgr.Update();
-    }
+    RestorePaneLayout(LoadPaneLayout(store));
     if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
         manager->LoadRecentFiles(store);
     m_keys.Load(store);
     ApplyKeyBindings();
+}
+
+void CMainFrame::RestorePaneLayout(const std::string& layout)
+{
+    if (layout.empty())
+        return;
+    const wxString defaults = m_mgr.SavePerspective();
+    m_mgr.LoadPerspective(wxString::FromUTF8(layout), false);
+    // The caption is ours, not the stored one.
+    m_mgr.GetPane(kPaneName).Caption(AppStrings::PaneCaption());
+    m_mgr.Update();
+    if (!LayoutShowsViewAndPane())
+        m_mgr.LoadPerspective(defaults, true);
+}
+
+bool CMainFrame::LayoutShowsViewAndPane()
+{
+    const auto shown = [](const wxRect& rect) {
+        return rect.width >= kLeastShown && rect.height >= kLeastShown;
+    };
+    if (m_pViewWindow != nullptr && !shown(m_pViewWindow->GetRect()))
+        return false;
+    const wxAuiPaneInfo& pane = m_mgr.GetPane(kPaneName);
+    if (!pane.IsShown())
+        return true;
+    if (!pane.IsFloating())
+        return shown(m_wndProperties->GetRect());
+    const wxRect floating = pane.frame != nullptr ? pane.frame->GetRect()
+                                                  : wxRect(pane.floating_pos, pane.floating_size);
+    return shown(floating) &&
+           wxDisplay::GetFromPoint(floating.GetTopLeft() +
+                                   wxPoint(kLeastShown / 2, kLeastShown / 2)) != wxNOT_FOUND;
 }
 
 void CMainFrame::SaveWorkspace(const ProfileStore& store)

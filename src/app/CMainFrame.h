@@ -4,11 +4,13 @@
 // customized (CCustomizeDlg) and are kept in the store with the workspace.
 #pragma once
 
+#include "app/CDockingManager.h"
 #include "app/KeyBindings.h"
 #include "app/MainMenu.h"
 
-#include <wx/aui/framemanager.h>
 #include <wx/docview.h>
+
+#include <string>
 
 class ProfileStore;
 class WxGLCanvasPort;
@@ -25,6 +27,7 @@ class CMainFrame : public wxDocParentFrame
     wxAuiManager& GetDockingManager() { return m_mgr; }
     wxWindow* GetParameterPane() const { return m_wndProperties; }
     bool IsParameterPaneShown();
+    // A pane closed while it floated comes back docked.
     void ShowParameterPane(bool show);
     // The keys of the frame: the program's own and those assigned in the customization.
     const CKeyBindings& GetKeyBindings() const { return m_keys; }
@@ -44,6 +47,9 @@ class CMainFrame : public wxDocParentFrame
 
   private:
     void CreateDockingWindows();
+    // The stored layout, when the view and the pane both stay in sight under it.
+    void RestorePaneLayout(const std::string& layout);
+    bool LayoutShowsViewAndPane();
     void OnClose(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnAppExit(wxCommandEvent& event);
@@ -53,7 +59,7 @@ class CMainFrame : public wxDocParentFrame
     void OnViewCustomize(wxCommandEvent& event);
     void ApplyKeyBindings();
 
-    wxAuiManager m_mgr;
+    CDockingManager m_mgr;
     MainMenuParts m_menu;
     wxWindow* m_wndProperties = nullptr;
     WxGLCanvasPort* m_pViewWindow = nullptr;

@@ -15,6 +15,8 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include <cstdio>
+
 wxIMPLEMENT_APP_NO_MAIN(CTRIGLANCEApp);
 
 wxBEGIN_EVENT_TABLE(CTRIGLANCEApp, wxApp)
@@ -58,6 +60,11 @@ bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
     }
     const ProfileStore store;
     frame->RestoreWorkspace(store);
+    // Every change would be dropped without a word: said once, here.
+    Failure unwritable;
+    if (!store.CanWrite(&unwritable))
+        std::fprintf(stderr, "triglance: warning: %s; settings changed now are not kept\n",
+                     unwritable.Message().c_str());
     // Shown before the command-line file is waited for: the window comes up while the
     // worker still reads the model.
     frame->Show(true);

@@ -266,15 +266,34 @@ const RenderParameter* FindRenderParameterByOption(std::string_view option)
     return nullptr;
 }
 
+std::optional<std::int32_t> StoredForm(const RenderParameter& parameter, ParameterValue value)
+{
+    const bool factor = std::holds_alternative<double RenderSettings::*>(parameter.field);
+    return std::visit(
+        [factor](auto given) -> std::optional<std::int32_t> {
+            using Given = decltype(given);
+            if constexpr (std::is_same_v<Given, COLORREF>) {
+                if (!factor)
+                    return static_cast<std::int32_t>(given);
+            } else if constexpr (std::is_same_v<Given, int>) {
+                if (!factor)
+                    return given;
+            }
+            const double number = std::trunc(static_cast<double>(given) * (factor ? 100.0 : 1.0));
+            // Converting a NaN or an out-of-range double to int is undefined.
+            if (!(number >= static_cast<double>(INT32_MIN) &&
+                  number <= static_cast<double>(INT32_MAX)))
+                return std::nullopt;
+            return static_cast<std::int32_t>(number);
+        },
+        value);
+}
+
 std::int32_t StoredDefault(const RenderParameter& parameter)
 {
     return std::visit(
-        [](auto field) -> std::int32_t {
-            const auto value = kDefaults.*field;
-            if constexpr (std::is_same_v<decltype(value), const double>)
-                return static_cast<std::int32_t>(std::trunc(value * 100.0));
-            else
-                return static_cast<std::int32_t>(value);
+        [&parameter](auto field) {
+            return StoredForm(parameter, ParameterValue(kDefaults.*field)).value_or(0);
         },
         parameter.field);
 }

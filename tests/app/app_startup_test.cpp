@@ -4,9 +4,12 @@
 
 #include "app/ModelPrefetch.h"
 #include "app/Resource.h"
+#include "platform/ProfileStore.h"
 #include "stl/zuReadSTL.h"
 
 #include <wx/stdpaths.h>
+
+#include "StandardError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -131,6 +134,30 @@ TEST_F(Startup, PlacementPaneLayoutAndRecentFilesComeBackAtTheNextStart)
     ASSERT_EQ(manager->GetHistoryFilesCount(), 2u);
     EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(second));
     EXPECT_EQ(manager->GetHistoryFile(1), wxString::FromUTF8(first));
+}
+
+TEST_F(Startup, AReadOnlyStoreIsReadNotWrittenAndThatIsSaidOnce)
+{
+    const std::string store = dir.File("store.conf");
+    ASSERT_TRUE(ProfileStore().WriteProfileInt("ETC", "ANGLE", 30));
+    std::filesystem::permissions(store, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    const std::string before = ReadWhole(store);
+    const std::string printed = StandardErrorOf(dir.File("stderr.txt"), [this] {
+        ASSERT_TRUE(Start());
+        // Changes that would be stored: the window, the pane's values, the recent files.
+        frame->SetClientSize(640, 480);
+        ASSERT_TRUE(
+            manager->OpenDocumentFile(wxString::FromUTF8(ExamplePath("sphere_binary.stl"))));
+        Stop();
+    });
+    EXPECT_EQ(ReadWhole(store), before);
+    const std::string warning = "triglance: warning: cannot write " + store +
+                                ": the file is read-only; settings changed now are not kept\n";
+    const size_t first = printed.find(warning);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("read-only", first + warning.size()), std::string::npos) << printed;
 }
 
 TEST_F(Startup, ThePaneIsDockedOnTheLeftAtFirstStart)

@@ -4,13 +4,13 @@
 #include "app/DocumentOpen.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
-#include "settings/PropertyLayout.h"
-#include "settings/RenderSettings.h"
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 #include "app/pane/CPropertiesToolBar.h"
 #include "app/pane/CPropertyGridColorProperty.h"
 #include "app/pane/CPropertyGridListProperty.h"
 #include "app/pane/FindActiveDocument.h"
+#include "settings/PropertyLayout.h"
+#include "settings/RenderSettings.h"
 
 #include <wx/docview.h>
 #include <wx/fontenum.h>
@@ -57,19 +57,19 @@ wxPGProperty* CreateProperty(const PropertyEntry& entry, const RenderSettings& s
 {
     const wxString label = U(PropertyLabel(entry));
     const wxString name = U(GetRenderParameter(entry.parameter).key);
-    const std::string text = InitialPropertyText(entry.data, settings);
+    const std::string text = InitialPropertyText(entry.parameter, settings);
     wxPGProperty* property = nullptr;
     switch (entry.editor) {
     case PropertyEditor::list: {
         auto* list = new CPropertyGridListProperty(label, name, U(text));
-        for (const std::string& option : PropertyOptions(entry.data))
+        for (const std::string& option : PropertyOptions(entry.parameter))
             list->AddOption(U(option));
         property = list;
         break;
     }
     case PropertyEditor::color:
         property = new CPropertyGridColorProperty(
-            label, name, ToColour(InitialPropertyColor(entry.data, settings)));
+            label, name, ToColour(InitialPropertyColor(entry.parameter, settings)));
         break;
     case PropertyEditor::boolean:
         property = new wxBoolProperty(label, name, text == kTrueText);
@@ -118,38 +118,39 @@ void CPropertiesWnd::BuildPropertyTree()
         wxPGProperty* category = m_propGrid->Append(new wxPropertyCategory(U(group.name)));
         for (const PropertyEntry& entry : group.properties) {
             wxPGProperty* property = CreateProperty(entry, settings);
-            m_propGrid->AddProperty(category, property, entry.data);
-            if (!InitiallyEnabled(entry.data, settings))
+            m_propGrid->AddProperty(category, property, entry.parameter);
+            if (!InitiallyEnabled(entry.parameter, settings))
                 m_propGrid->EnableProperty(property, false);
-            *PropertyMember(entry.data) = property;
+            *PropertyMember(entry.parameter) = property;
         }
     }
 }
 
-wxPGProperty** CPropertiesWnd::PropertyMember(int data)
+wxPGProperty** CPropertiesWnd::PropertyMember(ParameterId parameter)
 {
-    switch (data) {
-    case PROP_AXIS:
+    switch (parameter) {
+    case ParameterId::axis:
         return &m_pAxisProp;
-    case PROP_ANGLE:
+    case ParameterId::angle:
         return &m_pAngleProp;
-    case PROP_SCALE:
+    case ParameterId::scale:
         return &m_pScaleProp;
-    case PROP_MATERIAL:
+    case ParameterId::material:
         return &m_pMaterialProp;
-    case PROP_COLOR:
+    case ParameterId::modelColor:
         return &m_pColorProp;
-    case PROP_TRANSP:
+    case ParameterId::transparency:
         return &m_pTranspProp;
-    case PROP_BACK:
+    case ParameterId::backColor:
         return &m_pBackProp;
-    case PROP_GRAD:
+    case ParameterId::gradient:
         return &m_pGradProp;
-    case PROP_BACK2:
+    case ParameterId::backColor2:
         return &m_pBack2Prop;
-    default:
-        return &m_pFloorProp;
+    case ParameterId::floor:
+        break;
     }
+    return &m_pFloorProp;
 }
 
 void CPropertiesWnd::AdjustLayout()

@@ -456,3 +456,88 @@ TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
     EXPECT_NE(store.find("BACK=255\n"), std::string::npos) << store;
     EXPECT_NE(store.find("FLOOR=0\n"), std::string::npos) << store;
 }
+
+namespace
+{
+
+// A light window manager on the test's display ($DISPLAY) for as long as the object lives.
+class WindowManager
+{
+  public:
+    WindowManager()
+    {
+        pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~WindowManager()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Whether it has taken the screen: it names its own window on the root window.
+    bool WaitUntilRunning()
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+  private:
+    pid_t pid = -1;
+};
+
+// A value of the store's [Workspace] section as written; empty when there is none.
+std::string WorkspaceValue(const std::string& store, const std::string& entry)
+{
+    const size_t section = store.find("[Workspace]");
+    const size_t at =
+        section == std::string::npos ? section : store.find("\n" + entry + "=", section);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + entry.size() + 2;
+    return store.substr(start, store.find('\n', start) - start);
+}
+
+} // namespace
+
+// The frame's decorations come on top of the client area: the window must not grow by them
+// from one start to the next.
+TEST_F(RealViewer, UnderAWindowManagerTheWindowKeepsItsSizeFromStartToStart)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.WaitUntilRunning()) << "openbox did not start";
+    std::vector<std::string> sizes;
+    for (int start = 0; start < 3; ++start) {
+        Launch({});
+        const std::string window = WaitForWindow("\xE7\x84\xA1\xE9\xA1\x8C - Triglance"); // 無題
+        ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+        // Framed once the manager has said how wide the frame's edges are.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (Output("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null").find(" = ") ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(CloseAndWait(window), 0);
+        const std::string store = Output("cat " + Quote(dir.File("store.conf")));
+        sizes.push_back(WorkspaceValue(store, "Width") + "x" + WorkspaceValue(store, "Height"));
+    }
+    EXPECT_NE(sizes[0], "x");
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], sizes[0]);
+}
