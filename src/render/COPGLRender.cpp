@@ -1,6 +1,10 @@
 #include "render/COPGLRender.h"
 
 #include "render/ShadowPictureWorker.h"
+#include "scene/COPGLLine.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <GL/gl.h>
 
@@ -18,10 +22,69 @@ COPGLRender::~COPGLRender()
         hWnd->ReleaseDrawable(hDC);
     faceList.RemoveAll();
     lineList.RemoveAll();
+    coarseFaceList.RemoveAll();
     viewInfo.Reset();
     windowInfo.Reset();
     hWnd = nullptr;
     hDC = nullptr;
+}
+
+void COPGLRender::SetCoarseModel(std::shared_ptr<const zuMesh> mesh)
+{
+    FinishShadowWork();
+    coarseFaceList.RemoveAll();
+    const COPGLFace* model = nullptr;
+    for (int i = 0; i < faceList.count && model == nullptr; ++i)
+        if (faceList.elements[i] != nullptr &&
+            faceList.elements[i]->GetElementType() == OPGL_TYPE_FACE)
+            model = static_cast<const COPGLFace*>(faceList.elements[i]);
+    if (!mesh || model == nullptr)
+        return;
+    auto face = std::make_unique<COPGLFace>();
+    face->color = model->color;
+    face->materialCode = model->materialCode;
+    face->mesh = std::move(mesh);
+    coarseFaceList.AddFace(std::move(face));
+}
+
+std::unique_ptr<COPGLRender> COPGLRender::CloneScene() const
+{
+    auto clone = std::make_unique<COPGLRender>();
+    clone->CopySceneFrom(*this);
+    return clone;
+}
+
+void COPGLRender::CopySceneFrom(const COPGLRender& other)
+{
+    FinishShadowWork();
+    faceList.RemoveAll();
+    lineList.RemoveAll();
+    coarseFaceList.RemoveAll();
+    const auto copyList = [](const COPGLElementList& from, COPGLElementList& to) {
+        for (int i = 0; i < from.count; ++i) {
+            const COPGLElement* element = from.elements[i];
+            if (element == nullptr)
+                continue;
+            if (element->GetElementType() == OPGL_TYPE_FACE)
+                to.AddFaces(1, static_cast<const COPGLFace*>(element));
+            else if (const auto* line = dynamic_cast<const COPGLLine*>(element))
+                to.AddElement(std::make_unique<COPGLLine>(*line));
+        }
+    };
+    copyList(other.faceList, faceList);
+    copyList(other.lineList, lineList);
+    copyList(other.coarseFaceList, coarseFaceList);
+    drawCoarse = other.drawCoarse;
+    viewInfo = other.viewInfo;
+    windowInfo = other.windowInfo;
+    floorAxis = other.floorAxis;
+    floorOn = other.floorOn;
+    std::copy(std::begin(other.lightPosition), std::end(other.lightPosition), lightPosition);
+    std::copy(std::begin(other.backgroundTop), std::end(other.backgroundTop), backgroundTop);
+    std::copy(std::begin(other.backgroundBottom), std::end(other.backgroundBottom),
+              backgroundBottom);
+    drawState.batched = other.drawState.batched;
+    drawState.images = other.drawState.images;
 }
 
 bool COPGLRender::CreateContext(GLWindowPort* window)

@@ -92,6 +92,30 @@ class COPGLRender : public CObject
 
     COPGLElementList faceList;
     COPGLElementList lineList;
+    // Coarse copies of the faces, drawn in their place while drawCoarse is set (for the pictures
+    // of a big model turning); the camera's fit and the floor always follow faceList.
+    COPGLElementList coarseFaceList;
+    bool drawCoarse = false;
+    // The faces frames draw now.
+    COPGLElementList& DrawnFaces()
+    {
+        return drawCoarse && coarseFaceList.count > 0 ? coarseFaceList : faceList;
+    }
+    const COPGLElementList& DrawnFaces() const
+    {
+        return drawCoarse && coarseFaceList.count > 0 ? coarseFaceList : faceList;
+    }
+    // Replaces the coarse faces by one face drawing mesh with the colour and material of the
+    // first face (none: no coarse faces).
+    void SetCoarseModel(std::shared_ptr<const zuMesh> mesh);
+
+    // A renderer with this one's scene (faces sharing their meshes), camera, window and floor
+    // state, light, background and drawing state, but without a window or context: the same
+    // frame drawn offscreen elsewhere, on another thread if need be. Throws std::bad_alloc.
+    std::unique_ptr<COPGLRender> CloneScene() const;
+    // Puts other's scene, camera, window and floor state, light, background and drawing state in
+    // place of this one's (this renderer keeps its window, context and shadow worker).
+    void CopySceneFrom(const COPGLRender& other);
     COPGLViewInfo viewInfo;
     COPGLWindowInfo windowInfo;
     GLWindowPort* hWnd = nullptr; // not owned

@@ -104,7 +104,7 @@ std::unique_ptr<COPGLImageData> COPGLRender::RenderReflection()
     glEnable(GL_DEPTH_TEST);
 
     std::vector<COPGLFace*> transparent;
-    bool ordered = DrawOpaqueFaces(drawState, faceList, transparent);
+    bool ordered = DrawOpaqueFaces(drawState, DrawnFaces(), transparent);
     ordered = DrawTransparentFaces(drawState, transparent, a) && ordered;
 
     glFrontFace(GL_CCW);
@@ -156,8 +156,9 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
 void COPGLRender::CollectCasters(ShadowJob& job) const
 {
     job.casters.clear();
-    for (int i = 0; i < faceList.count; ++i) {
-        COPGLElement* element = faceList.elements[i];
+    const COPGLElementList& faces = DrawnFaces();
+    for (int i = 0; i < faces.count; ++i) {
+        COPGLElement* element = faces.elements[i];
         if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
             job.casters.push_back(static_cast<const COPGLFace*>(element));
     }

@@ -141,7 +141,7 @@ void COPGLRender::RenderFrame()
     glEnable(GL_LIGHTING);
     glLoadMatrixd(m);
     std::vector<COPGLFace*> transparent;
-    bool ordered = DrawOpaqueFaces(drawState, faceList, transparent);
+    bool ordered = DrawOpaqueFaces(drawState, DrawnFaces(), transparent);
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);

@@ -71,12 +71,17 @@ void COPGLElementList::AddFaces(int n, const COPGLFace* faces)
 
 void COPGLElementList::AddFace(std::unique_ptr<COPGLFace> face)
 {
-    if (!face)
+    AddElement(std::move(face));
+}
+
+void COPGLElementList::AddElement(std::unique_ptr<COPGLElement> element)
+{
+    if (!element)
         return;
     auto** grown = new COPGLElement*[static_cast<std::size_t>(count) + 1];
     for (int i = 0; i < count; ++i)
         grown[i] = elements[i];
-    grown[count] = face.release();
+    grown[count] = element.release();
     delete[] elements;
     elements = grown;
     ++count;

@@ -23,6 +23,8 @@ class COPGLElementList : public CObject
     // Appends face itself, no copy; the list owns it from here. A null face
     // adds nothing.
     void AddFace(std::unique_ptr<COPGLFace> face);
+    // The same for any element (a line).
+    void AddElement(std::unique_ptr<COPGLElement> element);
     void RemoveAll();
 
     // The box around every point of every face and line; false, leaving
