@@ -8,6 +8,7 @@
 #include "app/stream/ViewStream.h"
 #include "app/stream/ViewStreamServer.h"
 #include "app/stream/WxStreamFdWatch.h"
+#include "platform/sys/Failure.h"
 #include "render/COPGLRender.h"
 
 #include <wx/docview.h>
@@ -45,8 +46,10 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnChangeFilename() override;
 
     // Rebuilds the scene from reader with the stored parameters; the fit waits for OnDraw.
-    // face, when given, is the reader's mesh built already (BuildModelFace).
-    void BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face = nullptr);
+    // face, when given, is the reader's mesh built already (BuildModelFace). False, with an
+    // empty scene and the reason in *failure, when there is no memory for the mesh.
+    bool BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face = nullptr,
+                    Failure* failure = nullptr);
 
     // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
     // image, or nullptr).

@@ -1,11 +1,10 @@
 #include "app/ModelLoadProgress.h"
 
 #include "app/AppStrings.h"
-#include "app/ModelPrefetch.h"
+#include "app/CMainFrame.h"
 #include "app/UiPrompts.h"
-#include "scene/COPGLFace.h"
-#include "stl/zuReadSTL.h"
 
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 
 #include <algorithm>
@@ -45,26 +44,53 @@ int Position(int stage, double done)
 
 } // namespace
 
-CModelLoadProgress::CModelLoadProgress(wxWindow* parent) : m_pParent(parent) {}
+CModelLoadProgress::CModelLoadProgress(wxWindow* parent)
+    : m_pParent(parent), m_pFrame(dynamic_cast<CMainFrame*>(parent))
+{
+}
 
-CModelLoadProgress::~CModelLoadProgress() = default;
+CModelLoadProgress::~CModelLoadProgress()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral(nullptr);
+    // The frame is enabled again with the dialog gone; then it may close.
+    m_pDialog.reset();
+    if (m_bCloseAsked && m_pFrame != nullptr) {
+        CMainFrame* frame = m_pFrame;
+        frame->CallAfter([frame] { frame->Close(); });
+    }
+}
 
-std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened,
-                                                    std::unique_ptr<COPGLFace>* face)
+ModelPrefetch::Model CModelLoadProgress::Read(const std::string& path)
 {
     if (!ModelPrefetch::Pending(path))
         ModelPrefetch::Start(path);
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
     while (!ModelPrefetch::WaitFor(kPoll)) {
-        if (!m_pDialog && std::chrono::steady_clock::now() < showAt)
-            continue;
+        if (!m_pDialog && std::chrono::steady_clock::now() < showAt) {
+            Repaint();
+            if (!m_bCloseAsked)
+                continue;
+        }
         const ModelPrefetch::Status status = ModelPrefetch::Progress();
-        if (!Update(status.stage, status.done)) {
+        if (m_bCloseAsked || !Update(status.stage, status.done)) {
             ModelPrefetch::Cancel();
-            return nullptr;
+            return {};
         }
     }
-    return ModelPrefetch::Take(path, opened, face);
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral(nullptr);
+    return ModelPrefetch::Take(path);
+}
+
+void CModelLoadProgress::Repaint()
+{
+    // Only what repaints and lays out: no input, no queued calls, nothing that could start
+    // another command inside this one.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 bool CModelLoadProgress::Update(int stage, double done)

@@ -30,11 +30,7 @@ struct Shared {
     }
 };
 
-struct Prefetched {
-    std::unique_ptr<zuReadSTL> reader;
-    std::unique_ptr<COPGLFace> face;
-    bool opened = false;
-};
+using Prefetched = ModelPrefetch::Model;
 
 std::string g_prefetchPath;
 std::future<Prefetched> g_prefetch;
@@ -72,7 +68,8 @@ void Start(const std::string& path)
         Prefetched result;
         result.reader = std::make_unique<zuReadSTL>();
         result.reader->SetProgress(&Shared::Callback, shared.get());
-        result.opened = LoadModelLikeDocument(path.c_str(), *result.reader, nullptr);
+        result.loaded =
+            LoadModelLikeDocument(path.c_str(), *result.reader, &result.failure, &result.note);
         result.reader->SetProgress(nullptr, nullptr);
         if (result.reader->facetCount > 0 && !shared->cancel) {
             shared->stage = 2;
@@ -115,18 +112,14 @@ void Cancel()
     g_shared.reset();
 }
 
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
-                                std::unique_ptr<COPGLFace>* face)
+Model Take(const std::string& path)
 {
     if (!Pending(path))
-        return nullptr;
-    Prefetched result = g_prefetch.get();
+        return {};
+    Model result = g_prefetch.get();
     g_prefetchPath.clear();
     g_shared.reset();
-    *opened = result.opened;
-    if (face != nullptr)
-        *face = std::move(result.face);
-    return std::move(result.reader);
+    return result;
 }
 
 void Discard()

@@ -25,9 +25,9 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
                       int height, const std::string& output, PictureFormat format)
 {
     auto reader = std::make_unique<zuReadSTL>();
-    std::string error;
-    if (!LoadModelLikeDocument(input.c_str(), *reader, &error))
-        return ReportFailure(ModelReadFailure(input, error), 2);
+    Failure failure;
+    if (!LoadModelLikeDocument(input.c_str(), *reader, &failure))
+        return ReportFailure(failure, 2);
     if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
         std::fprintf(stderr, "triglance: %s: the model has no facets\n", input.c_str());
         return 1;
@@ -40,7 +40,6 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
 
     auto render = std::make_unique<COPGLRender>();
     SceneViewState view;
-    Failure failure;
     if (!BuildSceneFromModel(*render, *reader, settings, view, &failure)) {
         failure.subject = input;
         return ReportFailure(failure, 2);
