@@ -3,14 +3,12 @@
 // its message.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "ChildProcess.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 namespace
@@ -23,12 +21,6 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class CommandLine : public ::testing::Test
 {
   protected:
@@ -39,16 +31,20 @@ class CommandLine : public ::testing::Test
                       dir.File("-cube.stl"));
     }
 
-    // Runs the program in the scratch folder without a display; arguments are shell words.
-    Outcome Run(const std::string& arguments)
+    // Runs the program in the scratch folder, without a display.
+    Outcome Run(const std::vector<std::string>& arguments)
     {
-        const std::string command = "cd '" + dir.path + "' && DISPLAY= '" + TRIGLANCE_BINARY +
-                                    "' " + arguments + " >out.txt 2>err.txt";
+        std::vector<std::string> argv = {TRIGLANCE_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const fs::path previous = fs::current_path();
+        fs::current_path(dir.path);
+        const ChildOutcome child = RunProgram(argv, {"DISPLAY="}, dir.File("out.txt"),
+                                              dir.File("err.txt"), std::chrono::seconds(60));
+        fs::current_path(previous);
         Outcome outcome;
-        const int raw = std::system(command.c_str());
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = Slurp(dir.File("out.txt"));
-        outcome.err = Slurp(dir.File("err.txt"));
+        outcome.status = child.exited ? child.status : -1;
+        outcome.out = ReadFileText(dir.File("out.txt"));
+        outcome.err = ReadFileText(dir.File("err.txt"));
         return outcome;
     }
 
@@ -57,34 +53,35 @@ class CommandLine : public ::testing::Test
 
 TEST_F(CommandLine, AfterTwoDashesANameMayBeginWithADash)
 {
-    const Outcome info = Run("--info -- -cube.stl");
+    const Outcome info = Run({"--info", "--", "-cube.stl"});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("facets: "), std::string::npos) << info.out;
 
-    const Outcome output = Run("--output cube.png --size 64x48 -- -cube.stl");
+    const Outcome output = Run({"--output", "cube.png", "--size", "64x48", "--", "-cube.stl"});
     EXPECT_EQ(output.status, 0) << output.err;
     EXPECT_TRUE(fs::exists(dir.File("cube.png")));
 
     // The viewer takes the name as its file: without a display it says so (exit 3), where a
     // name it did not understand ends it at once with 2.
-    const Outcome viewer = Run("-- -cube.stl");
+    const Outcome viewer = Run({"--", "-cube.stl"});
     EXPECT_EQ(viewer.status, 3) << viewer.err;
 }
 
 TEST_F(CommandLine, WhatIsNotUnderstoodIsNamed)
 {
     struct Case {
-        const char* arguments;
+        std::vector<std::string> arguments;
         const char* named;
     };
     for (const Case& c :
-         {Case{"-cube.stl", "'-cube.stl'"}, Case{"--colour red", "'--colour'"},
-          Case{"a.stl b.stl", "'b.stl'"}, Case{"--list-views now", "'now'"},
-          Case{"--info a.stl b.stl", "'b.stl'"}, Case{"--register again", "'again'"}}) {
+         {Case{{"-cube.stl"}, "'-cube.stl'"}, Case{{"--colour", "red"}, "'--colour'"},
+          Case{{"a.stl", "b.stl"}, "'b.stl'"}, Case{{"--list-views", "now"}, "'now'"},
+          Case{{"--info", "a.stl", "b.stl"}, "'b.stl'"},
+          Case{{"--register", "again"}, "'again'"}}) {
         const Outcome o = Run(c.arguments);
-        EXPECT_EQ(o.status, 2) << c.arguments;
-        EXPECT_NE(o.err.find(c.named), std::string::npos) << c.arguments << ": " << o.err;
-        EXPECT_EQ(o.out, "") << c.arguments;
+        EXPECT_EQ(o.status, 2) << c.named;
+        EXPECT_NE(o.err.find(c.named), std::string::npos) << c.named << ": " << o.err;
+        EXPECT_EQ(o.out, "") << c.named;
     }
 }
 
