@@ -69,6 +69,9 @@ bool CTRIGLANCEDoc::OnNewDocument()
 bool CTRIGLANCEDoc::OnOpenDocument(const wxString& path)
 {
     m_bFileUnreadable = false;
+    // Not inside a load that repaints the window meanwhile (a drop on it, say).
+    if (m_bLoading)
+        return false;
     const Load load = LoadIntoView(path, false);
     switch (load.outcome) {
     case Load::Outcome::shown:
