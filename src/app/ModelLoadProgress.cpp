@@ -4,7 +4,6 @@
 #include "app/CMainFrame.h"
 #include "app/UiPrompts.h"
 
-#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 
 #include <algorithm>
@@ -69,11 +68,10 @@ ModelPrefetch::Model CModelLoadProgress::Read(const std::string& path)
         m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
     while (!ModelPrefetch::WaitFor(kPoll)) {
-        if (!m_pDialog && std::chrono::steady_clock::now() < showAt) {
-            Repaint();
-            if (!m_bCloseAsked)
-                continue;
-        }
+        // No events are taken before the dialog shows: a short load leaves the person's
+        // clicks and keys as they came.
+        if (!m_pDialog && std::chrono::steady_clock::now() < showAt)
+            continue;
         const ModelPrefetch::Status status = ModelPrefetch::Progress();
         if (m_bCloseAsked || !Update(status.stage, status.done)) {
             ModelPrefetch::Cancel();
@@ -83,14 +81,6 @@ ModelPrefetch::Model CModelLoadProgress::Read(const std::string& path)
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral(nullptr);
     return ModelPrefetch::Take(path);
-}
-
-void CModelLoadProgress::Repaint()
-{
-    // Only what repaints and lays out: no input, no queued calls, nothing that could start
-    // another command inside this one.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 bool CModelLoadProgress::Update(int stage, double done)

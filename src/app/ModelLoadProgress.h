@@ -1,8 +1,8 @@
 // The progress of one open or reload: the read, the weld and the scene's mesh are made on
 // ModelPrefetch's worker while the interface thread waits here; once that takes longer than
-// half a second a dialog shows the stage (read, weld, scene) and offers to cancel. Meanwhile the
-// window is repainted (never the leftovers of what covered it), and a close asked of the main
-// frame cancels the load and closes the frame once the load has given up.
+// half a second a dialog shows the stage (read, weld, scene) and offers to cancel. While it
+// shows, the window repaints (never keeping the leftovers of what covered it), and a close asked
+// of the main frame cancels the load and closes the frame once the load has given up.
 #pragma once
 
 #include "app/ModelPrefetch.h"
@@ -34,8 +34,6 @@ class CModelLoadProgress
   private:
     // Shows or updates the dialog; false once cancel was pressed.
     bool Update(int stage, double done);
-    // Lets the window repaint while no dialog shows yet.
-    void Repaint();
 
     wxWindow* m_pParent;
     CMainFrame* m_pFrame;
