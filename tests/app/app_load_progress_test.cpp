@@ -112,10 +112,12 @@ TEST_F(LoadProgress, CancelInTheMiddleLeavesEverythingAsItWas)
         EXPECT_TRUE(prompts.messages.empty());
         ASSERT_EQ(view->m_render.faceList.count, 1);
         EXPECT_EQ(view->m_render.faceList.elements[0]->tag, kMarker) << "the same scene";
-        PumpPending();
+        // The window repaints once the dialog over it has gone.
         int w = 0;
         int h = 0;
-        EXPECT_EQ(WindowPixels(*view->GetCanvas(), &w, &h), shown) << "the same picture";
+        EXPECT_TRUE(PumpUntil([&] { return WindowPixels(*view->GetCanvas(), &w, &h) == shown; },
+                              std::chrono::seconds(5)))
+            << "the same picture";
     }
 }
 
