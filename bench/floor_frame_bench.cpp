@@ -38,8 +38,7 @@ struct Scene {
     Scene() : window(800, 600)
     {
         zuReadSTL reader;
-        std::string error;
-        loaded = LoadModelLikeDocument(ModelPath(), reader, &error) && reader.facetCount > 0;
+        loaded = LoadModelLikeDocument(ModelPath(), reader, nullptr) && reader.facetCount > 0;
         facets = reader.facetCount;
         render.CreateContext(&window);
         render.windowInfo.viewportWidth = 800;

@@ -1,5 +1,6 @@
 #include "app/AppStrings.h"
 
+#include "app/FilePathText.h"
 #include "app/Resource.h"
 
 #include <string_view>
@@ -179,14 +180,40 @@ wxString OtherColours()
     return U("その他...");
 }
 
+namespace
+{
+
+// The file, what went wrong with it, and the reason in the system's (or the reader's) words.
+wxString FileMessage(const wxString& path, std::string_view what, const wxString& reason)
+{
+    return FilePathText::ForMessage(path) + "\n" + U(what) + "\n" + reason;
+}
+
+} // namespace
+
 wxString BmpOutputFailed()
 {
     return U("BMPファイル出力に失敗しました。");
 }
 
+wxString BmpOutputFailed(const wxString& path, const wxString& reason)
+{
+    return BmpOutputFailed() + "\n" + FilePathText::ForMessage(path) + "\n" + reason;
+}
+
 wxString CannotOpenFile(const wxString& path, const wxString& reason)
 {
-    return path + "\n" + U("このファイルを開けません。") + "\n" + reason;
+    return FileMessage(path, "このファイルを開けません。", reason);
+}
+
+wxString CannotShowFile(const wxString& path, const wxString& reason)
+{
+    return FileMessage(path, "このファイルは表示できません。", reason);
+}
+
+wxString FileReadInPart(const wxString& path, const wxString& reason)
+{
+    return FileMessage(path, "このファイルはヘッダーの面の数と合いません。", reason);
 }
 
 namespace

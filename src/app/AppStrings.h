@@ -47,8 +47,14 @@ wxString FixedKeyNotRemovable(const wxString& key);
 wxString PrintPreviewTitle();
 
 wxString BmpOutputFailed();
-// "FILE" cannot be opened, with the system's reason.
+// The same first line, then the file and the writer's reason.
+wxString BmpOutputFailed(const wxString& path, const wxString& reason);
+// The messages about a file name it (shortened when long), say what went wrong and give the
+// reason: it cannot be opened or read; it holds nothing to show ("no facets"); it was shown
+// although its records disagree with its header.
 wxString CannotOpenFile(const wxString& path, const wxString& reason);
+wxString CannotShowFile(const wxString& path, const wxString& reason);
+wxString FileReadInPart(const wxString& path, const wxString& reason);
 
 // The status prompt of a command (the part before its tooltip), empty when it has none.
 wxString Prompt(int commandId);

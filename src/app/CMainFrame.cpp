@@ -4,6 +4,7 @@
 #include "app/AppStrings.h"
 #include "app/CCustomizeDlg.h"
 #include "app/CTRIGLANCEDocManager.h"
+#include "app/FilePathText.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "app/WindowPlacement.h"
@@ -26,7 +27,22 @@ constexpr int kPaneMinimum = 100;
 constexpr int kLeastShown = 50;
 constexpr double kDockShare = 0.5;
 
+// A GdkEvent begins with its type; 0 is GDK_DELETE, a window manager's close.
+constexpr int kGdkDelete = 0;
+
 } // namespace
+
+extern "C" {
+// GTK emits "event" for every event of a window before the event's own signal. The toolkit's
+// "delete-event" handler drops a close while the frame is disabled (a progress dialog is up),
+// so the close is seen here; the toolkit then goes on as usual.
+static int OnFrameToolkitEvent(GtkWidget*, const void* event, CMainFrame* frame)
+{
+    if (*static_cast<const int*>(event) == kGdkDelete)
+        frame->OnCloseWhileDisabled();
+    return 0;
+}
+}
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_CLOSE(CMainFrame::OnClose)
@@ -54,6 +70,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     ApplyKeyBindings();
     CreateDockingWindows();
     DragAcceptFiles(true);
+    GTKConnectWidget("event", reinterpret_cast<wxGTKCallback>(OnFrameToolkitEvent));
 }
 
 CMainFrame::~CMainFrame()
@@ -184,8 +201,19 @@ void CMainFrame::SaveWorkspace(const ProfileStore& store)
 
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
+    if (m_closeDeferral && event.CanVeto()) {
+        event.Veto();
+        m_closeDeferral();
+        return;
+    }
     SaveWorkspace(ProfileStore());
     event.Skip();
+}
+
+void CMainFrame::OnCloseWhileDisabled()
+{
+    if (m_closeDeferral && !IsEnabled())
+        m_closeDeferral();
 }
 
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
@@ -196,7 +224,7 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
     // Each file is opened in turn; the last one that opens stays on show.
     const wxString* files = event.GetFiles();
     for (int i = 0; i < event.GetNumberOfFiles(); ++i)
-        manager->OpenDocumentFile(files[i]);
+        manager->OpenDocumentFile(FilePathText::FromToolkit(files[i]));
 }
 
 void CMainFrame::OnAppExit(wxCommandEvent&)

@@ -11,6 +11,7 @@
 #include <wx/docview.h>
 
 #include <string>
+#include <functional>
 
 class ProfileStore;
 class WxGLCanvasPort;
@@ -38,6 +39,13 @@ class CMainFrame : public wxDocParentFrame
     // The document manager is going away: the frame must not use it any more.
     void DetachDocManager() { m_docManager = nullptr; }
 
+    // While handler is set (a load under way), a close asked of the frame calls it instead of
+    // closing, also while a progress dialog keeps the frame disabled (the toolkit itself drops
+    // the close of a disabled window then). Whoever set it closes the frame when done.
+    void SetCloseDeferral(std::function<void()> handler) { m_closeDeferral = std::move(handler); }
+    // A window manager's close arrived while the frame was disabled.
+    void OnCloseWhileDisabled();
+
     // Window placement, pane layout and the recent files, from and into the store.
     void RestoreWorkspace(const ProfileStore& store);
     void SaveWorkspace(const ProfileStore& store);
@@ -64,6 +72,7 @@ class CMainFrame : public wxDocParentFrame
     wxWindow* m_wndProperties = nullptr;
     WxGLCanvasPort* m_pViewWindow = nullptr;
     CKeyBindings m_keys;
+    std::function<void()> m_closeDeferral;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,12 +4,13 @@
 #include "app/CTRIGLANCEDocManager.h"
 #include "app/CTRIGLANCEView.h"
 #include "app/ClipboardImage.h"
+#include "app/FilePathText.h"
 #include "app/FolderNeighbours.h"
 #include "app/ModelLoadProgress.h"
+#include "app/ModelPrefetch.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "platform/ProfileStore.h"
-#include "platform/sys/RegularFile.h"
 #include "render/COPGLImageData.h"
 #include "render/PngWriter.h"
 #include "settings/RenderSettings.h"
@@ -24,7 +25,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEDoc, wxDocument);
 
@@ -61,31 +61,35 @@ bool CTRIGLANCEDoc::OnNewDocument()
         return false;
     // The scene on show stays until the next reload; the render commands go grey.
     m_strFilePath.clear();
+    m_strStepFrom.clear();
     m_fileWatch.Stop();
     return true;
 }
 
 bool CTRIGLANCEDoc::OnOpenDocument(const wxString& path)
 {
-    m_bOpenCancelled = false;
-    std::string reason;
-    const int descriptor = OpenRegularFileDescriptor(path.utf8_str(), &reason);
-    if (descriptor < 0) {
-        Prompts().ShowMessage(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr,
-                              AppStrings::CannotOpenFile(path, wxString::FromUTF8(reason)),
-                              AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
+    m_bFileUnreadable = false;
+    // Not inside a load that repaints the window meanwhile (a drop on it, say).
+    if (m_bLoading)
         return false;
-    }
-    ::close(descriptor);
-    const wxString previous = m_strFilePath;
-    m_strFilePath = path;
-    if (!ReloadModel(false)) {
+    const Load load = LoadIntoView(path, false);
+    switch (load.outcome) {
+    case Load::Outcome::shown:
+        break;
+    case Load::Outcome::cancelled:
         // A cancelled load leaves everything as it was, and says nothing.
-        m_strFilePath = previous;
-        m_bOpenCancelled = true;
+        return false;
+    default:
+        m_bFileUnreadable = load.outcome == Load::Outcome::unreadable;
+        Tell(path, load);
         return false;
     }
+    m_strFilePath = path;
+    m_strStepFrom = path;
     FollowFile();
+    // Once per open, after the model is on show: reloads do not say it again.
+    if (!load.note.empty())
+        Tell(path, load);
     return true;
 }
 
@@ -98,36 +102,47 @@ CTRIGLANCEView* CTRIGLANCEDoc::GetRenderView() const
     return nullptr;
 }
 
-bool CTRIGLANCEDoc::ReloadModel(bool keepRotation)
+CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadIntoView(const wxString& path, bool keepRotation)
 {
-    const wxString path = m_strFilePath;
-    if (path.empty() || m_bLoading)
-        return true;
+    Load load;
     CTRIGLANCEView* view = GetRenderView();
     if (view == nullptr)
-        return true;
+        return load;
+    const std::string bytes = FilePathText::ToBytes(path);
+    // Taken before the read: a change while it reads is read again afterwards.
+    const CModelFileWatch::Look look = CModelFileWatch::LookAt(bytes);
     m_bLoading = true;
-    if (path == m_fileWatch.Path())
-        m_fileWatch.MarkShown();
     CModelLoadProgress progress(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
     {
-        bool opened = false;
-        std::shared_ptr<const zuMesh> mesh;
         // The model named on the command line may have been read while the window was made.
-        std::unique_ptr<zuReadSTL> reader = progress.Read(path.utf8_string(), &opened, &mesh);
+        ModelPrefetch::Model model = progress.Read(bytes);
         m_bLoading = false;
-        if (!reader)
-            return false;
-        // A file that will not open any more (deleted since) shows an empty scene.
-        if (opened && (!mesh || mesh->FacetCount() == 0))
-            return true;
+        if (!model.reader) {
+            load.outcome = Load::Outcome::cancelled;
+            return load;
+        }
+        // The model on show stays when the file gives nothing to show instead.
+        if (!model.loaded) {
+            load.outcome = Load::Outcome::unreadable;
+            load.failure = std::move(model.failure);
+            return load;
+        }
+        if (!model.mesh || model.mesh->FacetCount() == 0) {
+            load.outcome = Load::Outcome::noFacets;
+            Fail(&load.failure, "show", bytes, "no facets");
+            return load;
+        }
+        load.note = std::move(model.note);
         double rotation[9];
         std::copy(std::begin(view->m_render.viewInfo.rotation),
                   std::end(view->m_render.viewInfo.rotation), rotation);
-        view->BuildScene(std::move(mesh));
-        if (keepRotation)
+        if (!view->BuildScene(std::move(model.mesh), &load.failure))
+            load.outcome = Load::Outcome::noScene;
+        else if (keepRotation)
             std::copy(std::begin(rotation), std::end(rotation), view->m_render.viewInfo.rotation);
     }
+    if (load.outcome == Load::Outcome::shown)
+        m_fileWatch.MarkShown(path, look);
     // The reader is gone before the first frame: the frame's own arrays need the room.
     // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
     // drawn once for all of them.
@@ -135,6 +150,38 @@ bool CTRIGLANCEDoc::ReloadModel(bool keepRotation)
         view->OnDraw(nullptr);
     else
         view->RequestFrame();
+    return load;
+}
+
+void CTRIGLANCEDoc::Tell(const wxString& path, const Load& load)
+{
+    const wxString reason = wxString::FromUTF8(load.failure.reason);
+    wxString message;
+    switch (load.outcome) {
+    case Load::Outcome::unreadable:
+        message = AppStrings::CannotOpenFile(path, reason);
+        break;
+    case Load::Outcome::noFacets:
+    case Load::Outcome::noScene:
+        message = AppStrings::CannotShowFile(path, reason);
+        break;
+    default:
+        message = AppStrings::FileReadInPart(path, wxString::FromUTF8(load.note));
+        break;
+    }
+    Prompts().ShowMessage(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr, message,
+                          AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
+}
+
+bool CTRIGLANCEDoc::ReloadModel(bool keepRotation, bool quiet)
+{
+    if (m_strFilePath.empty() || m_bLoading)
+        return true;
+    const Load load = LoadIntoView(m_strFilePath, keepRotation);
+    if (load.outcome == Load::Outcome::cancelled)
+        return false;
+    if (load.outcome != Load::Outcome::shown && !quiet)
+        Tell(m_strFilePath, load);
     return true;
 }
 
@@ -161,23 +208,22 @@ void CTRIGLANCEDoc::OnBmpOutput(wxCommandEvent&)
     if (chosen.empty())
         return;
     wxBusyCursor wait;
-    const auto fail = [parent] {
-        Prompts().ShowMessage(parent, AppStrings::BmpOutputFailed(), AppStrings::AppTitle(),
-                              wxOK | wxICON_EXCLAMATION);
-    };
-    CTRIGLANCEView* view = GetRenderView();
-    if (view == nullptr) {
-        fail();
-        return;
-    }
     // With all files offered, the name's extension decides.
     const bool png = type == 1 || (type != 0 && chosen.Lower().EndsWith(".png"));
+    CTRIGLANCEView* view = GetRenderView();
     // Only the BMP layout needs the width cut to a multiple of 4.
-    const std::unique_ptr<COPGLImageData> image = view->CaptureImage(png);
-    const bool written = image && (png ? WritePngFile(chosen.utf8_str(), *image)
-                                       : image->SaveBmp(chosen.utf8_str()));
-    if (!written)
-        fail();
+    const std::unique_ptr<COPGLImageData> image =
+        view != nullptr ? view->CaptureImage(png) : nullptr;
+    const std::string target = FilePathText::ToBytes(chosen);
+    Failure failure;
+    if (!image)
+        Fail(&failure, "write", target, "the view gave no picture");
+    else if (png ? WritePngFile(target.c_str(), *image, &failure)
+                 : image->SaveBmp(target.c_str(), &failure))
+        return;
+    Prompts().ShowMessage(parent,
+                          AppStrings::BmpOutputFailed(chosen, wxString::FromUTF8(failure.reason)),
+                          AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
 }
 
 void CTRIGLANCEDoc::OnEditCopy(wxCommandEvent&)
@@ -219,6 +265,7 @@ void CTRIGLANCEDoc::OnAutoReload(wxCommandEvent&)
 {
     ProfileStore().WriteProfileInt(SETTINGS_SECTION_ETC, kAutoReloadEntry,
                                    IsAutoReloadOn() ? 0 : 1);
+    // Switched on, the file is looked at once: it may have changed while it was off.
     FollowFile();
 }
 
@@ -244,7 +291,8 @@ bool CTRIGLANCEDoc::OnFileChangedOnDisk()
         return true;
     if (m_bLoading || !CanRender())
         return false;
-    ReloadModel(true);
+    // A file caught between two writes (empty, or gone for good) waits quietly for the next.
+    ReloadModel(true, true);
     return true;
 }
 
@@ -253,14 +301,20 @@ void CTRIGLANCEDoc::OnStepFile(wxCommandEvent& event)
     if (m_strFilePath.empty())
         return;
     const int step = event.GetId() == ID_FILE_NEXT ? 1 : -1;
-    const std::string next = NeighbourStlFile(m_strFilePath.utf8_string(), step);
+    const wxString from = m_strStepFrom.empty() ? m_strFilePath : m_strStepFrom;
+    const std::string next = NeighbourStlFile(FilePathText::ToBytes(from), step);
     if (next.empty())
         return;
+    const wxString path = FilePathText::FromBytes(next);
     // The path name, title and recent files follow as for any open.
+    bool opened = false;
     if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
-        manager->OpenDocumentFile(wxString::FromUTF8(next));
+        opened = manager->OpenDocumentFile(path);
     else
-        OnOpenDocument(wxString::FromUTF8(next));
+        opened = OnOpenDocument(path);
+    // A file that could not be shown is passed over by the next step.
+    if (!opened)
+        m_strStepFrom = path;
 }
 
 void CTRIGLANCEDoc::OnUpdateStepFile(wxUpdateUIEvent& event)

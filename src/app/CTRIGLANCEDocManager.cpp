@@ -130,7 +130,7 @@ void CTRIGLANCEDocManager::OnRecentFile(wxCommandEvent& event)
         return;
     // An entry that no longer opens leaves the list, as it would be no use there.
     CTRIGLANCEDoc* doc = GetTriglanceDocument();
-    if (!OpenDocumentFile(m_recentFiles.Get(index)) && doc != nullptr && !doc->WasOpenCancelled())
+    if (!OpenDocumentFile(m_recentFiles.Get(index)) && doc != nullptr && doc->WasFileUnreadable())
         RemoveFileFromHistory(index);
 }
 

@@ -1,6 +1,7 @@
 #include "app/CTRIGLANCEView.h"
 
 #include "app/CMainFrame.h"
+#include "app/CTRIGLANCEDoc.h"
 #include "app/CTRIGLANCEDocManager.h"
 #include "app/MainMenu.h"
 #include "app/UiPrompts.h"
@@ -188,17 +189,18 @@ void CTRIGLANCEView::OnChangeFilename()
         frame->SetLabel(doc->GetDocumentManager()->MakeFrameTitle(doc));
 }
 
-void CTRIGLANCEView::BuildScene(std::shared_ptr<const zuMesh> mesh)
+bool CTRIGLANCEView::BuildScene(std::shared_ptr<const zuMesh> mesh, Failure* failure)
 {
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
     SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
-    BuildSceneFromModel(m_render, std::move(mesh), settings, state);
+    const bool built = BuildSceneFromModel(m_render, std::move(mesh), settings, state, failure);
     // The worker gets ready for this model while the window comes up.
     m_render.PrepareShadowWorker();
     m_bFitPending = state.m_bFitPending ? 1 : 0;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
+    return built;
 }
 
 std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
@@ -235,6 +237,18 @@ void CTRIGLANCEView::OnPaint(wxPaintEvent&)
     // itself waits until the queued events are handled: the exposes of mapping and laying
     // out the window come in a burst, and a big model should be drawn once for all of them.
     wxPaintDC dc(m_pCanvas);
+    // While a model loads this thread waits in the load and runs no queued call: the window
+    // gets its last picture back at once instead of keeping what covered it, or the
+    // background when it has shown nothing yet.
+    const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
+    if (doc != nullptr && doc->IsLoading()) {
+        if (PresentKeptFrame())
+            return;
+        if (m_render.faceList.count == 0) {
+            OnDraw(nullptr);
+            return;
+        }
+    }
     QueueFrame(true);
 }
 

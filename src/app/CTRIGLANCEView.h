@@ -8,6 +8,7 @@
 #include "app/stream/ViewStream.h"
 #include "app/stream/ViewStreamServer.h"
 #include "app/stream/WxStreamFdWatch.h"
+#include "platform/sys/Failure.h"
 #include "render/COPGLRender.h"
 
 #include <wx/docview.h>
@@ -44,8 +45,9 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnChangeFilename() override;
 
     // Rebuilds the scene from the model's mesh with the stored parameters; the fit waits for
-    // OnDraw.
-    void BuildScene(std::shared_ptr<const zuMesh> mesh);
+    // OnDraw. False, with an empty scene and the reason in *failure, when there is no memory
+    // for it.
+    bool BuildScene(std::shared_ptr<const zuMesh> mesh, Failure* failure = nullptr);
 
     // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
     // image, or nullptr).

@@ -1,10 +1,8 @@
 #include "app/ModelLoadProgress.h"
 
 #include "app/AppStrings.h"
-#include "app/ModelPrefetch.h"
+#include "app/CMainFrame.h"
 #include "app/UiPrompts.h"
-#include "stl/zuMesh.h"
-#include "stl/zuReadSTL.h"
 
 #include <wx/progdlg.h>
 
@@ -45,26 +43,44 @@ int Position(int stage, double done)
 
 } // namespace
 
-CModelLoadProgress::CModelLoadProgress(wxWindow* parent) : m_pParent(parent) {}
+CModelLoadProgress::CModelLoadProgress(wxWindow* parent)
+    : m_pParent(parent), m_pFrame(dynamic_cast<CMainFrame*>(parent))
+{
+}
 
-CModelLoadProgress::~CModelLoadProgress() = default;
+CModelLoadProgress::~CModelLoadProgress()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral(nullptr);
+    // The frame is enabled again with the dialog gone; then it may close.
+    m_pDialog.reset();
+    if (m_bCloseAsked && m_pFrame != nullptr) {
+        CMainFrame* frame = m_pFrame;
+        frame->CallAfter([frame] { frame->Close(); });
+    }
+}
 
-std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened,
-                                                    std::shared_ptr<const zuMesh>* mesh)
+ModelPrefetch::Model CModelLoadProgress::Read(const std::string& path)
 {
     if (!ModelPrefetch::Pending(path))
         ModelPrefetch::Start(path);
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
     while (!ModelPrefetch::WaitFor(kPoll)) {
+        // No events are taken before the dialog shows: a short load leaves the person's
+        // clicks and keys as they came.
         if (!m_pDialog && std::chrono::steady_clock::now() < showAt)
             continue;
         const ModelPrefetch::Status status = ModelPrefetch::Progress();
-        if (!Update(status.stage, status.done)) {
+        if (m_bCloseAsked || !Update(status.stage, status.done)) {
             ModelPrefetch::Cancel();
-            return nullptr;
+            return {};
         }
     }
-    return ModelPrefetch::Take(path, opened, mesh);
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral(nullptr);
+    return ModelPrefetch::Take(path);
 }
 
 bool CModelLoadProgress::Update(int stage, double done)

@@ -29,11 +29,7 @@ struct Shared {
     }
 };
 
-struct Prefetched {
-    std::unique_ptr<zuReadSTL> reader;
-    std::shared_ptr<const zuMesh> mesh;
-    bool opened = false;
-};
+using Prefetched = ModelPrefetch::Model;
 
 std::string g_prefetchPath;
 std::future<Prefetched> g_prefetch;
@@ -71,7 +67,8 @@ void Start(const std::string& path)
         Prefetched result;
         result.reader = std::make_unique<zuReadSTL>();
         result.reader->SetProgress(&Shared::Callback, shared.get());
-        result.opened = LoadModelLikeDocument(path.c_str(), *result.reader, nullptr);
+        result.loaded =
+            LoadModelLikeDocument(path.c_str(), *result.reader, &result.failure, &result.note);
         result.reader->SetProgress(nullptr, nullptr);
         if (result.reader->facetCount > 0 && !shared->cancel) {
             shared->stage = 2;
@@ -114,18 +111,14 @@ void Cancel()
     g_shared.reset();
 }
 
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
-                                std::shared_ptr<const zuMesh>* mesh)
+Model Take(const std::string& path)
 {
     if (!Pending(path))
-        return nullptr;
-    Prefetched result = g_prefetch.get();
+        return {};
+    Model result = g_prefetch.get();
     g_prefetchPath.clear();
     g_shared.reset();
-    *opened = result.opened;
-    if (mesh != nullptr)
-        *mesh = std::move(result.mesh);
-    return std::move(result.reader);
+    return result;
 }
 
 void Discard()

@@ -1,18 +1,33 @@
 // Reading a model on a worker thread: the model named on the command line while the toolkit
 // starts and the window is made, and every open or reload of the document, whose interface
-// thread meanwhile shows the progress and takes a cancel. The read, the weld and the scene's
-// mesh are made on the worker; the interface thread puts them in the scene.
+// thread meanwhile shows the progress and takes a cancel. The read, the weld and the compact
+// mesh are made on the worker; the interface thread puts the mesh in the scene.
 #pragma once
+
+#include "platform/sys/Failure.h"
+#include "stl/zuMesh.h"
+#include "stl/zuReadSTL.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
 
-class zuMesh;
-class zuReadSTL;
-
 namespace ModelPrefetch
 {
+
+// What one read gave.
+struct Model {
+    // The reader (nullptr when no read of the path was in hand, or it was cancelled).
+    std::unique_ptr<zuReadSTL> reader;
+    // The model's compact mesh, or nullptr when there was no memory for it.
+    std::shared_ptr<const zuMesh> mesh;
+    // False when the file could not be read, with the reason in failure (the reader may
+    // hold a part).
+    bool loaded = false;
+    Failure failure;
+    // What the read found worth telling although it read the model (LoadModelLikeDocument).
+    std::string note;
+};
 
 // Starts reading path (as LoadModelLikeDocument does) on a worker thread; a read in hand
 // that nobody took is stopped and let go first.
@@ -34,11 +49,9 @@ Status Progress();
 // Asks the read in hand to stop and lets it end on its own, without waiting for it.
 void Cancel();
 
-// When a read of path was started and not yet taken: waits for it and hands over the reader,
-// with *opened telling whether the file could be opened, and (when mesh is given) the model's
-// compact mesh, or nullptr when there was no memory for it. Otherwise nullptr.
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
-                                std::shared_ptr<const zuMesh>* mesh = nullptr);
+// When a read of path was started and not yet taken: waits for it and hands it over.
+// Otherwise a Model without a reader.
+Model Take(const std::string& path);
 
 // Waits for every read nobody took (cancelled ones too) and frees them.
 void Discard();

@@ -1,5 +1,7 @@
 #include "app/UiPrompts.h"
 
+#include "app/FilePathText.h"
+
 #include <algorithm>
 
 #include <wx/colordlg.h>
@@ -30,7 +32,7 @@ wxString UiPrompts::ChooseOpenPath(wxWindow* parent, const wxString& filter)
 {
     wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), filter,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    return dialog.ShowModal() == wxID_OK ? FilePathText::FromToolkit(dialog.GetPath()) : wxString();
 }
 
 wxString UiPrompts::ChooseSavePath(wxWindow* parent, const wxString& filter,
@@ -43,7 +45,7 @@ wxString UiPrompts::ChooseSavePath(wxWindow* parent, const wxString& filter,
     wxFileName chosen(dialog.GetPath());
     if (!chosen.HasExt() && !defaultExtension.empty())
         chosen.SetExt(defaultExtension);
-    return chosen.GetFullPath();
+    return FilePathText::FromToolkit(chosen.GetFullPath());
 }
 
 wxColour UiPrompts::ChooseColour(wxWindow* parent, const wxColour& initial)
@@ -67,7 +69,7 @@ wxString UiPrompts::ChooseSaveTypeAndPath(wxWindow* parent, const wxString& filt
     const size_t index = static_cast<size_t>(std::max(*type, 0));
     if (!chosen.HasExt() && index < extensions.size() && !extensions[index].empty())
         chosen.SetExt(extensions[index]);
-    return chosen.GetFullPath();
+    return FilePathText::FromToolkit(chosen.GetFullPath());
 }
 
 int UiPrompts::ShowModal(wxDialog& dialog)

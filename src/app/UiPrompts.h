@@ -1,6 +1,7 @@
 // Every modal question the viewer asks goes through here: message boxes, the open and save
 // dialogs, modal dialogs and popup menus. The real prompts show the platform's dialogs; tests
-// install their own answers so that no modal loop ever waits for a person.
+// install their own answers so that no modal loop ever waits for a person. Paths come back as
+// FilePathText holds them.
 #pragma once
 
 #include <wx/colour.h>

@@ -257,6 +257,7 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
 {
     format = Format::none;
     readError = 0;
+    promisedFacets = -1;
     cancelled = false;
     if (!file)
         return facetCount;
@@ -290,6 +291,9 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
         std::rewind(file);
         return ReadAscii(path, owned.release());
     }
+    size_t countBytes = 0;
+    if (const unsigned char* count = chain.Bytes(80, 4, &countBytes))
+        promisedFacets = ReadLittleEndianUInt32(count);
     return ReadBinary(chain, layout.records);
 }
 

@@ -60,6 +60,9 @@ class zuReadSTL
 
     // Which path the last Read took (none: the file could not be read).
     Format LastFormat() const { return format; }
+    // The facet count the first header of the last binary Read gives (read as unsigned), -1
+    // when that Read was not binary or the file had no header.
+    long long PromisedFacets() const { return promisedFacets; }
     // errno of the read that failed during the last Read (EISDIR or EINVAL for a file that
     // is not a regular one), 0 when every read succeeded.
     int ReadError() const { return readError; }
@@ -96,6 +99,7 @@ class zuReadSTL
 
     Format format = Format::none;
     int readError = 0;
+    long long promisedFacets = -1;
     ProgressCallback progress = nullptr;
     void* progressContext = nullptr;
     bool cancelled = false;

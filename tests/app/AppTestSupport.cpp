@@ -143,10 +143,7 @@ void ViewerTest::TearDown()
 
 bool ViewerTest::Start(const std::vector<std::string>& args)
 {
-    std::vector<wxString> arguments;
-    for (const std::string& arg : args)
-        arguments.push_back(wxString::FromUTF8(arg));
-    const bool started = App().InitInstance(arguments);
+    const bool started = App().InitInstance(args);
     if (!started) {
         // The frame was destroyed; let it go before the manager does.
         PumpUntil([] { return wxTopLevelWindows.empty(); });

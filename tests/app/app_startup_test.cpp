@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -86,14 +87,32 @@ TEST_F(Startup, ARelativePathOnTheCommandLineIsKeptAsAFullPath)
     EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(model));
 }
 
-TEST_F(Startup, AMissingFileOnTheCommandLineIsReportedAndEndsTheProgram)
+TEST_F(Startup, AFileThatCannotBeShownIsReportedAndTheWindowStaysEmpty)
 {
-    const std::string missing = dir.File("no such model.stl");
-    EXPECT_FALSE(Start({missing}));
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(missing)));
-    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(std::strerror(ENOENT))));
-    EXPECT_EQ(prompts.captions[0], "Triglance");
+    const std::string empty = dir.File("empty.stl");
+    std::ofstream(empty, std::ios::binary) << std::string(84, '\0');
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{dir.File("no such model.stl"), std::strerror(ENOENT)}, Case{empty, "no facets"}}) {
+        prompts.messages.clear();
+        prompts.captions.clear();
+        ASSERT_TRUE(Start({c.file})) << c.file;
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(c.file)));
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(c.reason)))
+            << prompts.messages[0].utf8_string();
+        EXPECT_EQ(prompts.captions[0], "Triglance");
+        // As after File New: untitled, no path, nothing to render.
+        EXPECT_EQ(frame->GetTitle(), U("無題 - Triglance"));
+        EXPECT_TRUE(doc->m_strFilePath.empty());
+        EXPECT_FALSE(Enabled(ID_VIEW_PREVIEW));
+        EXPECT_EQ(manager->GetHistoryFilesCount(), 0u);
+        EXPECT_TRUE(WaitForFirstFrame());
+        Stop();
+    }
 }
 
 TEST_F(Startup, EveryStartPublishesTheProgramsDirectory)
@@ -179,8 +198,7 @@ TEST_F(Startup, TheModelReadDuringStartUpIsTheOneShown)
     const std::string model = CopyExample(dir, "gear_binary.stl", "gear.stl");
     ModelPrefetch::Start(model);
     ASSERT_TRUE(Start({model}));
-    bool opened = false;
-    EXPECT_EQ(ModelPrefetch::Take(model, &opened), nullptr) << "the first reload took it";
+    EXPECT_EQ(ModelPrefetch::Take(model).reader, nullptr) << "the first reload took it";
     ASSERT_EQ(view->m_render.faceList.count, 1);
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
     EXPECT_EQ(face->mesh->FacetCount(), 4352) << "the gear's facets";
@@ -201,6 +219,15 @@ TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
     EXPECT_EQ(face->mesh->FacetCount(), 3968);
     // The read of the gear was let go when the sphere was opened instead.
-    bool opened = false;
-    EXPECT_EQ(ModelPrefetch::Take(gear, &opened), nullptr);
+    EXPECT_EQ(ModelPrefetch::Take(gear).reader, nullptr);
+}
+
+TEST(ModelPrefetch, AReadThatFailsHandsOverItsReason)
+{
+    TempDir dir;
+    ModelPrefetch::Start(dir.path);
+    const ModelPrefetch::Model model = ModelPrefetch::Take(dir.path);
+    ASSERT_NE(model.reader, nullptr);
+    EXPECT_FALSE(model.loaded);
+    EXPECT_EQ(model.failure.Message(), "cannot read " + dir.path + ": " + std::strerror(EISDIR));
 }

@@ -94,6 +94,20 @@ TEST_F(InfoCommand, PrintsFormatCountsAndBounds)
     }
 }
 
+TEST_F(InfoCommand, SaysOnceWhenTheRecordsFallShortOfTheHeader)
+{
+    std::string cut = SquareBinary();
+    cut[80] = 5; // the count: five facets promised, two records held
+    const ProgramOutput o = Info(Write("cut.stl", cut));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("facets: 2\n"), std::string::npos) << o.out;
+    const std::string note = "the header promises 5 facets, the file holds 2";
+    const size_t at = o.err.find(note);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(note, at + 1), std::string::npos) << "said once: " << o.err;
+    EXPECT_NE(o.err.find("cut.stl"), std::string::npos) << o.err;
+}
+
 TEST_F(InfoCommand, NoFacetsExitsWithOne)
 {
     const std::string files[] = {"", "solid empty\nendsolid empty\n", std::string(84, '\0')};

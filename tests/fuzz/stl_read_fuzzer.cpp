@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (input.path().empty())
         return 0;
     zuReadSTL reader;
-    std::string error;
-    if (LoadModelLikeDocument(input.path().c_str(), reader, &error)) {
+    Failure failure;
+    if (LoadModelLikeDocument(input.path().c_str(), reader, &failure)) {
         for (int f = 0; f < reader.facetCount; ++f)
             for (int c = 0; c < 3; ++c)
                 if (reader.facets[f].vertexIndex[c] < 0 ||

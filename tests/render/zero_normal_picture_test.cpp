@@ -19,8 +19,8 @@ TEST(ZeroNormalPicture, ModelWithZeroFileNormalsIsShaded)
 {
     const std::string path = std::string(TRIGLANCE_CORPUS_DIR) + "/trimesh__teapot.stl";
     zuReadSTL reader;
-    std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(path.c_str(), reader, &error)) << error;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(path.c_str(), reader, &failure)) << failure.Message();
     ASSERT_EQ(reader.facetCount, 894);
 
     // A flat pure blue background tells the model's pixels from it.

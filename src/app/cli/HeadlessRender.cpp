@@ -28,9 +28,9 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
                       int height, const std::string& output, PictureFormat format)
 {
     auto reader = std::make_unique<zuReadSTL>();
-    std::string error;
-    if (!LoadModelLikeDocument(input.c_str(), *reader, &error))
-        return ReportFailure(ModelReadFailure(input, error), 2);
+    Failure failure;
+    if (!LoadModelLikeDocument(input.c_str(), *reader, &failure))
+        return ReportFailure(failure, 2);
     if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
         std::fprintf(stderr, "triglance: %s: the model has no facets\n", input.c_str());
         return 1;
@@ -45,12 +45,12 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
         render->drawState.images = std::move(images);
     }
     SceneViewState view;
-    Failure failure;
     std::shared_ptr<const zuMesh> mesh;
     try {
         mesh = reader->TakeMesh();
     } catch (const std::bad_alloc&) {
-        return ReportFailure(ModelReadFailure(input, input + ": " + std::strerror(ENOMEM)), 2);
+        FailWithErrno(&failure, "read", input, ENOMEM);
+        return ReportFailure(failure, 2);
     }
     // The reader holds nothing of the model any more; the scene shares the mesh.
     reader.reset();

@@ -23,9 +23,13 @@ std::string Number(double value)
 int RunInfoCommand(const char* path)
 {
     zuReadSTL reader;
-    std::string error;
-    if (!LoadModelLikeDocument(path, reader, &error))
-        return ReportFailure(ModelReadFailure(path, error), 2);
+    Failure failure;
+    std::string note;
+    if (!LoadModelLikeDocument(path, reader, &failure, &note))
+        return ReportFailure(failure, 2);
+    // Said once, whatever the file then turns out to hold.
+    if (!note.empty())
+        std::fprintf(stderr, "triglance: warning: %s: %s\n", path, note.c_str());
     if (reader.facetCount <= 0) {
         std::fputs("no facets\n", stderr);
         return 1;

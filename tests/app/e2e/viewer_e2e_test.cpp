@@ -376,6 +376,27 @@ TEST_F(RealViewer, WithoutAFileShowsTheUntitledWindow)
     EXPECT_EQ(CloseAndWait(window), 0);
 }
 
+TEST_F(RealViewer, NamesThatAreNotUtf8OrBeginWithADashOpenFromTheCommandLine)
+{
+    // "\xff" is no UTF-8 byte; the title shows it as U+FFFD.
+    const std::string odd = dir.File("gear\xff.stl");
+    std::filesystem::copy_file(ExamplePath("gear_binary.stl"), odd);
+    Launch({odd});
+    std::string window = WaitForWindow("gear\xEF\xBF\xBD.stl - Triglance");
+    ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+    EXPECT_EQ(CloseAndWait(window), 0);
+
+    // After "--" a name that begins with '-' is the file, not an option.
+    std::filesystem::copy_file(ExamplePath("gear_binary.stl"), dir.File("-part.stl"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    Launch({"--", "-part.stl"});
+    std::filesystem::current_path(previous);
+    window = WaitForWindow("-part.stl - Triglance");
+    ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+    EXPECT_EQ(CloseAndWait(window), 0);
+}
+
 namespace
 {
 
