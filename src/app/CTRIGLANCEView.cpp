@@ -11,6 +11,7 @@
 #include "render/ViewCapture.h"
 #include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
+#include "stl/zuCoarseMesh.h"
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -162,10 +163,23 @@ void CTRIGLANCEView::PresentFrame()
 
 void CTRIGLANCEView::RenderAndPresent()
 {
-    m_render.Present(&m_keptFrame);
+    m_planner.PresentFrame(m_render, m_keptFrame, m_nDragState == 0);
     ++m_nPresentCount;
     ++m_nRenderCount;
     StreamPictureCovered();
+}
+
+void CTRIGLANCEView::OnWholePictureDone(std::uint64_t picture)
+{
+    COPGLRender::KeptPicture whole;
+    if (!m_planner.TakeWholePicture(picture, whole))
+        return;
+    EnsureContext();
+    // A picture of another size waits for the frame the new size asked for.
+    if (!m_render.PresentKept(whole))
+        return;
+    m_keptFrame = std::move(whole);
+    ++m_nPresentCount;
 }
 
 bool CTRIGLANCEView::PresentKeptFrame()
@@ -194,7 +208,16 @@ bool CTRIGLANCEView::BuildScene(std::shared_ptr<const zuMesh> mesh, Failure* fai
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
     SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
+    std::vector<std::shared_ptr<const zuMesh>> coarse;
+    try {
+        if (mesh)
+            coarse = zuCoarseLevels(*mesh);
+    } catch (const std::bad_alloc&) {
+        // Without copies every frame is whole.
+    }
+    const long facets = mesh ? mesh->FacetCount() : 0;
     const bool built = BuildSceneFromModel(m_render, std::move(mesh), settings, state, failure);
+    m_planner.SetModel(built ? std::move(coarse) : decltype(coarse)(), built ? facets : 0);
     // The worker gets ready for this model while the window comes up.
     m_render.PrepareShadowWorker();
     m_bFitPending = state.m_bFitPending ? 1 : 0;

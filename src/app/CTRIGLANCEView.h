@@ -10,6 +10,7 @@
 #include "app/stream/WxStreamFdWatch.h"
 #include "platform/sys/Failure.h"
 #include "render/COPGLRender.h"
+#include "render/FramePlanner.h"
 
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -77,6 +78,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     long GetRenderCount() const { return m_nRenderCount; }
     // True while a paint or a drag waits for its frame.
     bool IsFramePending() const { return m_bFramePending; }
+    // How the frames of the model on show are drawn: coarse first when it is big.
+    const FramePlanner& GetFramePlanner() const { return m_planner; }
 
     // m_bBusy, m_nClientWidth and m_nClientHeight come with the stream part.
     COPGLRender m_render;
@@ -108,6 +111,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     bool PresentKeptFrame();
     // Draws a frame from the scene and keeps its picture.
     void RenderAndPresent();
+    // Shows the whole picture of a big model once its worker is done.
+    void OnWholePictureDone(std::uint64_t picture);
     // Binds the handlers to the window, or unbinds them and lets the window go.
     void HookWindow(bool bind);
     void BindPrintCommands();
@@ -141,6 +146,9 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // shown, and whenever something that covered it goes away: a big model would take as
     // long to draw again as the first time.
     COPGLRender::KeptPicture m_keptFrame;
+    // Destroyed before the view's event handling: its worker may still queue a call here.
+    FramePlanner m_planner{
+        [this](std::uint64_t picture) { CallAfter(&CTRIGLANCEView::OnWholePictureDone, picture); }};
     // The printout between OnBeginPrinting and OnEndPrinting: its page size in printer pixels.
     wxPrintout* m_pPrintInfo = nullptr;
     wxWeakRef<wxFrame> m_pPreviewFrame;

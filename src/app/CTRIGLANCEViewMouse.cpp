@@ -17,6 +17,8 @@ void CTRIGLANCEView::OnLButtonDown(wxMouseEvent& event)
         m_nDragState = 1;
         if (!m_pCanvas->HasCapture())
             m_pCanvas->CaptureMouse();
+        // The model turns away from the picture under way.
+        m_planner.AbandonWholePicture();
     }
     event.Skip();
 }
@@ -27,6 +29,9 @@ void CTRIGLANCEView::OnLButtonUp(wxMouseEvent& event)
         m_nDragState = 0;
         if (m_pCanvas->HasCapture())
             m_pCanvas->ReleaseMouse();
+        // Still again: the whole model replaces the coarse one in its own time.
+        if (m_planner.CoarseShown() && !m_planner.WholePictureAwaited())
+            m_planner.StartWholePicture(m_render);
     }
     event.Skip();
 }

@@ -3,6 +3,7 @@
 #include "render/COPGLImageData.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -58,11 +59,14 @@ void FramePictureWorker::Abandon()
     abandon = true;
 }
 
-bool FramePictureWorker::Take(std::uint64_t picture, COPGLRender::KeptPicture& out)
+bool FramePictureWorker::Take(std::uint64_t picture, COPGLRender::KeptPicture& out,
+                              double* milliseconds)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (picture == 0 || doneNumber != picture || picture != lastNumber)
         return false;
+    if (milliseconds != nullptr)
+        *milliseconds = doneMilliseconds;
     out = std::move(donePicture);
     donePicture = COPGLRender::KeptPicture();
     doneNumber = 0;
@@ -105,7 +109,11 @@ void FramePictureWorker::Run()
         drawing->drawState.abandon = &abandon;
         const int w = drawing->windowInfo.viewportWidth;
         const int h = drawing->windowInfo.viewportHeight;
+        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<COPGLImageData> image = drawing->RenderOffscreen(w, h, 0.0);
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (!image || abandon)
             continue;
         COPGLRender::KeptPicture picture;
@@ -123,6 +131,7 @@ void FramePictureWorker::Run()
             if (number != lastNumber)
                 continue;
             donePicture = std::move(picture);
+            doneMilliseconds = milliseconds;
             doneNumber = number;
         }
         if (done)

@@ -33,9 +33,9 @@ class FramePictureWorker
     std::uint64_t Start(std::unique_ptr<COPGLRender> scene);
     // Stops the picture under way (or waiting) at its next part.
     void Abandon();
-    // Takes the picture with this number once it is done; false when it is not (or another one
-    // was started since).
-    bool Take(std::uint64_t picture, COPGLRender::KeptPicture& out);
+    // Takes the picture with this number once it is done, and how long it took to draw; false
+    // when it is not (or another one was started since).
+    bool Take(std::uint64_t picture, COPGLRender::KeptPicture& out, double* milliseconds = nullptr);
     // Whether a picture is waiting or under way.
     bool Busy() const;
 
@@ -52,6 +52,7 @@ class FramePictureWorker
     std::uint64_t lastNumber = 0;
     std::uint64_t doneNumber = 0;
     COPGLRender::KeptPicture donePicture;
+    double doneMilliseconds = 0.0;
     bool stopping = false;
     std::atomic<bool> abandon{false};
     // Touched by the worker's thread only: the renderer that draws, kept from picture to picture

@@ -9,8 +9,14 @@
 namespace
 {
 
-// Cells are counted in a dense table up to this many; a grid is never finer than that allows.
-constexpr std::int64_t kMaxCells = std::int64_t{1} << 24;
+// Cells are counted in a dense table up to this many (16 MB); a grid is never finer than that
+// allows.
+constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
+// Models with fewer facets are drawn whole at the pace of the mouse anyway.
+constexpr int kCoarseFrom = 100000;
+// The finest grid of the copies: with a model filling an 800 x 600 view, its cells are about 4
+// pixels across.
+constexpr int kFinestGrid = 160;
 
 struct Box {
     float min[3] = {0, 0, 0};
@@ -180,6 +186,21 @@ std::shared_ptr<zuMesh> zuCoarseMesh(const zuClusterSource& source, int maxFacet
         coarse = zuClusterMesh(source, grid);
     }
     return coarse;
+}
+
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
+{
+    std::vector<std::shared_ptr<const zuMesh>> levels;
+    if (mesh.FacetCount() < kCoarseFrom)
+        return levels;
+    // The finest from the model itself, each coarser one from the one before: that is cheap.
+    std::shared_ptr<const zuMesh> finer = zuClusterMesh(zuClusterSourceOf(mesh), kFinestGrid);
+    for (int grid = kFinestGrid; finer && finer->FacetCount() > 2000; grid /= 2) {
+        if (finer->FacetCount() * 2 < mesh.FacetCount())
+            levels.insert(levels.begin(), finer);
+        finer = zuClusterMesh(zuClusterSourceOf(*finer), grid / 2);
+    }
+    return levels;
 }
 
 zuClusterSource zuClusterSourceOf(const zuMesh& mesh)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "stl/zuMesh.h"
 
@@ -31,3 +32,9 @@ std::shared_ptr<zuMesh> zuCoarseMesh(const zuClusterSource& source, int maxFacet
 
 // A mesh read as a cluster source.
 zuClusterSource zuClusterSourceOf(const zuMesh& mesh);
+
+// The coarse copies a model is drawn from while it turns, coarsest first: about a quarter of the
+// facets of the next finer one, from the finest grid the cell table allows down; only copies
+// with fewer than half the model's facets. None for a model too small to need them.
+// Throws std::bad_alloc.
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);
