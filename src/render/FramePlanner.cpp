@@ -110,6 +110,11 @@ void FramePlanner::StartWholePicture(const COPGLRender& render)
     awaited = worker->Start(std::move(scene));
 }
 
+bool FramePlanner::WorkerBusy() const
+{
+    return worker && worker->Busy();
+}
+
 void FramePlanner::AbandonWholePicture()
 {
     if (worker && awaited != 0)

@@ -44,6 +44,8 @@ class FramePlanner
     bool CoarseShown() const { return coarseShown; }
     // Whether a whole picture is under way.
     bool WholePictureAwaited() const { return awaited != 0; }
+    // Whether the worker still draws (a picture under way or one given up and not yet stopped).
+    bool WorkerBusy() const;
     // Whole pictures shown so far (for those who watch the view).
     long WholePictures() const { return wholePictures; }
     // The copy frames are drawn from now, coarsest 0; -1 without copies.
