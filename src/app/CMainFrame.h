@@ -10,8 +10,8 @@
 
 #include <wx/docview.h>
 
-#include <string>
 #include <functional>
+#include <string>
 
 class ProfileStore;
 class WxGLCanvasPort;

@@ -36,7 +36,7 @@ class CTRIGLANCEApp : public wxApp
     // The directory of the running program, ending in "/"; empty when it cannot be found.
     static wxString GetExeDirectory();
 
-    int m_bHiColorIcons = 1;
+    bool m_bHiColorIcons = true;
 
   private:
     void OnAppAbout(wxCommandEvent& event);

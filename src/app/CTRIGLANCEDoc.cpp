@@ -72,7 +72,7 @@ bool CTRIGLANCEDoc::OnOpenDocument(const wxString& path)
     // Not inside a load that repaints the window meanwhile (a drop on it, say).
     if (m_bLoading)
         return false;
-    const Load load = LoadIntoView(path, false);
+    const Load load = LoadModel(path, false);
     switch (load.outcome) {
     case Load::Outcome::shown:
         break;
@@ -102,7 +102,7 @@ CTRIGLANCEView* CTRIGLANCEDoc::GetRenderView() const
     return nullptr;
 }
 
-CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadIntoView(const wxString& path, bool keepRotation)
+CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRotation)
 {
     Load load;
     CTRIGLANCEView* view = GetRenderView();
@@ -127,29 +127,23 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadIntoView(const wxString& path, bool keepR
             load.failure = std::move(model.failure);
             return load;
         }
-        if (!model.mesh || model.mesh->FacetCount() == 0) {
+        if (model.reader->facetCount > 0 && !model.model) {
+            load.outcome = Load::Outcome::noScene;
+            FailOutOfMemory(&load.failure, "show", bytes, "the model");
+            return load;
+        }
+        if (!model.model || model.model->FacetCount() == 0) {
             load.outcome = Load::Outcome::noFacets;
             Fail(&load.failure, "show", bytes, "no facets");
             return load;
         }
         load.note = std::move(model.note);
-        double rotation[9];
-        std::copy(std::begin(view->m_render.viewInfo.rotation),
-                  std::end(view->m_render.viewInfo.rotation), rotation);
-        if (!view->BuildScene(std::move(model.mesh), &load.failure))
-            load.outcome = Load::Outcome::noScene;
-        else if (keepRotation)
-            std::copy(std::begin(rotation), std::end(rotation), view->m_render.viewInfo.rotation);
+        m_model = std::move(model.model);
     }
-    if (load.outcome == Load::Outcome::shown)
-        m_fileWatch.MarkShown(path, look);
-    // The reader is gone before the first frame: the frame's own arrays need the room.
-    // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
-    // drawn once for all of them.
-    if (view->GetPresentCount() > 0)
-        view->OnDraw(nullptr);
-    else
-        view->RequestFrame();
+    // The reader is gone before the views draw: their frames need the room.
+    CModelChange change(keepRotation);
+    UpdateAllViews(nullptr, &change);
+    m_fileWatch.MarkShown(path, look);
     return load;
 }
 
@@ -177,7 +171,7 @@ bool CTRIGLANCEDoc::ReloadModel(bool keepRotation, bool quiet)
 {
     if (m_strFilePath.empty() || m_bLoading)
         return true;
-    const Load load = LoadIntoView(m_strFilePath, keepRotation);
+    const Load load = LoadModel(m_strFilePath, keepRotation);
     if (load.outcome == Load::Outcome::cancelled)
         return false;
     if (load.outcome != Load::Outcome::shown && !quiet)
@@ -253,7 +247,7 @@ void CTRIGLANCEDoc::OnUpdateRenderCommand(wxUpdateUIEvent& event)
 void CTRIGLANCEDoc::OnUpdateRedrawOnChange(wxUpdateUIEvent& event)
 {
     event.Enable(true);
-    event.Check(m_bAutoRedraw != 0);
+    event.Check(m_bAutoRedraw);
 }
 
 bool CTRIGLANCEDoc::IsAutoReloadOn() const

@@ -1,18 +1,30 @@
-// The single document: the path of the STL file on show and the redraw-on-change switch. It
-// keeps no model: every reload reads the file afresh and hands the reader to the view, which
-// rebuilds its scene. It never writes the file it names. The parameter pane reaches it as a
+// The single document: the path of the STL file on show, the model read from it and the
+// redraw-on-change switch. Every reload reads the file afresh; the model read replaces the one
+// held, and the views are told (UpdateAllViews with a CModelChange) and rebuild their scenes
+// from it. It never writes the file it names. The parameter pane reaches it as a
 // ParameterDocument.
 #pragma once
 
+#include "app/LoadedModel.h"
 #include "app/ModelFileWatch.h"
 #include "platform/sys/Failure.h"
 #include "settings/ParameterDocument.h"
 
 #include <wx/docview.h>
 
+#include <memory>
 #include <string>
 
 class CTRIGLANCEView;
+
+// What the document tells its views when its model was replaced: the views rebuild their
+// scenes from it, turned as before when keepRotation.
+class CModelChange : public wxObject
+{
+  public:
+    explicit CModelChange(bool keepRotation) : keepRotation(keepRotation) {}
+    const bool keepRotation;
+};
 
 class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
 {
@@ -33,6 +45,8 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     void Modify(bool) override {}
 
     CTRIGLANCEView* GetRenderView() const;
+    // The model on show, nullptr before the first.
+    const std::shared_ptr<const LoadedModel>& GetModel() const { return m_model; }
     // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
     // the rotation on show instead of the standard one. A file that cannot be read or holds
     // no facets leaves the model on show, and the person is told why unless quiet. False
@@ -40,7 +54,7 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     bool ReloadModel(bool keepRotation, bool quiet = false);
     // The redraw of the parameter grid and the preview command: the standard rotation.
     void ReloadModel() override { ReloadModel(false); }
-    bool IsAutoRedraw() const override { return m_bAutoRedraw != 0; }
+    bool IsAutoRedraw() const override { return m_bAutoRedraw; }
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
 
@@ -52,7 +66,7 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     bool IsAutoReloadOn() const;
 
     wxString m_strFilePath;
-    int m_bAutoRedraw = 1;
+    bool m_bAutoRedraw = true;
 
   private:
     // What reading a file into the view came to.
@@ -63,8 +77,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
         // Told once the model is shown (LoadModelLikeDocument's note).
         std::string note;
     };
-    // Reads path and, when it holds facets, rebuilds and draws the scene from it; says nothing.
-    Load LoadIntoView(const wxString& path, bool keepRotation);
+    // Reads path and, when it holds facets, makes it the model on show and has the views draw
+    // it; says nothing.
+    Load LoadModel(const wxString& path, bool keepRotation);
     // The message box telling why path was not shown (or what was odd about it).
     void Tell(const wxString& path, const Load& load);
 
@@ -83,6 +98,7 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     // False when the reload has to wait (a load or a stream under way).
     bool OnFileChangedOnDisk();
 
+    std::shared_ptr<const LoadedModel> m_model;
     CModelFileWatch m_fileWatch;
     bool m_bLoading = false;
     bool m_bFileUnreadable = false;

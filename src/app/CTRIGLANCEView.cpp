@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTRIGLANCEDoc.h"
 #include "app/CTRIGLANCEDocManager.h"
+#include "app/LoadedModel.h"
 #include "app/MainMenu.h"
 #include "app/UiPrompts.h"
 #include "app/WxGLCanvasPort.h"
@@ -11,11 +12,12 @@
 #include "render/ViewCapture.h"
 #include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
-#include "stl/zuCoarseMesh.h"
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -149,7 +151,7 @@ void CTRIGLANCEView::OnDraw(wxDC* dc)
     m_bFramePending = false;
     if (m_bFitPending) {
         m_render.FitCamera(m_dDisplayScale);
-        m_bFitPending = 0;
+        m_bFitPending = false;
     }
     RenderAndPresent();
 }
@@ -203,27 +205,41 @@ void CTRIGLANCEView::OnChangeFilename()
         frame->SetLabel(doc->GetDocumentManager()->MakeFrameTitle(doc));
 }
 
-bool CTRIGLANCEView::BuildScene(std::shared_ptr<const zuMesh> mesh, Failure* failure)
+void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
+{
+    const auto* change = dynamic_cast<const CModelChange*>(hint);
+    const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
+    if (change != nullptr && doc != nullptr) {
+        double rotation[9];
+        std::copy(std::begin(m_render.viewInfo.rotation), std::end(m_render.viewInfo.rotation),
+                  rotation);
+        BuildScene(doc->GetModel());
+        if (change->keepRotation)
+            std::copy(std::begin(rotation), std::end(rotation), m_render.viewInfo.rotation);
+    }
+    // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
+    // drawn once for all of them.
+    if (GetPresentCount() > 0)
+        OnDraw(nullptr);
+    else
+        RequestFrame();
+}
+
+void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)
 {
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
-    SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
-    std::vector<std::shared_ptr<const zuMesh>> coarse;
-    try {
-        if (mesh)
-            coarse = zuCoarseLevels(*mesh);
-    } catch (const std::bad_alloc&) {
-        // Without copies every frame is whole.
-    }
-    const long facets = mesh ? mesh->FacetCount() : 0;
-    const bool built = BuildSceneFromModel(m_render, std::move(mesh), settings, state, failure);
-    m_planner.SetModel(built ? std::move(coarse) : decltype(coarse)(), built ? facets : 0);
+    SceneViewState state{m_bFitPending, m_dDisplayScale, m_nAxisAngle};
+    const bool built = model && BuildSceneFromModel(m_render, model->mesh, settings, state);
+    if (built)
+        m_planner.SetModel(model->coarse, model->FacetCount());
+    else
+        m_planner.SetModel({}, 0);
     // The worker gets ready for this model while the window comes up.
     m_render.PrepareShadowWorker();
-    m_bFitPending = state.m_bFitPending ? 1 : 0;
+    m_bFitPending = state.m_bFitPending;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
-    return built;
 }
 
 std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)

@@ -17,6 +17,7 @@
 #include <wx/weakref.h>
 
 class COPGLImageData;
+struct LoadedModel;
 class WxGLCanvasPort;
 class zuMesh;
 class wxContextMenuEvent;
@@ -41,14 +42,11 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnDraw(wxDC* dc) override;
     // Asks for a frame once the events already queued are handled (paints, drags).
     void RequestFrame();
-    void OnUpdate(wxView*, wxObject*) override {}
+    // Rebuilds the scene from the document's model when it was replaced (a CModelChange) and
+    // draws it; any other change only asks for a frame.
+    void OnUpdate(wxView* sender, wxObject* hint) override;
     // The frame's title follows the document's name.
     void OnChangeFilename() override;
-
-    // Rebuilds the scene from the model's mesh with the stored parameters; the fit waits for
-    // OnDraw. False, with an empty scene and the reason in *failure, when there is no memory
-    // for it.
-    bool BuildScene(std::shared_ptr<const zuMesh> mesh, Failure* failure = nullptr);
 
     // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
     // image, or nullptr).
@@ -83,10 +81,10 @@ class CTRIGLANCEView : public wxView, public CViewStream
 
     // m_bBusy, m_nClientWidth and m_nClientHeight come with the stream part.
     COPGLRender m_render;
-    int m_bFitPending = 0;
+    bool m_bFitPending = false;
     double m_dDisplayScale = 1.0;
     int m_nAxisAngle = 240;
-    int m_bPrinting = 0;
+    bool m_bPrinting = false;
     int m_nDragState = 0;
     wxPoint m_ptLast{0, 0};
 
@@ -98,6 +96,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void ShowArrowCursor() override;
 
   private:
+    // Rebuilds the scene from model with the stored parameters; the fit waits for OnDraw.
+    void BuildScene(const std::shared_ptr<const LoadedModel>& model);
     // Listens for pictures once the window exists; stops with the window.
     void StartStream();
     void StopStream();

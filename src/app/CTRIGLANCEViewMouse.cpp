@@ -60,8 +60,7 @@ void CTRIGLANCEView::OnMouseMove(wxMouseEvent& event)
 void CTRIGLANCEView::OnLButtonDblClk(wxMouseEvent& event)
 {
     const int code = NextFloorCode(m_render.floorAxis);
-    m_render.floorAxis = code;
-    m_render.floorOn = code != 0 ? 1 : 0;
+    m_render.SetFloorCode(code);
     // Code 0 only takes the floor away; the model keeps its orientation.
     PresetRotation(code, m_nAxisAngle, m_render.viewInfo.rotation);
     PresentFrame();

@@ -68,13 +68,13 @@ bool CTRIGLANCEView::OnPreparePrinting(wxPrintDialogData& info)
 
 void CTRIGLANCEView::OnBeginPrinting(wxDC*, wxPrintout& info)
 {
-    m_bPrinting = 1;
+    m_bPrinting = true;
     m_pPrintInfo = &info;
 }
 
 void CTRIGLANCEView::OnEndPrinting(wxDC*, wxPrintout&)
 {
-    m_bPrinting = 0;
+    m_bPrinting = false;
     m_pPrintInfo = nullptr;
 }
 

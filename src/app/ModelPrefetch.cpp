@@ -1,6 +1,7 @@
 #include "app/ModelPrefetch.h"
 
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuCoarseMesh.h"
 #include "stl/zuMesh.h"
 
 #include <atomic>
@@ -74,9 +75,16 @@ void Start(const std::string& path)
             shared->stage = 2;
             shared->done = 0.0;
             try {
-                result.mesh = result.reader->TakeMesh();
+                auto model = std::make_shared<LoadedModel>();
+                model->mesh = result.reader->TakeMesh();
+                try {
+                    model->coarse = zuCoarseLevels(*model->mesh);
+                } catch (const std::bad_alloc&) {
+                    // Without copies every frame is whole.
+                }
+                result.model = std::move(model);
             } catch (const std::bad_alloc&) {
-                // No mesh: the view shows nothing of the model.
+                // No model: the view shows nothing of it.
             }
         }
         return result;

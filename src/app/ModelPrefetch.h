@@ -1,11 +1,11 @@
 // Reading a model on a worker thread: the model named on the command line while the toolkit
 // starts and the window is made, and every open or reload of the document, whose interface
-// thread meanwhile shows the progress and takes a cancel. The read, the weld and the compact
-// mesh are made on the worker; the interface thread puts the mesh in the scene.
+// thread meanwhile shows the progress and takes a cancel. The read, the weld, the compact mesh
+// and its coarse copies are made on the worker; the document takes the model from there.
 #pragma once
 
+#include "app/LoadedModel.h"
 #include "platform/sys/Failure.h"
-#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 #include <chrono>
@@ -19,8 +19,8 @@ namespace ModelPrefetch
 struct Model {
     // The reader (nullptr when no read of the path was in hand, or it was cancelled).
     std::unique_ptr<zuReadSTL> reader;
-    // The model's compact mesh, or nullptr when there was no memory for it.
-    std::shared_ptr<const zuMesh> mesh;
+    // The model as the viewer holds it, or nullptr when there was no memory for it.
+    std::shared_ptr<const LoadedModel> model;
     // False when the file could not be read, with the reason in failure (the reader may
     // hold a part).
     bool loaded = false;
@@ -38,8 +38,8 @@ bool Pending(const std::string& path);
 // Waits up to wait for the read in hand to end; true when it has (or there is none).
 bool WaitFor(std::chrono::milliseconds wait);
 
-// How far the read in hand has come: stage 0 reading, 1 welding, 2 the scene's mesh; done is the
-// share of the stage (0 to 1).
+// How far the read in hand has come: stage 0 reading, 1 welding, 2 the mesh and its coarse copies;
+// done is the share of the stage (0 to 1).
 struct Status {
     int stage = 0;
     double done = 0.0;

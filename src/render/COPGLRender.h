@@ -123,6 +123,13 @@ class COPGLRender : public CObject
     std::unique_ptr<GLContext> hGLRC;
     int floorAxis = 1;
     int floorOn = 1;
+    // The floor across the model's axis code (0 none, 1 Z, 2 Y, 3 X): the one place that keeps
+    // floorOn in step with floorAxis.
+    void SetFloorCode(int code)
+    {
+        floorAxis = code;
+        floorOn = code != 0 ? 1 : 0;
+    }
     // Position of light 0 in eye coordinates (directional: w is 0).
     float lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
     // Top edge of the background (and the clear colour), and its bottom edge, RGBA.

@@ -86,18 +86,12 @@ bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh
     view.m_nAxisAngle = settings.axisAngle;
     StandardRotation(settings.verticalAxis, settings.axisAngle, render.viewInfo.rotation);
 
-    if (settings.floor != 0) {
-        if (settings.verticalAxis == 0)
-            render.floorAxis = 3;
-        else if (settings.verticalAxis == 1)
-            render.floorAxis = 2;
-        else if (settings.verticalAxis == 2)
-            render.floorAxis = 1;
-        render.floorOn = 1;
-    } else {
-        render.floorAxis = 0;
-        render.floorOn = 0;
-    }
+    if (settings.floor == 0)
+        render.SetFloorCode(0);
+    else if (settings.verticalAxis >= 0 && settings.verticalAxis <= 2)
+        render.SetFloorCode(3 - settings.verticalAxis);
+    else
+        render.floorOn = 1; // any other axis stands Z upright and keeps the floor it had
 
     SetRgb(render.backgroundTop, settings.backColor);
     SetRgb(render.backgroundBottom,

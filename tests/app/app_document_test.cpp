@@ -287,7 +287,7 @@ TEST_F(Document, TheRedrawSwitchTogglesItsCheckMark)
     EXPECT_TRUE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
     Command(ID_VIEW_REDRAW_ON_CHANGE);
     EXPECT_FALSE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
-    EXPECT_EQ(doc->m_bAutoRedraw, 0);
+    EXPECT_FALSE(doc->m_bAutoRedraw);
     EXPECT_TRUE(Enabled(ID_VIEW_REDRAW_ON_CHANGE));
     Command(ID_VIEW_REDRAW_ON_CHANGE);
     EXPECT_TRUE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
@@ -382,7 +382,8 @@ TEST_F(Document, NamesThatAreNotUtf8AreOpenedKeptAndShownWithReplacementCharacte
     Command(ID_FILE_OPEN);
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].utf8_string();
     ASSERT_EQ(view->m_render.faceList.count, 1);
-    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(), 4352)
+    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(),
+              4352)
         << "the gear's facets";
     EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("gear\uFFFD.stl - Triglance"));
     wxMenu* file = frame->GetMenuBar()->GetMenu(0);

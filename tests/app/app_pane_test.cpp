@@ -368,7 +368,7 @@ TEST_F(PaneWithModel, WithTheSwitchOnAChangeRedrawsAtOnce)
 TEST_F(PaneWithModel, WithTheSwitchOffOnlyPreviewShowsTheChange)
 {
     Command(ID_VIEW_REDRAW_ON_CHANGE);
-    ASSERT_EQ(doc->m_bAutoRedraw, 0);
+    ASSERT_FALSE(doc->m_bAutoRedraw);
     Change(ParameterId::backColor, ColourValue(30, 30, 200));
     EXPECT_EQ(Color("BACK"), std::to_string(MakeColorRef(30, 30, 200)));
     // Waits the whole deadline: the picture must stay white.

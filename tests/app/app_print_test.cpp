@@ -161,7 +161,7 @@ class Print : public ShownBracketTest
     // After a job nothing is left current, and a window frame shows the picture as before.
     void ExpectTheWindowDrawsAsBefore()
     {
-        EXPECT_EQ(view->m_bPrinting, 0);
+        EXPECT_FALSE(view->m_bPrinting);
         EXPECT_EQ(GLGetCurrentContext(), nullptr);
         view->OnDraw(nullptr);
         EXPECT_EQ(GLGetCurrentContext(), nullptr);
@@ -326,7 +326,7 @@ TEST_F(Print, CancellingThePrintDialogPrintsNothing)
 {
     Command(ID_FILE_PRINT);
     EXPECT_EQ(prompts.printCount, 1);
-    EXPECT_EQ(view->m_bPrinting, 0);
+    EXPECT_FALSE(view->m_bPrinting);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("print.ps")));
 }
@@ -387,7 +387,7 @@ TEST_F(Print, ThePreviewShowsThePictureOnItsPageAndClosesAgain)
         return skyPixels > 100 && paperPixels > 100;
     });
     EXPECT_TRUE(drawn) << skyPixels << " sky, " << paperPixels << " paper";
-    EXPECT_EQ(view->m_bPrinting, 0) << "only while the page is drawn";
+    EXPECT_FALSE(view->m_bPrinting) << "only while the page is drawn";
     // A second preview is not stacked on the first.
     Command(ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(view->GetPreviewFrame(), preview);

@@ -57,7 +57,7 @@ TEST_F(Startup, WithAFileShowsItsModelFittedInTheView)
     EXPECT_EQ(frame->GetTitle(), U("bracket_binary.stl - Triglance"));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(model));
     EXPECT_FALSE(view->m_render.faceList.count == 0);
-    EXPECT_EQ(view->m_bFitPending, 0);
+    EXPECT_FALSE(view->m_bFitPending);
     EXPECT_TRUE(Enabled(ID_VIEW_PREVIEW));
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
 
