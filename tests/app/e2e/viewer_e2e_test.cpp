@@ -192,6 +192,19 @@ class RealViewer : public ::testing::Test
         return last;
     }
 
+    // Screenshots until the rectangle (x0, y0)-(x1, y1) differs from `from`: a window or popup
+    // that was asked for has come. Returns whether it did before the deadline.
+    bool WaitForChangeIn(const Picture& from, int x0, int y0, int x1, int y1)
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (DifferentPixels(Shot("waiting"), from, x0, y0, x1, y1) > 0)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     static std::string ExamplePath(const std::string& example)
     {
         return std::string(TRIGLANCE_SOURCE_DIR) + "/examples/" + example;
@@ -454,9 +467,13 @@ TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
     Xdotool("windowfocus --sync " + window);
     Xdotool("mousemove --sync " + std::to_string(kValueX) + " " + std::to_string(backY) +
             " click 1");
-    std::this_thread::sleep_for(200ms);
+    // The row's editor takes the value cell; F4 opens its list below it.
+    ASSERT_TRUE(WaitForChangeIn(first, kValueX - 100, backY - rowHeight / 2, kViewX0 - 10,
+                                backY + rowHeight / 2));
+    const Picture editing = Shot("waiting");
     Xdotool("key F4");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(
+        WaitForChangeIn(editing, kLabelX, backY + rowHeight, kViewX0 - 10, backY + 4 * rowHeight));
     Xdotool("key Up Up Up Up Up Up Up Return");
     const Picture red = ShotAfterChange("2-red-background", first);
     // Tolerance 16: at this height the gradient has taken a little of its white.
