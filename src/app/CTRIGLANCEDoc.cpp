@@ -115,9 +115,19 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRota
     CModelLoadProgress progress(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
     {
         // The model named on the command line may have been read while the window was made.
-        ModelPrefetch::Model model = progress.Read(bytes);
+        bool previewShown = false;
+        ModelPrefetch::Model model =
+            progress.Read(bytes, [this, keepRotation, &previewShown](auto preview) {
+                CModelChange change(CModelChange::Kind::preview, keepRotation, std::move(preview));
+                UpdateAllViews(nullptr, &change);
+                previewShown = true;
+            });
         m_bLoading = false;
         if (!model.reader) {
+            if (previewShown) {
+                CModelChange change(CModelChange::Kind::previewWithdrawn, true);
+                UpdateAllViews(nullptr, &change);
+            }
             load.outcome = Load::Outcome::cancelled;
             return load;
         }
@@ -141,7 +151,7 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRota
         m_model = std::move(model.model);
     }
     // The reader is gone before the views draw: their frames need the room.
-    CModelChange change(keepRotation);
+    CModelChange change(CModelChange::Kind::model, keepRotation);
     UpdateAllViews(nullptr, &change);
     m_fileWatch.MarkShown(path, look);
     return load;

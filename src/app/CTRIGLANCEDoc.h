@@ -17,13 +17,20 @@
 
 class CTRIGLANCEView;
 
-// What the document tells its views when its model was replaced: the views rebuild their
-// scenes from it, turned as before when keepRotation.
+// What the document tells its views when its model was replaced (the views rebuild their
+// scenes from it, turned as before when keepRotation), when a big file's coarse picture may stand
+// in for the model being read, and when that picture goes again because the read was cancelled.
 class CModelChange : public wxObject
 {
   public:
-    explicit CModelChange(bool keepRotation) : keepRotation(keepRotation) {}
+    enum class Kind { model, preview, previewWithdrawn };
+    CModelChange(Kind kind, bool keepRotation, std::shared_ptr<const LoadedModel> preview = {})
+        : kind(kind), keepRotation(keepRotation), preview(std::move(preview))
+    {
+    }
+    const Kind kind;
     const bool keepRotation;
+    const std::shared_ptr<const LoadedModel> preview;
 };
 
 class CTRIGLANCEDoc : public wxDocument, public ParameterDocument

@@ -166,6 +166,8 @@ void CTRIGLANCEView::PresentFrame()
 void CTRIGLANCEView::RenderAndPresent()
 {
     m_planner.PresentFrame(m_render, m_keptFrame, m_nDragState == 0);
+    if (m_bPreviewShown)
+        ++m_nPreviewFrameCount;
     ++m_nPresentCount;
     ++m_nRenderCount;
     StreamPictureCovered();
@@ -213,8 +215,19 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
         double rotation[9];
         std::copy(std::begin(m_render.viewInfo.rotation), std::end(m_render.viewInfo.rotation),
                   rotation);
-        BuildScene(doc->GetModel());
-        if (change->keepRotation)
+        // The model that follows a coarse picture keeps the picture's orientation; a cancel
+        // brings back the model and the orientation from before it.
+        bool keep = change->keepRotation || m_bPreviewShown;
+        if (change->kind == CModelChange::Kind::preview && !m_bPreviewShown)
+            std::copy(std::begin(rotation), std::end(rotation), m_rotationBeforePreview);
+        if (change->kind == CModelChange::Kind::previewWithdrawn) {
+            std::copy(std::begin(m_rotationBeforePreview), std::end(m_rotationBeforePreview),
+                      rotation);
+            keep = true;
+        }
+        m_bPreviewShown = change->kind == CModelChange::Kind::preview;
+        BuildScene(m_bPreviewShown ? change->preview : doc->GetModel());
+        if (keep)
             std::copy(std::begin(rotation), std::end(rotation), m_render.viewInfo.rotation);
     }
     // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
@@ -223,6 +236,14 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
         OnDraw(nullptr);
     else
         RequestFrame();
+}
+
+int CTRIGLANCEView::SceneFacets() const
+{
+    const COPGLElementList& faces = m_render.faceList;
+    const auto* face =
+        faces.count > 0 ? dynamic_cast<const COPGLFace*>(faces.elements[0]) : nullptr;
+    return face != nullptr && face->mesh ? face->mesh->FacetCount() : 0;
 }
 
 void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)

@@ -78,6 +78,12 @@ class CTRIGLANCEView : public wxView, public CViewStream
     bool IsFramePending() const { return m_bFramePending; }
     // How the frames of the model on show are drawn: coarse first when it is big.
     const FramePlanner& GetFramePlanner() const { return m_planner; }
+    // Whether a big file's coarse picture stands in for the model being read.
+    bool ShowsPreview() const { return m_bPreviewShown; }
+    // Frames presented of such pictures since the view was made.
+    long GetPreviewFrameCount() const { return m_nPreviewFrameCount; }
+    // The facets of the scene's model face (0 without one).
+    int SceneFacets() const;
 
     // m_bBusy, m_nClientWidth and m_nClientHeight come with the stream part.
     COPGLRender m_render;
@@ -146,6 +152,11 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // shown, and whenever something that covered it goes away: a big model would take as
     // long to draw again as the first time.
     COPGLRender::KeptPicture m_keptFrame;
+    // A big file's coarse picture stands in for the model being read; the orientation it
+    // replaced comes back if the read is cancelled.
+    bool m_bPreviewShown = false;
+    long m_nPreviewFrameCount = 0;
+    double m_rotationBeforePreview[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     // Destroyed before the view's event handling: its worker may still queue a call here.
     FramePlanner m_planner{
         [this](std::uint64_t picture) { CallAfter(&CTRIGLANCEView::OnWholePictureDone, picture); }};

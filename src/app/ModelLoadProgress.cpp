@@ -4,6 +4,10 @@
 #include "app/CMainFrame.h"
 #include "app/UiPrompts.h"
 
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 
 #include <algorithm>
@@ -43,6 +47,32 @@ int Position(int stage, double done)
 
 } // namespace
 
+// While the coarse picture is on show: Esc cancels the load; the person's other input is let
+// go, as the dialog would not have let it through either.
+class CModelLoadProgress::PreviewInput : public wxEventFilter
+{
+  public:
+    PreviewInput() { wxEvtHandler::AddFilter(this); }
+    ~PreviewInput() override { wxEvtHandler::RemoveFilter(this); }
+    PreviewInput(const PreviewInput&) = delete;
+    PreviewInput& operator=(const PreviewInput&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
+            return Event_Skip;
+        // The window hears of a key first as a "char hook", then (unless that was taken) as the
+        // key itself.
+        const wxEventType type = event.GetEventType();
+        if ((type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) &&
+            static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+            escape = true;
+        return Event_Processed;
+    }
+
+    bool escape = false;
+};
+
 CModelLoadProgress::CModelLoadProgress(wxWindow* parent)
     : m_pParent(parent), m_pFrame(dynamic_cast<CMainFrame*>(parent))
 {
@@ -60,14 +90,37 @@ CModelLoadProgress::~CModelLoadProgress()
     }
 }
 
-ModelPrefetch::Model CModelLoadProgress::Read(const std::string& path)
+ModelPrefetch::Model
+CModelLoadProgress::Read(const std::string& path,
+                         const std::function<void(std::shared_ptr<const LoadedModel>)>& showPreview)
 {
     if (!ModelPrefetch::Pending(path))
         ModelPrefetch::Start(path);
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
+    // A coarse picture made is shown even when the weld has ended meanwhile: it came first.
+    const auto takePreview = [&] {
+        if (m_bPreviewShown || !showPreview)
+            return;
+        if (std::shared_ptr<const LoadedModel> preview = ModelPrefetch::TakePreview()) {
+            // A picture of the model is on show: the dialog is not needed any more.
+            m_pDialog.reset();
+            m_pPreviewInput = std::make_unique<PreviewInput>();
+            showPreview(std::move(preview));
+            ModelPrefetch::PreviewShown();
+            m_bPreviewShown = true;
+        }
+    };
     while (!ModelPrefetch::WaitFor(kPoll)) {
+        takePreview();
+        if (m_bPreviewShown) {
+            if (m_bCloseAsked || !WaitWithPreview()) {
+                ModelPrefetch::Cancel();
+                return {};
+            }
+            continue;
+        }
         // No events are taken before the dialog shows: a short load leaves the person's
         // clicks and keys as they came.
         if (!m_pDialog && std::chrono::steady_clock::now() < showAt)
@@ -78,9 +131,31 @@ ModelPrefetch::Model CModelLoadProgress::Read(const std::string& path)
             return {};
         }
     }
+    // A picture that came just now is on show for a moment at least, and Esc can still cancel.
+    if (!m_bPreviewShown) {
+        takePreview();
+        if (m_bPreviewShown && (m_bCloseAsked || !WaitWithPreview())) {
+            ModelPrefetch::Cancel();
+            return {};
+        }
+    }
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral(nullptr);
     return ModelPrefetch::Take(path);
+}
+
+bool CModelLoadProgress::WaitWithPreview()
+{
+    // A file named on the command line is read before the main loop runs.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> temporary;
+    if (loop == nullptr && wxTheApp != nullptr) {
+        temporary.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = temporary.get();
+    }
+    if (loop != nullptr)
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    return !m_pPreviewInput->escape;
 }
 
 bool CModelLoadProgress::Update(int stage, double done)

@@ -49,6 +49,16 @@ Status Progress();
 // Asks the read in hand to stop and lets it end on its own, without waiting for it.
 void Cancel();
 
+// A coarse picture's model of the facets as read, made before the weld when the file is big:
+// handed over once (nullptr before it is made, after it was taken, and for small files). The
+// weld waits until PreviewShown says it is on show (a second at most).
+std::shared_ptr<const LoadedModel> TakePreview();
+void PreviewShown();
+// Files of fewer facets have no coarse picture before the weld: they are read and welded in
+// about the time such a picture takes. Tests of the progress dialog raise it; the value before
+// is returned.
+long long SetPreviewFrom(long long facets);
+
 // When a read of path was started and not yet taken: waits for it and hands it over.
 // Otherwise a Model without a reader.
 Model Take(const std::string& path);

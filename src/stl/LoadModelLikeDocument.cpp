@@ -31,7 +31,8 @@ std::string HeaderCountNote(long long promised, long long fileSize)
            std::to_string(held);
 }
 
-bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure, std::string* note)
+bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure, std::string* note,
+                           const std::function<void(const zuReadSTL&)>& afterRead)
 {
     if (note)
         note->clear();
@@ -45,6 +46,8 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure
         reader.Read(path, file);
         if (reader.ReadError() != 0)
             return FailWithErrno(failure, kOperation, path, reader.ReadError());
+        if (afterRead && !reader.Cancelled())
+            afterRead(reader);
         if (reader.vertexCount > 3 && !reader.Cancelled())
             reader.WeldVertices(reader.WeldTolerance(kDocumentWeldTolerance));
         if (reader.Cancelled())

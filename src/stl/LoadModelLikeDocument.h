@@ -2,6 +2,7 @@
 // headless commands and the document so that all of them see the same model.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/sys/Failure.h"
@@ -18,8 +19,11 @@ constexpr double kDocumentWeldTolerance = 0.001;
 // still returns true with reader.facetCount == 0. A binary file whose records are fewer or
 // more than its header promises is read as far as it goes, with "the header promises N
 // facets, the file holds M" in *note (when given; empty otherwise).
+// afterRead, when given, is called with the reader between the read and the weld (the viewer
+// shows a coarse picture of the facets as read meanwhile); the reader must stay as it is.
 bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure,
-                           std::string* note = nullptr);
+                           std::string* note = nullptr,
+                           const std::function<void(const zuReadSTL&)>& afterRead = {});
 
 // The note for a binary file of fileSize bytes whose first header promises promised facets
 // (as the header's unsigned count); empty when the two agree. A count of 0 promises nothing:

@@ -179,6 +179,9 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance);
 std::string CopyExample(const TempDir& dir, const std::string& example, const std::string& as);
 std::string ExamplePath(const std::string& example);
 std::string ReadWhole(const std::string& path);
+// Writes a binary STL of a UV sphere of radius 100 with 2 * slices * (stacks - 1) facets (a
+// big model where the test needs one); returns path, or an empty string when it cannot.
+std::string WriteSphereStl(const std::string& path, int slices, int stacks);
 
 // Starts the viewer for one test on its own settings store, with scripted prompts.
 class ViewerTest : public ::testing::Test

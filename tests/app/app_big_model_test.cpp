@@ -4,11 +4,6 @@
 // once, and a drag gives that picture up.
 #include "AppTestSupport.h"
 
-#include "platform/sys/LittleEndian.h"
-
-#include <bit>
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 using namespace apptest;
@@ -16,55 +11,13 @@ using namespace apptest;
 namespace
 {
 
-// A binary STL of a UV sphere with 2 * slices * (stacks - 1) facets.
-std::string WriteSphere(const TempDir& dir, int slices, int stacks)
-{
-    const std::string path = dir.File("big.stl");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return {};
-    const std::uint32_t facets = 2u * slices * (stacks - 1);
-    unsigned char header[84] = {};
-    WriteLittleEndianUInt32(header + 80, facets);
-    std::fwrite(header, 1, sizeof header, file);
-    const auto point = [&](int i, int j, float out[3]) {
-        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
-        out[0] = static_cast<float>(100 * std::sin(theta) * std::cos(phi));
-        out[1] = static_cast<float>(100 * std::sin(theta) * std::sin(phi));
-        out[2] = static_cast<float>(100 * std::cos(theta));
-    };
-    const auto facet = [&](const float* a, const float* b, const float* c) {
-        unsigned char record[50] = {};
-        const float* corners[3] = {a, b, c};
-        for (int k = 0; k < 3; ++k)
-            for (int axis = 0; axis < 3; ++axis)
-                WriteLittleEndianUInt32(record + 12 + 12 * k + 4 * axis,
-                                        std::bit_cast<std::uint32_t>(corners[k][axis]));
-        std::fwrite(record, 1, sizeof record, file);
-    };
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            float a[3], b[3], c[3], d[3];
-            point(i, j, a);
-            point(i + 1, j, b);
-            point(i, j + 1, c);
-            point(i + 1, j + 1, d);
-            if (i > 0)
-                facet(a, b, c);
-            if (i < stacks - 1)
-                facet(c, b, d);
-        }
-    std::fclose(file);
-    return path;
-}
-
 class BigModel : public ViewerTest
 {
   protected:
     void StartOnBigSphere()
     {
         // 400,000 facets: well beyond what a frame can draw in a twentieth of a second here.
-        const std::string path = WriteSphere(dir, 500, 401);
+        const std::string path = WriteSphereStl(dir.File("big.stl"), 500, 401);
         ASSERT_FALSE(path.empty());
         ASSERT_TRUE(Start({path}));
         ASSERT_TRUE(WaitForFirstFrame());

@@ -2,6 +2,7 @@
 // the title, the recent files and the picture stay exactly as they were.
 #include "AppTestSupport.h"
 
+#include "app/ModelPrefetch.h"
 #include "app/Resource.h"
 #include "platform/sys/LittleEndian.h"
 #include "scene/COPGLFace.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace apptest;
 
@@ -54,6 +56,19 @@ void PressCancel(wxDialog& dialog)
 class LoadProgress : public ViewerTest
 {
   protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        // The dialog is what these tests look at: no coarse picture takes its place.
+        previewFrom = ModelPrefetch::SetPreviewFrom(std::numeric_limits<long long>::max());
+    }
+
+    void TearDown() override
+    {
+        ViewerTest::TearDown();
+        ModelPrefetch::SetPreviewFrom(previewFrom);
+    }
+
     void StartOnBracket()
     {
         bracket = CopyExample(dir, "bracket_binary.stl", "bracket.stl");
@@ -68,6 +83,7 @@ class LoadProgress : public ViewerTest
     }
 
     static constexpr int kMarker = 4711;
+    long long previewFrom = 0;
     std::string bracket;
     std::string big;
     wxString title;

@@ -58,7 +58,7 @@ std::shared_ptr<zuMesh> Surface(int rows, int columns,
 
 std::shared_ptr<zuMesh> Sphere()
 {
-    return Surface(200, 400, [](double u, double v) {
+    return Surface(400, 800, [](double u, double v) {
         const double phi = 2 * M_PI * u, theta = M_PI * v;
         return std::array<float, 3>{float(std::sin(theta) * std::cos(phi)),
                                     float(std::sin(theta) * std::sin(phi)), float(std::cos(theta))};
@@ -67,7 +67,7 @@ std::shared_ptr<zuMesh> Sphere()
 
 std::shared_ptr<zuMesh> Ring()
 {
-    return Surface(60, 600, [](double u, double v) {
+    return Surface(120, 1200, [](double u, double v) {
         const double phi = 2 * M_PI * u, theta = 2 * M_PI * v;
         const double r = 1.0 + 0.15 * std::cos(theta);
         return std::array<float, 3>{float(r * std::cos(phi)), float(r * std::sin(phi)),
@@ -181,9 +181,8 @@ TEST(CoarseMesh, TheOutlineStaysWithinAFewPixelsOfTheModels)
                  {"thin plate", ThinPlate(false)},
                  {"plate with a hole", ThinPlate(true)}};
     for (const auto& c : cases) {
-        const auto coarse = zuCoarseMesh(zuClusterSourceOf(*c.mesh), 20000, 128);
+        const auto coarse = zuClusterMesh(zuMeshFacets(*c.mesh), 128);
         ASSERT_TRUE(coarse) << c.name;
-        EXPECT_LE(coarse->FacetCount(), 20000) << c.name;
         EXPECT_LT(coarse->FacetCount() * 3, c.mesh->FacetCount()) << c.name;
         const auto full = Silhouette(c.mesh, c.mesh);
         const auto shown = Silhouette(coarse, c.mesh);
@@ -199,12 +198,12 @@ TEST(CoarseMesh, AFacetAndItsTwinOfTheOtherWindingBothStayAndCopiesGo)
     // Two copies of a triangle and one turned the other way, on a grid fine enough to keep it.
     const auto mesh =
         MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 1, 2, 0, 0, 2, 1, 1, 3, 2});
-    const auto coarse = zuClusterMesh(zuClusterSourceOf(*mesh), 16);
+    const auto coarse = zuClusterMesh(zuMeshFacets(*mesh), 16);
     ASSERT_EQ(coarse->FacetCount(), 3);
     // The first facet's winding, and the normals of the coarse geometry.
     EXPECT_FLOAT_EQ(coarse->Normals()[2], 1.0f);
     EXPECT_FLOAT_EQ(coarse->Normals()[5], -1.0f);
     EXPECT_EQ(coarse->VertexCount(), 4);
     // On a grid of one cell everything collapses.
-    EXPECT_EQ(zuClusterMesh(zuClusterSourceOf(*mesh), 1)->FacetCount(), 0);
+    EXPECT_EQ(zuClusterMesh(zuMeshFacets(*mesh), 1)->FacetCount(), 0);
 }
