@@ -14,5 +14,8 @@ constexpr double kDocumentWeldTolerance = 0.001;
 // "path: reason" in *error (when error is given), when the file cannot be opened, is not a
 // regular file, cannot be read to its end, needs more memory than there is or was stopped
 // by the reader's progress callback (the reader then holds a part); a file
-// without facets still returns true with reader.facetCount == 0.
-bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* error);
+// without facets still returns true with reader.facetCount == 0. When flippedFacets is given,
+// it receives how many facets the reader turned to follow their file normal (see
+// zuMesh::FlippedFacets).
+bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* error,
+                           int* flippedFacets = nullptr);
