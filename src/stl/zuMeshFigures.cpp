@@ -42,10 +42,12 @@ struct ChunkSums {
     double volume6 = 0.0;
     int degenerate = 0;
     int shells = 0;
-    // The lowest and highest vertex of the chunk's non-degenerate facets, so that a range of
-    // vertices can pass over chunks that cannot hold its edges.
+    // Where the lower vertices of the chunk's edges lie, so that a range of vertices can pass
+    // over chunks that cannot hold its edges: between these two, and in these of 64 equal
+    // parts of all vertices (a few much shared vertices leave the rest of the chunk apart).
     std::int32_t lowVertex = INT32_MAX;
     std::int32_t highVertex = -1;
+    std::uint64_t parts = 0;
 };
 
 struct EdgeCounts {
@@ -157,6 +159,7 @@ class MeshMeasure
 
     zuPoint3 centre{0, 0, 0};
     int blockShift = 0;
+    int partShift = 0;
     LargeArray<std::uint64_t> degenerateBits;
     LargeArray<std::int32_t> parents;
     std::vector<ChunkSums> chunks;
@@ -224,11 +227,12 @@ void MeshMeasure::MeasureFacets(std::vector<std::uint32_t>& blockHalfEdges, std:
             ++sums.degenerate;
         } else {
             const std::int32_t a = corner[0], b = corner[1], c = corner[2];
-            sums.lowVertex = std::min({sums.lowVertex, a, b, c});
-            sums.highVertex = std::max({sums.highVertex, a, b, c});
-            ++blockHalfEdges[static_cast<std::size_t>(std::min(a, b) >> blockShift)];
-            ++blockHalfEdges[static_cast<std::size_t>(std::min(b, c) >> blockShift)];
-            ++blockHalfEdges[static_cast<std::size_t>(std::min(c, a) >> blockShift)];
+            for (const std::int32_t low : {std::min(a, b), std::min(b, c), std::min(c, a)}) {
+                sums.lowVertex = std::min(sums.lowVertex, low);
+                sums.highVertex = std::max(sums.highVertex, low);
+                sums.parts |= std::uint64_t{1} << (low >> partShift);
+                ++blockHalfEdges[static_cast<std::size_t>(low >> blockShift)];
+            }
         }
         if ((f & 63) == 63 || f + 1 == end) {
             degenerateBits[static_cast<std::size_t>(f) >> 6] = bits;
@@ -270,12 +274,17 @@ void MeshMeasure::CountEdges(const VertexRange& range, std::uint32_t* groupEnds,
                              std::uint64_t* halfEdges, EdgeCounts& counts)
 {
     const std::uint32_t width = static_cast<std::uint32_t>(range.end - range.begin);
+    std::uint64_t parts = 0;
+    for (int part = range.begin >> partShift; part <= (range.end - 1) >> partShift; ++part)
+        parts |= std::uint64_t{1} << part;
     // Each pass hands every half-edge whose lower vertex is in range to visit(group, value):
     // the upper vertex in the high 32 bits, then the facet, then 1 when the facet runs from the
     // lower vertex to the upper one.
     auto pass = [&](auto&& visit) {
         for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
-            if (chunks[chunk].highVertex < range.begin || chunks[chunk].lowVertex >= range.end)
+            const ChunkSums& sums = chunks[chunk];
+            if (sums.highVertex < range.begin || sums.lowVertex >= range.end ||
+                (sums.parts & parts) == 0)
                 continue;
             if (Stopped())
                 return false;
@@ -375,6 +384,8 @@ bool MeshMeasure::Run(zuMeshFigures& figures)
               0.5 * (figures.min.z + figures.max.z)};
     while ((vertexCount >> blockShift) >= kMaxBlocks)
         ++blockShift;
+    while ((vertexCount >> partShift) >= 64)
+        ++partShift;
     const std::size_t blocks = static_cast<std::size_t>(vertexCount >> blockShift) + 1;
 
     // The facets: area, volume, degenerate ones, and how the half-edges fall on the vertices.
