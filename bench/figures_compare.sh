@@ -16,17 +16,18 @@ for tool in hyperfine /usr/bin/time python3 "$triglance" "$run"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 set -- "$models/sphere_moved.stl" "$models/sphere_10m.stl" "$models/random.stl"
-for model in "$@"; do
-    [ -f "$model" ] || { echo "missing $model: run bench/make_big_models.py $models" >&2; exit 2; }
-    cat "$model" >/dev/null # from the page cache from here on
-done
+# Read once here, so that every run reads from the page cache.
+cat "$@" >/dev/null || { echo "run bench/make_big_models.py $models" >&2; exit 2; }
 
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-medians() {
-    python3 -c 'import json,sys
+# The median time of each command and its processor time (user and system, a mean): on a busy
+# machine the second shows what a command costs better than the first.
+report() {
+    python3 -c 'import json, statistics, sys
 for r in json.load(open(sys.argv[1]))["results"]:
-    print("  median %-22s %7.3f s" % (r["command"], r["median"]))' "$json"
+    print("  %-18s median %6.3f s, processor %6.3f s" %
+          (r["command"], statistics.median(r["times"]), r["user"] + r["system"]))' "$json"
 }
 
 # The median of RUNS runs of a command: its maximum resident set size, in MB.
@@ -52,7 +53,7 @@ for model in "$@"; do
         -n "load" "$run $model load" \
         -n "load + figures" "$run $model figures" \
         -n "triglance --info" "$triglance --info $model"
-    medians
+    report
     printf '  peak: load %s MB, load + figures %s MB, triglance --info %s MB\n' \
         "$(peak "$run" "$model" load)" "$(peak "$run" "$model" figures)" \
         "$(peak "$triglance" --info "$model")"
