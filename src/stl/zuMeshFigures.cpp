@@ -15,9 +15,10 @@
 // The edges are found without a table of all of them: the half-edges (one per side of a facet)
 // are grouped by their lower vertex, one range of vertices at a time, by a counting sort into
 // a reused buffer; each group is sorted by the upper vertex, and every run of equal pairs is
-// one edge. A range holds about 1/8 of the half-edges per thread, so the buffers stay small
-// whatever the model. Facets that share an edge are joined in a union-find over the facets,
-// which every thread updates at once by compare-and-swap.
+// one edge. The ranges are cut so that those being counted at once hold about 1/8 of all
+// half-edges, whatever the number of threads: the buffers stay small whatever the model. Facets
+// that share an edge are joined in a union-find over the facets, which every thread updates at once
+// by compare-and-swap.
 
 namespace
 {
@@ -146,7 +147,7 @@ class MeshMeasure
     std::vector<VertexRange> ShareOutVertices(const std::vector<std::uint32_t>& blockHalfEdges);
     void CountEdges(const VertexRange& range, std::uint32_t* groupEnds, std::uint64_t* halfEdges,
                     EdgeCounts& counts);
-    void CountGroup(std::uint64_t* begin, std::uint64_t* end, EdgeCounts& counts);
+    inline void CountGroup(std::uint64_t* begin, std::uint64_t* end, EdgeCounts& counts);
 
     const zuMesh& mesh;
     const std::int32_t* indices;
@@ -320,19 +321,25 @@ void MeshMeasure::CountEdges(const VertexRange& range, std::uint32_t* groupEnds,
             halfEdges[groupEnds[group]++] = value;
         }))
         return;
+    // Counted here, where nothing else can reach them, so that they stay in registers.
+    EdgeCounts found;
     std::uint32_t begin = 0;
     for (std::uint32_t g = 0; g < width; ++g) {
         const std::uint32_t end = groupEnds[g];
         if (end - begin > 0)
-            CountGroup(halfEdges + begin, halfEdges + end, counts);
+            CountGroup(halfEdges + begin, halfEdges + end, found);
         begin = end;
         if ((g & 0xFFFF) == 0 && Stopped())
-            return;
+            break;
     }
+    counts.edges += found.edges;
+    counts.open += found.open;
+    counts.nonManifold += found.nonManifold;
+    counts.inconsistent += found.inconsistent;
 }
 
 // One lower vertex's half-edges: sorted, every run of one upper vertex is an edge.
-void MeshMeasure::CountGroup(std::uint64_t* begin, std::uint64_t* end, EdgeCounts& counts)
+inline void MeshMeasure::CountGroup(std::uint64_t* begin, std::uint64_t* end, EdgeCounts& counts)
 {
     if (static_cast<std::size_t>(end - begin) <= kInsertionSortLimit) {
         for (std::uint64_t* i = begin + 1; i < end; ++i) {

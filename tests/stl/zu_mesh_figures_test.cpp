@@ -335,6 +335,9 @@ template <class Body> long PeakKilobytesAbove(Body body)
 // What a measuring may need: about 8 bytes a facet, and a few huge pages of slack.
 void ExpectLean(long kilobytes, int facets)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory counts as the process's";
+#endif
     if (kilobytes < 0)
         GTEST_SKIP() << "the peak memory cannot be reset here";
     EXPECT_LT(kilobytes, (12L * facets) / 1024 + 16 * 1024) << facets << " facets";
