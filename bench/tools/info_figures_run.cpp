@@ -3,7 +3,8 @@
 //   info_figures_run MODEL load          read, weld and take the mesh, as --info does
 //   info_figures_run MODEL figures       the same, then count the turned facets and measure
 //   info_figures_run MODEL figures-own   the same, and print the measuring's own time and
-//                                        peak memory above what the process held before it
+//                                        peak memory above what the process held before it,
+//                                        and the processor time it took on all threads
 //                                        (this resets the process's peak, so /usr/bin/time
 //                                        then tells the measuring's peak only)
 // Any of them may end with a number of threads for the measuring (default: one per core).
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "stl/LoadModelLikeDocument.h"
 #include "stl/zuMesh.h"
@@ -30,6 +33,15 @@ long StatusKilobytes(const char* field)
         if (line.rfind(field, 0) == 0)
             return std::stol(line.substr(std::strlen(field)));
     return -1;
+}
+
+// Processor time of the whole process so far, user and system, in seconds.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * t.tv_usec; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 } // namespace
@@ -60,6 +72,7 @@ int main(int argc, char** argv)
     if (own)
         std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKilobytes("VmRSS:");
+    const double processorBefore = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const std::optional<zuMeshFigures> f = zuMeasureMesh(*mesh, nullptr, threads);
     const double seconds =
@@ -67,7 +80,8 @@ int main(int argc, char** argv)
     std::printf("shells: %d\nedges: %lld\nopen_edges: %lld\n", f->shells,
                 static_cast<long long>(f->edges), static_cast<long long>(f->openEdges));
     if (own)
-        std::printf("figures_seconds: %.3f\nfigures_peak_kb: %ld\n", seconds,
-                    StatusKilobytes("VmHWM:") - before);
+        std::printf(
+            "figures_seconds: %.3f\nfigures_peak_kb: %ld\nfigures_processor_seconds: %.3f\n",
+            seconds, StatusKilobytes("VmHWM:") - before, ProcessorSeconds() - processorBefore);
     return 0;
 }
