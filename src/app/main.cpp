@@ -1,6 +1,6 @@
 // triglance: the STL viewer, and its headless commands.
 //   triglance FILE                 open FILE in the viewer
-//   triglance --info FILE          print what the reader makes of FILE
+//   triglance --info [--json] FILE print what the reader makes of FILE and its figures
 //   triglance FILE --output OUT    render FILE into a BMP or PNG picture
 //   triglance --send-picture PNG   stream a picture into a running view
 //   triglance --list-views         list the running views
@@ -27,8 +27,10 @@ void PrintUsage(std::FILE* to)
     std::fputs(
         "Usage:\n"
         "  triglance [FILE]                 open FILE (an STL model) in the viewer\n"
-        "  triglance --info FILE            print format, facet and vertex counts and bounds of "
-        "FILE\n"
+        "  triglance --info [--json] FILE   print format, facet and vertex counts and bounds of\n"
+        "                                   FILE, then its size, shells, area, volume and the\n"
+        "                                   edges that keep it from being closed; with --json as\n"
+        "                                   one JSON object\n"
         "  triglance FILE --output OUT [OPTIONS]\n"
         "                                   render FILE headless into OUT (.bmp or .png);\n"
         "                                   see 'triglance --output --help' for the options\n"
@@ -94,14 +96,26 @@ int main(int argc, char** argv)
         return RunListViewsCommand();
     }
     if (argc >= 2 && std::strcmp(argv[1], "--info") == 0) {
-        // --info FILE, or --info -- FILE for a name that begins with '-'.
-        const int file = argc >= 3 && std::strcmp(argv[2], "--") == 0 ? 3 : 2;
-        if (argc <= file)
+        // --info FILE or --info --json FILE (--json may also follow FILE); after "--" the
+        // next word is FILE even when it begins with '-'.
+        const char* path = nullptr;
+        bool json = false;
+        bool names = false;
+        for (int i = 2; i < argc; ++i) {
+            if (!names && !path && std::strcmp(argv[i], "--") == 0) {
+                names = true;
+            } else if (!names && !json && std::strcmp(argv[i], "--json") == 0) {
+                json = true;
+            } else if (!path) {
+                path = argv[i];
+            } else {
+                return NotUnderstood("'" + std::string(argv[i]) +
+                                     "' is not understood: --info reads one FILE");
+            }
+        }
+        if (!path)
             return NotUnderstood("--info needs a FILE");
-        if (argc > file + 1)
-            return NotUnderstood("'" + std::string(argv[file + 1]) +
-                                 "' is not understood: --info reads one FILE");
-        return RunInfoCommand(argv[file]);
+        return RunInfoCommand(path, json ? InfoFormat::json : InfoFormat::text);
     }
     if (HasArg(argc, argv, "--help") || HasArg(argc, argv, "-h")) {
         PrintUsage(stdout);

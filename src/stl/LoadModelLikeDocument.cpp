@@ -13,6 +13,16 @@ namespace
 
 constexpr const char* kOperation = "read";
 
+// Straight after reading, facet k holds vertices 3k, 3k + 1 and 3k + 2, the last two swapped
+// where its file normal pointed against that order; the weld renumbers them.
+int CountFlippedFacets(const zuReadSTL& reader)
+{
+    int flipped = 0;
+    for (int f = 0; f < reader.facetCount; ++f)
+        flipped += reader.facets[f].vertexIndex[1] > reader.facets[f].vertexIndex[2];
+    return flipped;
+}
+
 } // namespace
 
 std::string HeaderCountNote(long long promised, long long fileSize)
@@ -32,10 +42,13 @@ std::string HeaderCountNote(long long promised, long long fileSize)
 }
 
 bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure, std::string* note,
-                           const std::function<void(const zuReadSTL&)>& afterRead)
+                           const std::function<void(const zuReadSTL&)>& afterRead,
+                           int* flippedFacets)
 {
     if (note)
         note->clear();
+    if (flippedFacets)
+        *flippedFacets = 0;
     // A directory, device or FIFO is no model: a FIFO would block, /dev/zero would never end.
     std::FILE* file = OpenRegularFile(path, failure);
     if (!file)
@@ -46,6 +59,8 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure
         reader.Read(path, file);
         if (reader.ReadError() != 0)
             return FailWithErrno(failure, kOperation, path, reader.ReadError());
+        if (flippedFacets)
+            *flippedFacets = CountFlippedFacets(reader);
         if (afterRead && !reader.Cancelled())
             afterRead(reader);
         if (reader.vertexCount > 3 && !reader.Cancelled())

@@ -21,9 +21,12 @@ constexpr double kDocumentWeldTolerance = 0.001;
 // facets, the file holds M" in *note (when given; empty otherwise).
 // afterRead, when given, is called with the reader between the read and the weld (the viewer
 // shows a coarse picture of the facets as read meanwhile); the reader must stay as it is.
+// When flippedFacets is given, it receives how many facets the reader turned to follow their
+// file normal (see zuMesh::FlippedFacets).
 bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure,
                            std::string* note = nullptr,
-                           const std::function<void(const zuReadSTL&)>& afterRead = {});
+                           const std::function<void(const zuReadSTL&)>& afterRead = {},
+                           int* flippedFacets = nullptr);
 
 // The note for a binary file of fileSize bytes whose first header promises promised facets
 // (as the header's unsigned count); empty when the two agree. A count of 0 promises nothing:
