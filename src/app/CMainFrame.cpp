@@ -140,7 +140,7 @@ void CMainFrame::ApplyKeyBindings()
         const wxAcceleratorEntry key = m_keys.ShownKeyOf(command);
         wxString label = item->GetItemLabel().BeforeFirst('\t');
         if (key.GetKeyCode() != 0)
-            label += "\t" + key.ToRawString();
+            label += "\t" + CKeyBindings::MenuText(key);
         if (label != item->GetItemLabel())
             item->SetItemLabel(label);
     }

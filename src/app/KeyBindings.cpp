@@ -186,6 +186,17 @@ wxAcceleratorEntry CKeyBindings::ShownKeyOf(int command) const
     return {};
 }
 
+wxString CKeyBindings::MenuText(const wxAcceleratorEntry& key)
+{
+    wxString text = key.ToRawString();
+    // The short names the menus have always shown; the toolkit reads them back alike.
+    if (text.EndsWith("Page Down"))
+        text.replace(text.length() - 9, 9, "PgDn");
+    else if (text.EndsWith("Page Up"))
+        text.replace(text.length() - 7, 7, "PgUp");
+    return text;
+}
+
 int CKeyBindings::CommandOf(const wxAcceleratorEntry& key) const
 {
     for (const auto* keys : {&m_fixed, &m_defaults, &m_assigned})

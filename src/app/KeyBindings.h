@@ -39,6 +39,8 @@ class CKeyBindings
     // The key a menu shows beside the command: its first own key, else its first assigned
     // one; a key code of 0 when it has none.
     wxAcceleratorEntry ShownKeyOf(int command) const;
+    // A key as a menu shows it ("Ctrl+O", "F5", "PgDn"), the same in every language.
+    static wxString MenuText(const wxAcceleratorEntry& key);
     // The command that has key, or 0.
     int CommandOf(const wxAcceleratorEntry& key) const;
 

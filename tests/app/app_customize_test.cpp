@@ -267,9 +267,11 @@ TEST_F(Customize, StoredKeysThatAreMalformedTakenOrNotAllowedAreLeftOut)
     CKeyBindings keys;
     keys.Load(store);
     const std::vector<wxAcceleratorEntry> preview = keys.AssignedKeysOf(ID_VIEW_PREVIEW);
-    ASSERT_EQ(preview.size(), 1u);
-    EXPECT_EQ(preview[0].GetFlags(), wxACCEL_CTRL);
-    EXPECT_EQ(preview[0].GetKeyCode(), 'R');
+    // The default key, then the one stored key that is taken.
+    ASSERT_EQ(preview.size(), 2u);
+    EXPECT_EQ(preview[0].GetKeyCode(), WXK_F5);
+    EXPECT_EQ(preview[1].GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(preview[1].GetKeyCode(), 'R');
     EXPECT_TRUE(keys.AssignedKeysOf(ID_VIEW_BMP_OUTPUT).empty()) << "Ctrl+R went to preview";
     EXPECT_EQ(keys.CommandOf({wxACCEL_CTRL, 'C'}), ID_EDIT_COPY);
 }

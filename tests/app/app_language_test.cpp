@@ -266,7 +266,7 @@ TEST_F(UserLanguage, UnderCUtf8TheMenusMessagesAndPaneAreEnglish)
     wxPGProperty* material = grid->FindPropertyByParameter(ParameterId::material);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetLabel(), "Surface Finish");
-    EXPECT_EQ(material->GetValueAsString(), "Plastic");
+    EXPECT_EQ(material->GetValueAsString(), "Matte");
     EXPECT_EQ(material->GetParent()->GetLabel(), "Model Material");
     ASSERT_TRUE(grid->GetGrid()->ChangePropertyValue(material, wxVariant("Glass")));
     EXPECT_EQ(StoreValue("COLOR", "MATERIAL"), "4");

@@ -178,12 +178,11 @@ TEST_F(ScaledScreen, AtScaleTwoTheModelFillsTheViewAsAtScaleOne)
     EXPECT_NEAR(view2.height, 2 * view1.height, 8);
 
     // Drawn all over (not a quarter of it): every corner shows the background.
-    for (const Rect& r : {view1, view2}) {
-        const Picture& shot = &r == &view1 ? shot1 : shot2;
+    for (const auto& [r, shot] : {std::pair{view1, &shot1}, std::pair{view2, &shot2}}) {
         for (auto [x, y] : {std::pair{r.x + 6, r.y + 6}, std::pair{r.x + r.width - 7, r.y + 6},
                             std::pair{r.x + 6, r.y + r.height - 7},
                             std::pair{r.x + r.width - 7, r.y + r.height - 7}}) {
-            const Rgb c = shot.At(x, y);
+            const Rgb c = shot->At(x, y);
             EXPECT_TRUE(IsGradient(c))
                 << x << "," << y << ": " << c[0] << " " << c[1] << " " << c[2];
         }
