@@ -120,6 +120,35 @@ TEST_F(RealViewer, CtrlQEndsTheProgramWithStatusZeroAndTheStoreWritten)
     EXPECT_NE(store.find("File1=" + ExamplePath("gear_binary.stl")), std::string::npos) << store;
 }
 
+TEST_F(RealViewer, TheSaveDialogStartsBesideTheModelWithItsName)
+{
+    // Ctrl+B for the BMP output, as the customization would store it.
+    std::ofstream(dir.File("store.conf")) << "[Keys]\nViewBmpOutput=2:66\n";
+    const std::string model = dir.File("part.stl");
+    std::filesystem::copy_file(ExamplePath("bracket_binary.stl"), model);
+    Launch({model});
+    const std::string window = WaitForWindow("part.stl - Triglance");
+    ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+    Xdotool("windowfocus --sync " + window);
+    Xdotool("key ctrl+b");
+    // The dialog is the viewer's second window; Return takes the name it offers.
+    const auto shown = std::chrono::steady_clock::now() + 20s;
+    while (Output("xdotool search --onlyvisible --class triglance | wc -l").rfind("1", 0) == 0 &&
+           std::chrono::steady_clock::now() < shown)
+        std::this_thread::sleep_for(50ms);
+    Shot("save-dialog");
+    Xdotool("key Return");
+    const std::string saved = dir.File("part.bmp");
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    // Written as a BMP file.
+    const std::string bmp = Output("head -c 2 " + Quote(saved));
+    EXPECT_EQ(bmp, "BM");
+    EXPECT_EQ(CloseAndWait(window), 0);
+}
+
 namespace
 {
 
