@@ -78,20 +78,22 @@ std::map<std::string, std::string> ReadEntries(const std::string& text)
     return entries;
 }
 
-// The texts the program marks for translation, as gettext's extraction finds them.
-std::set<std::string> MarkedTexts(const TempDir& dir)
+// The program's string literals as gettext's extraction finds them: those marked for
+// translation, or all of them. The desktop entry's files are left out: they carry their own
+// Japanese names for the desktop to choose from.
+std::set<std::string> SourceTexts(const TempDir& dir, bool all)
 {
     const std::string source = std::string(TRIGLANCE_SOURCE_DIR) + "/src";
     std::string files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
         const std::string ext = entry.path().extension().string();
-        if (ext == ".cpp" || ext == ".h")
+        if ((ext == ".cpp" || ext == ".h") && entry.path().parent_path().filename() != "desktop")
             files += " '" + entry.path().string() + "'";
     }
-    const std::string pot = dir.File("marked.pot");
-    const std::string command = "xgettext --from-code=UTF-8 --language=C++ -k -kTr -kTrOption "
-                                "-kUiText --no-location -o '" +
-                                pot + "'" + files + " 2>/dev/null";
+    const std::string pot = dir.File(all ? "all.pot" : "marked.pot");
+    const std::string keywords = all ? "--extract-all" : "-k -kTr -kTrOption -kUiText";
+    const std::string command = "xgettext --from-code=UTF-8 --language=C++ " + keywords +
+                                " --no-location -o '" + pot + "'" + files + " 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return {};
     std::set<std::string> texts;
@@ -168,7 +170,7 @@ TEST(AppLanguage, TheLocaleChoosesJapaneseOrEnglishAndLanguageComesFirst)
 TEST(AppLanguage, EveryMarkedTextHasItsEnglishEntry)
 {
     TempDir dir("triglance-po");
-    const std::set<std::string> marked = MarkedTexts(dir);
+    const std::set<std::string> marked = SourceTexts(dir, false);
     // The menus alone mark dozens; none found means the extraction did not run.
     ASSERT_FALSE(marked.empty()) << "xgettext found nothing";
     const auto english = ReadEntries(ReadWhole(std::string(TRIGLANCE_SOURCE_DIR) + "/po/en.po"));
@@ -184,6 +186,21 @@ TEST(AppLanguage, EveryMarkedTextHasItsEnglishEntry)
     ASSERT_TRUE(AppText::Use(Language::english));
     for (const std::string& text : marked)
         EXPECT_EQ(Tr(text).utf8_string(), english.at(text)) << text;
+}
+
+TEST(AppLanguage, EveryJapaneseTextOfTheProgramIsMarked)
+{
+    TempDir dir("triglance-po");
+    const std::set<std::string> marked = SourceTexts(dir, false);
+    const std::set<std::string> all = SourceTexts(dir, true);
+    ASSERT_GT(all.size(), marked.size());
+    // Japanese that is no text of the interface: a sample that measures Japanese glyphs, and
+    // the characters a line may not start with.
+    const std::set<std::string> notShown = {"縦軸グラデーション",
+                                            "、。，．）」』！？・：；,.)!?:;"};
+    for (const std::string& text : all)
+        if (HasJapanese(text) && notShown.count(text) == 0)
+            EXPECT_EQ(marked.count(text), 1u) << "not marked for translation: " << text;
 }
 
 TEST(AppLanguage, AListOptionTranslatesItsWordOrItsUnit)
