@@ -1,5 +1,6 @@
 // The viewer's own texts: menu items, prompts, messages and names. Kept in one table so the
-// wording stays exactly as given and every window takes it from here.
+// wording stays exactly as given and every window takes it from here; each comes in the
+// user's language (AppText.h).
 #pragma once
 
 #include <wx/string.h>

@@ -131,6 +131,19 @@ void CMainFrame::ShowParameterPane(bool show)
 void CMainFrame::ApplyKeyBindings()
 {
     SetAcceleratorTable(m_keys.Table());
+    // Each menu item shows the key that runs it, an assigned one as the program's own.
+    wxMenuBar* bar = GetMenuBar();
+    for (int command : CKeyBindings::AssignableCommands()) {
+        wxMenuItem* item = bar != nullptr ? bar->FindItem(command) : nullptr;
+        if (item == nullptr)
+            continue;
+        const wxAcceleratorEntry key = m_keys.ShownKeyOf(command);
+        wxString label = item->GetItemLabel().BeforeFirst('\t');
+        if (key.GetKeyCode() != 0)
+            label += "\t" + CKeyBindings::MenuText(key);
+        if (label != item->GetItemLabel())
+            item->SetItemLabel(label);
+    }
 }
 
 bool CMainFrame::IsCommandEnabled(int id)

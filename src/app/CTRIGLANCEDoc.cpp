@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -205,10 +206,15 @@ void CTRIGLANCEDoc::OnBmpOutput(wxCommandEvent&)
     if (m_strFilePath.empty())
         return;
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-    // GTK's chooser takes a name, not a pattern: the filter alone offers *.bmp.
+    // Next to the model, named after it, as a BMP file until another type is chosen.
+    const std::filesystem::path model(FilePathText::ToBytes(m_strFilePath));
+    std::filesystem::path name = model.filename();
+    name.replace_extension("bmp");
     int type = 0;
     const wxString chosen =
-        Prompts().ChooseSaveTypeAndPath(parent, AppStrings::BmpFilter(), {"bmp", "png", ""}, &type);
+        Prompts().ChooseSaveTypeAndPath(parent, AppStrings::BmpFilter(), {"bmp", "png", ""},
+                                        FilePathText::FromBytes(model.parent_path().native()),
+                                        FilePathText::FromBytes(name.native()), &type);
     if (chosen.empty())
         return;
     wxBusyCursor wait;

@@ -52,7 +52,8 @@ wxDocument* CTRIGLANCEDocManager::CreateDocument(const wxString& path, long flag
     }
     wxString chosen = path;
     if (chosen.empty()) {
-        chosen = Prompts().ChooseOpenPath(m_pMainFrame, AppStrings::OpenFilter());
+        chosen = Prompts().ChooseOpenPath(m_pMainFrame, AppStrings::OpenFilter(),
+                                          ShownModelFolder(*doc));
         if (chosen.empty())
             return nullptr;
     }

@@ -58,8 +58,7 @@ bool CTRIGLANCEView::OnCreate(wxDocument* doc, long flags)
     const wxSize size = m_pCanvas->GetClientSize();
     m_nClientWidth = size.GetWidth();
     m_nClientHeight = size.GetHeight();
-    m_render.windowInfo.viewportWidth = m_nClientWidth;
-    m_render.windowInfo.viewportHeight = m_nClientHeight;
+    UpdateViewport();
     HookWindow(true);
     StartStream();
     Activate(true);
@@ -266,16 +265,20 @@ void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)
 std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
 {
     EnsureContext();
-    const int width = fullWidth ? m_nClientWidth : m_nClientWidth / 4 * 4;
-    if (width <= 0 || m_nClientHeight <= 0)
+    // The picture has the view's pixels, as many as GL draws.
+    const int pixelWidth = m_render.windowInfo.viewportWidth;
+    const int pixelHeight = m_render.windowInfo.viewportHeight;
+    const int width = fullWidth ? pixelWidth : pixelWidth / 4 * 4;
+    if (width <= 0 || pixelHeight <= 0)
         return nullptr;
-    return m_render.CaptureImage(width, m_nClientHeight);
+    return m_render.CaptureImage(width, pixelHeight);
 }
 
 unsigned char* CTRIGLANCEView::CaptureForClipboard(int* outWidth, int* outHeight)
 {
     EnsureContext();
-    return ::CaptureForClipboard(m_render, m_nClientWidth, m_nClientHeight, outWidth, outHeight);
+    return ::CaptureForClipboard(m_render, m_render.windowInfo.viewportWidth,
+                                 m_render.windowInfo.viewportHeight, outWidth, outHeight);
 }
 
 unsigned char* CTRIGLANCEView::CaptureForPrint(int* outWidth, int* outHeight)
@@ -343,6 +346,14 @@ void CTRIGLANCEView::OnSize(wxSizeEvent& event)
     const wxSize size = m_pCanvas->GetClientSize();
     m_nClientWidth = size.GetWidth();
     m_nClientHeight = size.GetHeight();
-    m_render.windowInfo.viewportWidth = m_nClientWidth;
-    m_render.windowInfo.viewportHeight = m_nClientHeight;
+    UpdateViewport();
+}
+
+void CTRIGLANCEView::UpdateViewport()
+{
+    // The client size is in the toolkit's units, as the mouse and the stream see the window;
+    // GL draws in the window's pixels, more of them on a scaled (HiDPI) screen, and must
+    // fill them all.
+    m_render.windowInfo.viewportWidth = m_pCanvas->ClientWidth();
+    m_render.windowInfo.viewportHeight = m_pCanvas->ClientHeight();
 }

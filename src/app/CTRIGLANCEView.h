@@ -128,6 +128,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    // The renderer's viewport: the canvas's client area in pixels.
+    void UpdateViewport();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);

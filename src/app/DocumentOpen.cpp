@@ -24,3 +24,12 @@ bool OpenDocumentPath(wxDocument& doc, const wxString& path)
         manager->AddFileToHistory(fullPath);
     return true;
 }
+
+wxString ShownModelFolder(const wxDocument& doc)
+{
+    // Before a file is open the name is the untitled one, not a path.
+    const std::filesystem::path shown(FilePathText::ToBytes(doc.GetFilename()));
+    if (!shown.is_absolute())
+        return {};
+    return FilePathText::FromBytes(shown.parent_path().native());
+}

@@ -42,6 +42,16 @@ wxString FromToolkit(const wxString& path)
     return FromBytes(std::string_view(bytes.data(), bytes.length()));
 }
 
+wxString ToToolkit(const wxString& path)
+{
+    const std::string bytes = ToBytes(path);
+    if (bytes.empty())
+        return path;
+    const wxString converted(bytes.data(), *wxConvFileName, bytes.size());
+    // Bytes the toolkit's conversion cannot take stay as they are shown.
+    return converted.empty() ? ForDisplay(path) : converted;
+}
+
 wxString ForDisplay(const wxString& path)
 {
     wxString shown;

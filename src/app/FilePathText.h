@@ -16,6 +16,9 @@ wxString FromBytes(std::string_view bytes);
 std::string ToBytes(const wxString& path);
 // A path as the toolkit's own file-name conversion gave it (a dialog's answer, a dropped file).
 wxString FromToolkit(const wxString& path);
+// The path for the toolkit's own file-name conversion (a dialog's folder and name): the
+// same bytes reach the file system.
+wxString ToToolkit(const wxString& path);
 
 // The path for a title or a menu: kept bytes shown as U+FFFD.
 wxString ForDisplay(const wxString& path);

@@ -1,6 +1,7 @@
 #include "app/ModelLoadProgress.h"
 
 #include "app/AppStrings.h"
+#include "app/AppText.h"
 #include "app/CMainFrame.h"
 #include "app/UiPrompts.h"
 
@@ -20,20 +21,15 @@ constexpr int kRange = 1000;
 // A poll often enough for a cancel to be seen well within a quarter of a second.
 constexpr std::chrono::milliseconds kPoll{20};
 
-wxString U(std::string_view text)
-{
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
 wxString StageText(int stage)
 {
     switch (stage) {
     case 0:
-        return U("ファイルを読み込んでいます...");
+        return Tr("ファイルを読み込んでいます...");
     case 1:
-        return U("頂点を結合しています...");
+        return Tr("頂点を結合しています...");
     default:
-        return U("表示を準備しています...");
+        return Tr("表示を準備しています...");
     }
 }
 
@@ -166,7 +162,7 @@ bool CModelLoadProgress::Update(int stage, double done)
                                                       m_pParent, wxPD_APP_MODAL | wxPD_CAN_ABORT);
         // The toolkit's own label is English without a catalogue; the viewer speaks Japanese.
         if (wxWindow* cancel = m_pDialog->FindWindow(wxID_CANCEL))
-            cancel->SetLabel(U("キャンセル"));
+            cancel->SetLabel(Tr("キャンセル"));
     }
     const bool going = m_pDialog->Update(Position(stage, done), StageText(stage));
     Prompts().WatchProgress(*m_pDialog, stage);

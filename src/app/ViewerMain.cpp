@@ -1,6 +1,7 @@
 #include "app/ViewerMain.h"
 
 #include "app/AppStrings.h"
+#include "app/AppText.h"
 #include "app/CTRIGLANCEApp.h"
 #include "app/ModelPrefetch.h"
 #include "app/cli/ViewerArguments.h"
@@ -63,6 +64,8 @@ int RunViewer(int argc, char** argv)
     wxSetAssertHandler(PrintAssert);
     // Errors the toolkit logs are shown on stderr, never as a box that waits.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    // Before the first window: every text comes in the user's language.
+    AppText::Use(AppText::UserLanguage());
 
     int status = 2;
     if (wxTheApp->CallOnInit()) {

@@ -1,6 +1,7 @@
 #include "settings/PropertyLayout.h"
 
 #include "settings/PropertyValues.h"
+#include "settings/UiText.h"
 
 #include <array>
 
@@ -27,10 +28,10 @@ constexpr PropertyEntry kOptionProperties[] = {
 };
 
 constexpr std::array<PropertyGroup, 4> kGroups = {{
-    {"ビュー情報", kViewProperties},
-    {"モデル材質", kMaterialProperties},
-    {"背景色", kBackgroundProperties},
-    {"オプション", kOptionProperties},
+    {UiText("ビュー情報"), kViewProperties},
+    {UiText("モデル材質"), kMaterialProperties},
+    {UiText("背景色"), kBackgroundProperties},
+    {UiText("オプション"), kOptionProperties},
 }};
 
 constexpr int kOfferedAngles = 12;

@@ -2,6 +2,7 @@
 
 #include "platform/ProfileStore.h"
 #include "settings/RenderParameters.h"
+#include "settings/UiText.h"
 
 #include <array>
 #include <cmath>
@@ -16,13 +17,13 @@ struct MaterialEntry {
 };
 
 constexpr std::array<MaterialEntry, 7> kMaterialNames = {{
-    {MATERIAL_PLASTIC, "プラスティック面"},
-    {MATERIAL_PAINTED, "塗装面"},
-    {MATERIAL_MATTE, "つや消し"},
-    {MATERIAL_METAL, "金属面"},
-    {MATERIAL_GLASS, "ガラス"},
-    {MATERIAL_GOLD, "金メッキ"},
-    {MATERIAL_SILVER, "銀メッキ"},
+    {MATERIAL_PLASTIC, UiText("プラスティック面")},
+    {MATERIAL_PAINTED, UiText("塗装面")},
+    {MATERIAL_MATTE, UiText("つや消し")},
+    {MATERIAL_METAL, UiText("金属面")},
+    {MATERIAL_GLASS, UiText("ガラス")},
+    {MATERIAL_GOLD, UiText("金メッキ")},
+    {MATERIAL_SILVER, UiText("銀メッキ")},
 }};
 
 constexpr std::array<int, 7> kOfferedMaterials = {

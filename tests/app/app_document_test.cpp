@@ -67,6 +67,9 @@ TEST_F(Document, OpenDialogUsesTheStlFilterAndOpensTheChosenFile)
     Command(ID_FILE_OPEN);
     ASSERT_EQ(prompts.openFilters.size(), 1u);
     EXPECT_EQ(prompts.openFilters[0], "Triglance Files (*.stl)|*.stl");
+    // In the folder of the model on show.
+    EXPECT_EQ(prompts.openFolders[0],
+              wxString::FromUTF8(std::filesystem::path(bracket).parent_path().string()));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(gear));
     EXPECT_EQ(frame->GetTitle(), "gear.stl - Triglance");
     EXPECT_FALSE(SceneUnchanged());

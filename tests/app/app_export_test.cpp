@@ -43,6 +43,10 @@ TEST_F(Export, BmpOutputWritesTheViewAtItsSizeCutToAMultipleOfFour)
               wxString::FromUTF8(
                   "Bitmap Files (*.bmp)|*.bmp|PNG ファイル (*.png)|*.png|All File (*.*)|*.*"));
     EXPECT_EQ(prompts.saveExtensions[0], "bmp");
+    // Beside the model, named after it.
+    EXPECT_EQ(prompts.saveFolders[0],
+              wxString::FromUTF8(std::filesystem::path(model).parent_path().string()));
+    EXPECT_EQ(prompts.saveNames[0], "bracket.bmp");
     EXPECT_TRUE(prompts.messages.empty());
 
     const std::string bytes = ReadWhole(target);

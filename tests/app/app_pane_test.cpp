@@ -446,6 +446,8 @@ TEST_F(Pane, TheOpenButtonHasItsOwnDialogAndOpensTheChosenFile)
     click(); // cancelled
     ASSERT_EQ(prompts.openFilters.size(), 1u);
     EXPECT_EQ(prompts.openFilters[0], "STL Files (*.stl)|*.stl|All File (*.*)|*.*");
+    // No model on show: the toolkit chooses where to start.
+    EXPECT_EQ(prompts.openFolders[0], "");
     EXPECT_EQ(doc->m_strFilePath, "");
     EXPECT_EQ(frame->GetTitle(), title);
     EXPECT_EQ(manager->GetHistoryFilesCount(), 0u);
@@ -457,6 +459,11 @@ TEST_F(Pane, TheOpenButtonHasItsOwnDialogAndOpensTheChosenFile)
     EXPECT_EQ(frame->GetTitle(), "gear.stl - Triglance");
     EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(gear));
     EXPECT_EQ(view->m_render.faceList.count, 1);
+    // Then in the folder of the model on show.
+    click();
+    ASSERT_EQ(prompts.openFolders.size(), 3u);
+    EXPECT_EQ(prompts.openFolders[2],
+              wxString::FromUTF8(std::filesystem::path(gear).parent_path().string()));
 }
 
 TEST_F(Pane, TheGridFontHasFourteenPixelCharactersAndFollowsTheSystem)

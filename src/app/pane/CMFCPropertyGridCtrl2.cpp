@@ -1,6 +1,7 @@
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 
 #include "app/pane/CPropertyGridColorProperty.h"
+#include "app/pane/CPropertyGridListProperty.h"
 #include "app/pane/DescriptionWrap.h"
 #include "app/pane/FindActiveDocument.h"
 #include "settings/ParameterDocument.h"
@@ -94,6 +95,8 @@ std::string CMFCPropertyGridCtrl2::FormatProperty(const wxPGProperty& property)
     const wxVariant value = property.GetValue();
     if (value.GetType() == wxPG_VARIANT_TYPE_BOOL)
         return std::string(value.GetBool() ? kTrueText : kFalseText);
+    if (const auto* list = dynamic_cast<const CPropertyGridListProperty*>(&property))
+        return list->GetSourceText();
     return property.GetValueAsString().utf8_string();
 }
 

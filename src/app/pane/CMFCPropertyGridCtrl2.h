@@ -35,7 +35,8 @@ class CMFCPropertyGridCtrl2 : public wxPropertyGridManager
     wxPGProperty* FindPropertyByParameter(ParameterId parameter) const;
     // The parameter a property edits; nothing for a group.
     static std::optional<ParameterId> GetParameter(const wxPGProperty& property);
-    // A property's text as the change rules read it: a list's text, "True" or "False".
+    // A property's text as the change rules read it: a list's text as written (whatever the
+    // language shown), "True" or "False".
     static std::string FormatProperty(const wxPGProperty& property);
     // A colour property's colour as red, green and blue.
     static COLORREF GetColor(const wxPGProperty& property);
