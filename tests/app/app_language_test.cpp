@@ -198,9 +198,11 @@ TEST(AppLanguage, EveryJapaneseTextOfTheProgramIsMarked)
     // the characters a line may not start with.
     const std::set<std::string> notShown = {"縦軸グラデーション",
                                             "、。，．）」』！？・：；,.)!?:;"};
-    for (const std::string& text : all)
-        if (HasJapanese(text) && notShown.count(text) == 0)
+    for (const std::string& text : all) {
+        if (HasJapanese(text) && notShown.count(text) == 0) {
             EXPECT_EQ(marked.count(text), 1u) << "not marked for translation: " << text;
+        }
+    }
 }
 
 TEST(AppLanguage, AListOptionTranslatesItsWordOrItsUnit)
