@@ -241,13 +241,9 @@ void CTRIGLANCEDoc::OnEditCopy(wxCommandEvent&)
     CTRIGLANCEView* view = GetRenderView();
     if (view == nullptr)
         return;
-    int width = 0;
-    int height = 0;
-    unsigned char* block = view->CaptureForClipboard(&width, &height);
-    if (block == nullptr)
-        return;
-    PutPackedBmpOnClipboard(block);
-    std::free(block);
+    const PackedBmp picture = view->CaptureForClipboard();
+    if (picture)
+        PutPackedBmpOnClipboard(picture.data());
 }
 
 void CTRIGLANCEDoc::OnRedrawOnChange(wxCommandEvent&)

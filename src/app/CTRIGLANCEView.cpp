@@ -274,16 +274,16 @@ std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
     return m_render.CaptureImage(width, pixelHeight);
 }
 
-unsigned char* CTRIGLANCEView::CaptureForClipboard(int* outWidth, int* outHeight)
+PackedBmp CTRIGLANCEView::CaptureForClipboard()
 {
     EnsureContext();
     return ::CaptureForClipboard(m_render, m_render.windowInfo.viewportWidth,
-                                 m_render.windowInfo.viewportHeight, outWidth, outHeight);
+                                 m_render.windowInfo.viewportHeight);
 }
 
-unsigned char* CTRIGLANCEView::CaptureForPrint(int* outWidth, int* outHeight)
+PackedBmp CTRIGLANCEView::CaptureForPrint()
 {
-    return ::CaptureForPrint(m_render, m_nClientWidth, m_nClientHeight, outWidth, outHeight);
+    return ::CaptureForPrint(m_render, m_nClientWidth, m_nClientHeight);
 }
 
 void CTRIGLANCEView::ShowContextMenu(const wxPoint& at)

@@ -9,6 +9,7 @@
 #include "app/stream/ViewStreamServer.h"
 #include "app/stream/WxStreamFdWatch.h"
 #include "platform/sys/Failure.h"
+#include "render/BmpWriter.h"
 #include "render/COPGLRender.h"
 #include "render/FramePlanner.h"
 
@@ -52,8 +53,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // image, or nullptr).
     std::unique_ptr<COPGLImageData> CaptureImage(bool fullWidth = false);
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
-    unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
-    unsigned char* CaptureForPrint(int* outWidth, int* outHeight);
+    PackedBmp CaptureForClipboard();
+    PackedBmp CaptureForPrint();
 
     // Printing: one page. The printout calls OnBeginPrinting and OnEndPrinting around the
     // page, and OnDraw with its DC for the page itself.
