@@ -1,5 +1,6 @@
 // A model too big to draw at the pace of the mouse: the view shows a coarse copy at once and the
-// whole model once it stands still, drawn on another thread. The picture at rest is the one the
+// whole model once it stands still (after a drag, a move or the wheel's last notch), drawn on
+// another thread. The picture at rest is the one the
 // view's own context draws, byte for byte; input while the whole picture is drawn is handled at
 // once, and a drag gives that picture up.
 #include "AppTestSupport.h"
@@ -47,6 +48,16 @@ class BigModel : public ViewerTest
         wxMouseEvent event(type);
         event.SetPosition(wxPoint(x, y));
         event.m_leftDown = leftDown;
+        event.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(event);
+    }
+    void Wheel(int x, int y, int notches)
+    {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetPosition(wxPoint(x, y));
+        event.m_wheelRotation = 120 * notches;
+        event.m_wheelDelta = 120;
+        event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
         event.SetEventObject(canvas);
         canvas->GetEventHandler()->ProcessEvent(event);
     }
@@ -116,6 +127,44 @@ TEST_F(BigModel, InputWhileTheWholePictureIsDrawnIsHandledAtOnceAndADragGivesItU
     EXPECT_TRUE(Planner().CoarseShown());
 
     Send(wxEVT_LEFT_UP, 300, 300);
+    ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    EXPECT_EQ(Shown(), DrawnWholeHere());
+}
+
+TEST_F(BigModel, TheWheelAndAMoveShowTheCoarseCopyUntilTheyStop)
+{
+    StartOnBigSphere();
+    ASSERT_TRUE(WaitForTheWholePicture(0));
+    long wholeBefore = Planner().WholePictures();
+    const auto first = Shown();
+
+    // The wheel rests only when the test says so: no clock decides what is checked here.
+    view->SetWheelRest(std::chrono::hours(1));
+    for (int i = 0; i < 3; ++i) {
+        Wheel(300, 250, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsFramePending(); }));
+        EXPECT_TRUE(Planner().CoarseShown());
+        EXPECT_FALSE(Planner().WholePictureAwaited()) << "nothing whole while the wheel turns";
+    }
+    const auto zooming = Shown();
+    EXPECT_NE(zooming, first);
+    // The last notch, and then the wheel rests: the whole model, zoomed, comes in its time.
+    view->SetWheelRest(std::chrono::milliseconds(1));
+    Wheel(300, 250, 1);
+    ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    EXPECT_FALSE(view->IsMoving());
+    EXPECT_EQ(Shown(), DrawnWholeHere());
+
+    // A move with the middle button is drawn coarse too, and whole after the release.
+    wholeBefore = Planner().WholePictures();
+    Send(wxEVT_MOTION, 300, 250);
+    Send(wxEVT_MIDDLE_DOWN, 300, 250);
+    Send(wxEVT_MOTION, 340, 230);
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsFramePending(); }));
+    EXPECT_TRUE(Planner().CoarseShown());
+    EXPECT_FALSE(Planner().WholePictureAwaited());
+    Send(wxEVT_MIDDLE_UP, 340, 230);
+    EXPECT_TRUE(Planner().WholePictureAwaited());
     ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
     EXPECT_EQ(Shown(), DrawnWholeHere());
 }
