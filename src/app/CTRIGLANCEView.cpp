@@ -18,6 +18,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 
 #include <algorithm>
 #include <iterator>
@@ -298,6 +299,17 @@ void CTRIGLANCEView::ResetView()
     // The picture under way shows the pose that was.
     m_planner.AbandonWholePicture();
     OnDraw(nullptr);
+}
+
+void CTRIGLANCEView::OnViewReset(wxCommandEvent& event)
+{
+    // Pressed while typing in a field of the pane, the key moves the caret there instead.
+    if (event.GetEventObject() == nullptr &&
+        dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()) != nullptr) {
+        event.Skip();
+        return;
+    }
+    ResetView();
 }
 
 std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)

@@ -11,7 +11,6 @@
 #include "render/ViewFraming.h"
 
 #include <wx/event.h>
-#include <wx/textentry.h>
 
 #include <algorithm>
 
@@ -126,17 +125,6 @@ void CTRIGLANCEView::OnLButtonDblClk(wxMouseEvent& event)
     ResetFraming(m_render.viewInfo);
     PresentFrame();
     event.Skip();
-}
-
-void CTRIGLANCEView::OnViewReset(wxCommandEvent& event)
-{
-    // Pressed while typing in a field of the pane, the key moves the caret there instead.
-    if (event.GetEventObject() == nullptr &&
-        dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()) != nullptr) {
-        event.Skip();
-        return;
-    }
-    ResetView();
 }
 
 void CTRIGLANCEView::OnRButtonDown(wxMouseEvent&)

@@ -45,21 +45,7 @@ class BigModel : public ViewerTest
     }
     void Send(wxEventType type, int x, int y, bool leftDown = false)
     {
-        wxMouseEvent event(type);
-        event.SetPosition(wxPoint(x, y));
-        event.m_leftDown = leftDown;
-        event.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(event);
-    }
-    void Wheel(int x, int y, int notches)
-    {
-        wxMouseEvent event(wxEVT_MOUSEWHEEL);
-        event.SetPosition(wxPoint(x, y));
-        event.m_wheelRotation = 120 * notches;
-        event.m_wheelDelta = 120;
-        event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-        event.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(event);
+        SendMouse(*canvas, type, {x, y}, leftDown ? wxMOUSE_BTN_LEFT : 0);
     }
     void Drag(int fromX, int toX, int y)
     {
@@ -141,7 +127,7 @@ TEST_F(BigModel, TheWheelAndAMoveShowTheCoarseCopyUntilTheyStop)
     // The wheel rests only when the test says so: no clock decides what is checked here.
     view->SetWheelRest(std::chrono::hours(1));
     for (int i = 0; i < 3; ++i) {
-        Wheel(300, 250, 1);
+        SendWheel(*canvas, {300, 250}, 1);
         ASSERT_TRUE(PumpUntil([&] { return !view->IsFramePending(); }));
         EXPECT_TRUE(Planner().CoarseShown());
         EXPECT_FALSE(Planner().WholePictureAwaited()) << "nothing whole while the wheel turns";
@@ -150,7 +136,7 @@ TEST_F(BigModel, TheWheelAndAMoveShowTheCoarseCopyUntilTheyStop)
     EXPECT_NE(zooming, first);
     // The last notch, and then the wheel rests: the whole model, zoomed, comes in its time.
     view->SetWheelRest(std::chrono::milliseconds(1));
-    Wheel(300, 250, 1);
+    SendWheel(*canvas, {300, 250}, 1);
     ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
     EXPECT_FALSE(view->IsMoving());
     EXPECT_EQ(Shown(), DrawnWholeHere());

@@ -87,24 +87,9 @@ class ZoomAndPan : public ViewerTest
     }
     void Send(wxEventType type, int x, int y, int button = 0, bool shift = false)
     {
-        wxMouseEvent event(type);
-        event.SetPosition(wxPoint(x, y));
-        event.m_leftDown = button == wxMOUSE_BTN_LEFT;
-        event.m_middleDown = button == wxMOUSE_BTN_MIDDLE;
-        event.m_shiftDown = shift;
-        event.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(event);
+        SendMouse(*canvas, type, {x, y}, button, shift);
     }
-    void Wheel(int x, int y, int notches)
-    {
-        wxMouseEvent event(wxEVT_MOUSEWHEEL);
-        event.SetPosition(wxPoint(x, y));
-        event.m_wheelRotation = 120 * notches;
-        event.m_wheelDelta = 120;
-        event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-        event.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(event);
-    }
+    void Wheel(int x, int y, int notches) { SendWheel(*canvas, {x, y}, notches); }
     // A drag from one point to another in a few steps, with button (and Shift) held.
     void Drag(wxPoint from, wxPoint to, int button, bool shift)
     {

@@ -195,6 +195,22 @@ inline std::vector<std::pair<int, int>> CaptionRows(const Picture& shot, int lab
     return rows;
 }
 
+// The pane's columns of labels and of values, where the tests look and click.
+constexpr int kPaneLabelX = 150;
+constexpr int kPaneValueX = 300;
+
+// Where the first row under the pane's group caption `group` (counted from 0) lies in shot: its
+// middle's y and its height, as tall as a caption; {0, 0} when the pane has no such group.
+inline std::pair<int, int> FirstRowOfGroup(const Picture& shot, size_t group)
+{
+    const auto captions = CaptionRows(shot, kPaneLabelX, kPaneValueX);
+    if (group >= captions.size())
+        return {0, 0};
+    const auto [top, bottom] = captions[group];
+    const int height = bottom - top + 1;
+    return {bottom + height / 2 + 1, height};
+}
+
 class RealViewer : public ::testing::Test
 {
   protected:

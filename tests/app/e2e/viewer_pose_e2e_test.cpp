@@ -162,19 +162,15 @@ TEST_F(ViewerPose, AMaterialChangeAfterATurnKeepsTheTurn)
 
     // The material row is the first of the second group; F4 opens its list, Down picks the
     // next material.
-    constexpr int kLabelX = 150;
-    constexpr int kValueX = 300;
-    const auto captions = CaptionRows(turned, kLabelX, kValueX);
-    ASSERT_EQ(captions.size(), 4u);
-    const int rowHeight = captions[1].second - captions[1].first + 1;
-    const int materialY = captions[1].second + rowHeight / 2 + 1;
+    const auto [materialY, rowHeight] = FirstRowOfGroup(turned, 1);
+    ASSERT_GT(materialY, 0);
     Xdotool("windowfocus --sync " + window);
-    Xdotool("mousemove --sync " + At(kValueX, materialY) + " click 1");
-    ASSERT_TRUE(WaitForChangeIn(turned, kValueX - 100, materialY - rowHeight / 2, view.x - 10,
+    Xdotool("mousemove --sync " + At(kPaneValueX, materialY) + " click 1");
+    ASSERT_TRUE(WaitForChangeIn(turned, kPaneValueX - 100, materialY - rowHeight / 2, view.x - 10,
                                 materialY + rowHeight / 2));
     const Picture editing = Shot("waiting");
     Xdotool("key F4");
-    ASSERT_TRUE(WaitForChangeIn(editing, kLabelX, materialY + rowHeight, view.x - 10,
+    ASSERT_TRUE(WaitForChangeIn(editing, kPaneLabelX, materialY + rowHeight, view.x - 10,
                                 materialY + 4 * rowHeight));
     Xdotool("key Down Return");
     const Picture metal = ShotAfterChange("3-new-material", turned);
