@@ -269,6 +269,9 @@ TEST_F(ZoomAndPan, TheMenuOffersResetViewWithItsKey)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8("視点を戻す\tHome"));
     EXPECT_TRUE(Enabled(ID_VIEW_RESET));
+    wxKeyEvent home(wxEVT_KEY_DOWN);
+    home.m_keyCode = WXK_HOME;
+    EXPECT_EQ(frame->GetAcceleratorTable()->GetCommand(home), ID_VIEW_RESET);
 }
 
 // Copy, BMP and PNG output and the printout show the model zoomed and moved as the view does.
