@@ -290,10 +290,11 @@ TEST_F(ZoomAndPan, ThePicturesLeavingTheViewShowWhatItShows)
     ASSERT_GT(Differing(shown, unzoomed, 40), width * height / 20) << "the view changed";
 
     // The copy: a packed BMP, rows bottom up in BGR.
-    int w = 0;
-    int h = 0;
-    unsigned char* copy = view->CaptureForClipboard(&w, &h);
-    ASSERT_NE(copy, nullptr);
+    const PackedBmp copyBmp = view->CaptureForClipboard();
+    ASSERT_TRUE(copyBmp);
+    const unsigned char* copy = copyBmp.data();
+    const int w = copyBmp.width;
+    const int h = copyBmp.height;
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
     std::vector<unsigned char> copied(shown.size());
@@ -306,7 +307,6 @@ TEST_F(ZoomAndPan, ThePicturesLeavingTheViewShowWhatItShows)
             q[1] = p[1];
             q[2] = p[0];
         }
-    std::free(copy);
     // The read-back and the window agree to a few levels.
     EXPECT_EQ(Differing(copied, shown, 4), 0);
 
@@ -321,10 +321,11 @@ TEST_F(ZoomAndPan, ThePicturesLeavingTheViewShowWhatItShows)
     EXPECT_EQ(Differing(png.rgb, shown, 4), 0);
 
     // The printout: twice the size, each 2 x 2 block one pixel of the view.
-    unsigned char* print = view->CaptureForPrint(&w, &h);
-    ASSERT_NE(print, nullptr);
-    ASSERT_EQ(w, 2 * width);
-    ASSERT_EQ(h, 2 * height);
+    const PackedBmp printBmp = view->CaptureForPrint();
+    ASSERT_TRUE(printBmp);
+    const unsigned char* print = printBmp.data();
+    ASSERT_EQ(printBmp.width, 2 * width);
+    ASSERT_EQ(printBmp.height, 2 * height);
     std::vector<unsigned char> reduced(shown.size());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -332,14 +333,15 @@ TEST_F(ZoomAndPan, ThePicturesLeavingTheViewShowWhatItShows)
                 int sum = 0;
                 for (int dy = 0; dy < 2; ++dy)
                     for (int dx = 0; dx < 2; ++dx)
-                        sum +=
-                            print[kBmpHeaderSize +
-                                  (static_cast<size_t>(h - 1 - (2 * y + dy)) * w + 2 * x + dx) * 3 +
-                                  2 - c];
+                        sum += print[kBmpHeaderSize +
+                                     (static_cast<size_t>(printBmp.height - 1 - (2 * y + dy)) *
+                                          printBmp.width +
+                                      2 * x + dx) *
+                                         3 +
+                                     2 - c];
                 reduced[(static_cast<size_t>(y) * width + x) * 3 + c] =
                     static_cast<unsigned char>(sum / 4);
             }
-    std::free(print);
     // Finer edges and highlights drawn at twice the size differ here and there; the model in
     // another place or size would differ across a twentieth of the view, as above.
     EXPECT_LT(Differing(reduced, shown, 40), width * height / 200);
