@@ -1,12 +1,15 @@
-// The single document: the path of the STL file on show, the model read from it and the
-// redraw-on-change switch. Every reload reads the file afresh; the model read replaces the one
-// held, and the views are told (UpdateAllViews with a CModelChange) and rebuild their scenes
-// from it. It never writes the file it names. The parameter pane reaches it as a
-// ParameterDocument.
+// The single document: the path of the STL file on show, the model read from it, what was
+// worked out about the model (its figures and edges, which come a little after its first
+// picture) and the redraw-on-change switch. Every reload reads the file afresh; the model read
+// replaces the one held, and the views are told (UpdateAllViews with a CModelChange) and
+// rebuild their scenes from it. It never writes the file it names. The parameter pane reaches
+// it as a ParameterDocument and a ModelInfoSource.
 #pragma once
 
 #include "app/LoadedModel.h"
 #include "app/ModelFileWatch.h"
+#include "app/ModelInspection.h"
+#include "app/pane/ModelInfoSource.h"
 #include "platform/sys/Failure.h"
 #include "settings/ParameterDocument.h"
 
@@ -19,11 +22,12 @@ class CTRIGLANCEView;
 
 // What the document tells its views when its model was replaced (the views rebuild their
 // scenes from it, turned as before when keepRotation), when a big file's coarse picture may stand
-// in for the model being read, and when that picture goes again because the read was cancelled.
+// in for the model being read, when that picture goes again because the read was cancelled, and
+// when the model's figures and edges have been worked out (GetInspection).
 class CModelChange : public wxObject
 {
   public:
-    enum class Kind { model, preview, previewWithdrawn };
+    enum class Kind { model, preview, previewWithdrawn, inspected };
     CModelChange(Kind kind, bool keepRotation, std::shared_ptr<const LoadedModel> preview = {})
         : kind(kind), keepRotation(keepRotation), preview(std::move(preview))
     {
@@ -33,7 +37,7 @@ class CModelChange : public wxObject
     const std::shared_ptr<const LoadedModel> preview;
 };
 
-class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
+class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelInfoSource
 {
   public:
     CTRIGLANCEDoc();
@@ -54,6 +58,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     CTRIGLANCEView* GetRenderView() const;
     // The model on show, nullptr before the first.
     const std::shared_ptr<const LoadedModel>& GetModel() const { return m_model; }
+    // What was worked out about the model on show; nullptr until it is.
+    const std::shared_ptr<const ModelInspection>& GetInspection() const { return m_inspection; }
+    ModelInfo GetModelInfo() const override;
     // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
     // the rotation on show instead of the standard one. A file that cannot be read or holds
     // no facets leaves the model on show, and the person is told why unless quiet. False
@@ -89,6 +96,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     Load LoadModel(const wxString& path, bool keepRotation);
     // The message box telling why path was not shown (or what was odd about it).
     void Tell(const wxString& path, const Load& load);
+    // Takes what the inspector worked out for model (null: it could not).
+    void OnInspected(std::shared_ptr<const LoadedModel> model,
+                     std::shared_ptr<const ModelInspection> inspection);
 
     void OnPreview(wxCommandEvent& event);
     void OnBmpOutput(wxCommandEvent& event);
@@ -106,6 +116,13 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     bool OnFileChangedOnDisk();
 
     std::shared_ptr<const LoadedModel> m_model;
+    std::shared_ptr<const ModelInspection> m_inspection;
+    // The model on show could not be worked out.
+    bool m_bInspectionFailed = false;
+    // Tells this document, on its own thread, what it worked out.
+    ModelInspector m_inspector{[this](auto model, auto inspection) {
+        CallAfter([this, model, inspection] { OnInspected(model, inspection); });
+    }};
     CModelFileWatch m_fileWatch;
     bool m_bLoading = false;
     bool m_bFileUnreadable = false;

@@ -26,6 +26,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEView, wxView);
 CTRIGLANCEView::CTRIGLANCEView()
 {
     BindPrintCommands();
+    BindOverlayCommands();
     // A second core draws the floor shadow while this thread draws the reflection.
     m_render.SetShadowWorker(true);
     std::string directory;
@@ -210,6 +211,13 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
 {
     const auto* change = dynamic_cast<const CModelChange*>(hint);
     const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
+    if (change != nullptr && change->kind == CModelChange::Kind::inspected) {
+        ApplyEdgeOverlay();
+        // The picture changes only when it shows the lines that came.
+        if (m_render.edgeOverlay.showFlagged || m_render.edgeOverlay.showCreases)
+            RequestFrame();
+        return;
+    }
     if (change != nullptr && doc != nullptr) {
         double rotation[9];
         std::copy(std::begin(m_render.viewInfo.rotation), std::end(m_render.viewInfo.rotation),
@@ -260,6 +268,7 @@ void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)
     m_bFitPending = state.m_bFitPending;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
+    ApplyEdgeOverlay();
 }
 
 std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)

@@ -76,7 +76,10 @@ TEST_F(Frame, TheMenuBarCarriesEveryItemWithItsText)
                                         U("BMPファイル出力(&B)"),
                                         "-",
                                         U("パラメータ変更時、再描画する(&R)"),
-                                        U("ファイル更新時、自動で再読み込みする")};
+                                        U("ファイル更新時、自動で再読み込みする"),
+                                        "-",
+                                        U("開いた縁を表示"),
+                                        U("稜線を表示")};
     EXPECT_EQ(Describe(*bar->GetMenu(2)), view);
     EXPECT_EQ(Describe(*bar->GetMenu(3)),
               std::vector<wxString>{U("バージョン情報 TRIGLANCE(&A)...")});
