@@ -2,10 +2,11 @@
 // models at 800 x 600 with the default parameters (floor on) and with the floor off, without
 // lines, with the flagged edges, with the creases and with both. The models: a grid of 83,334
 // cubes made here (1,000,008 facets, as many creases, closed), and the STL files named in
-// EDGE_BENCH_MODELS (colon-separated; by default those of /work/models/sphere_centred.stl and
-// /work/models/random.stl that exist: a closed smooth sphere, and random bytes, whose
-// 1,000,000 separate facets have 3,000,000 open edges).
-//   build-*/bench/edge_overlay_bench --benchmark_counters_tabular=true
+// EDGE_BENCH_MODELS (colon-separated; by default those of /work/models/sphere_centred.stl,
+// ring_centred.stl and random.stl that exist: a closed smooth sphere and torus, and random
+// bytes, whose 1,000,000 separate facets have 3,000,000 open edges).
+//   build-*/bench/edge_overlay_bench --benchmark_repetitions=3 \
+//       --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -131,7 +132,8 @@ std::vector<std::string> ModelFiles()
                 files.push_back(path);
         return files;
     }
-    for (const char* path : {"/work/models/sphere_centred.stl", "/work/models/random.stl"})
+    for (const char* path : {"/work/models/sphere_centred.stl", "/work/models/ring_centred.stl",
+                             "/work/models/random.stl"})
         if (std::filesystem::exists(path))
             files.push_back(path);
     return files;

@@ -22,6 +22,9 @@ constexpr float kFlaggedWidth = 3.0f;
 constexpr float kFlaggedRimWidth = 5.0f;
 constexpr unsigned char kFlaggedRimColor[3] = {40, 0, 40};
 constexpr float kCreaseWidth = 1.0f;
+// Beyond this many flagged edges the rims go: the edges lie so close that they would cover
+// one another's rims, and each rim costs a frame as much as its line.
+constexpr std::size_t kRimmedLines = std::size_t{1} << 16;
 
 // Draws the lines between the vertex pairs of ends, part by part, each part's corners filled
 // into buffer just before it is drawn.
@@ -123,7 +126,11 @@ void EdgeOverlay::DrawFlagged(const MeshEdgeLines& lines, std::vector<float>& bu
 {
     // Seen wherever the edge is: the model's own faces do not hide it. The rim first, the
     // core over it.
-    DrawInStyles(lines, lines.edges->flagged, false,
-                 {{kFlaggedRimColor, kFlaggedRimWidth}, {kFlaggedColor, kFlaggedWidth}}, buffer,
-                 abandon);
+    if (lines.edges->FlaggedCount() <= kRimmedLines)
+        DrawInStyles(lines, lines.edges->flagged, false,
+                     {{kFlaggedRimColor, kFlaggedRimWidth}, {kFlaggedColor, kFlaggedWidth}}, buffer,
+                     abandon);
+    else
+        DrawInStyles(lines, lines.edges->flagged, false, {{kFlaggedColor, kFlaggedWidth}}, buffer,
+                     abandon);
 }
