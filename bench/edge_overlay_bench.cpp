@@ -5,7 +5,7 @@
 // EDGE_BENCH_MODELS (colon-separated; by default those of /work/models/sphere_centred.stl,
 // ring_centred.stl and random.stl that exist: a closed smooth sphere and torus, and random
 // bytes, whose 1,000,000 separate facets have 3,000,000 open edges).
-//   build-*/bench/edge_overlay_bench --benchmark_repetitions=3 \
+//   build-*/bench/edge_overlay_bench --benchmark_repetitions=3
 //       --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
