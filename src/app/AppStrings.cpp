@@ -24,6 +24,7 @@ const CommandText kCommandTexts[] = {
      UiText("開いた縁、非多様体の縁、向きが不整合な縁をモデルの上に目立つ色で表示する。\n"
             "開いた縁を表示")},
     {ID_VIEW_EDGES, UiText("面が30°より大きな角度で接する縁を細い線で表示する。\n稜線を表示")},
+    {ID_VIEW_RESET, UiText("回転、拡大と移動をやめ、パラメータの向きで表示する。\n視点を戻す")},
     {ID_FILE_NEW, UiText("新規にファイルを作成\n新規ファイル")},
     {ID_FILE_OPEN, UiText("既存のファイルを開く\n開く")},
     {ID_FILE_SAVE, UiText("作業中のファイルを上書きして保存\n保存")},

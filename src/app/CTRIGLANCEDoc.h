@@ -2,8 +2,9 @@
 // worked out about the model (its figures and edges, which come a little after its first
 // picture) and the redraw-on-change switch. Every reload reads the file afresh; the model read
 // replaces the one held, and the views are told (UpdateAllViews with a CModelChange) and
-// rebuild their scenes from it. It never writes the file it names. The parameter pane reaches
-// it as a ParameterDocument and a ModelInfoSource.
+// rebuild their scenes from it. A new colour, material or background is drawn from the model
+// held. It never writes the file it names. The parameter pane reaches it as a
+// ParameterDocument and a ModelInfoSource.
 #pragma once
 
 #include "app/LoadedModel.h"
@@ -20,20 +21,22 @@
 
 class CTRIGLANCEView;
 
-// What the document tells its views when its model was replaced (the views rebuild their
-// scenes from it, turned as before when keepRotation), when a big file's coarse picture may stand
-// in for the model being read, when that picture goes again because the read was cancelled, and
-// when the model's figures and edges have been worked out (GetInspection).
+// What the document tells its views when its model was replaced or is to be drawn with new
+// parameters (the views rebuild their scenes from it; with keepView they keep the turn, zoom
+// and pan the person gave them, unless the parameters orient the model anew), when a big
+// file's coarse picture may stand in for the model being read, when that picture goes again
+// because the read was cancelled, and when the model's figures and edges have been worked out
+// (GetInspection).
 class CModelChange : public wxObject
 {
   public:
     enum class Kind { model, preview, previewWithdrawn, inspected };
-    CModelChange(Kind kind, bool keepRotation, std::shared_ptr<const LoadedModel> preview = {})
-        : kind(kind), keepRotation(keepRotation), preview(std::move(preview))
+    CModelChange(Kind kind, bool keepView, std::shared_ptr<const LoadedModel> preview = {})
+        : kind(kind), keepView(keepView), preview(std::move(preview))
     {
     }
     const Kind kind;
-    const bool keepRotation;
+    const bool keepView;
     const std::shared_ptr<const LoadedModel> preview;
 };
 
@@ -61,13 +64,15 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelI
     // What was worked out about the model on show; nullptr until it is.
     const std::shared_ptr<const ModelInspection>& GetInspection() const { return m_inspection; }
     ModelInfo GetModelInfo() const override;
-    // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
-    // the rotation on show instead of the standard one. A file that cannot be read or holds
-    // no facets leaves the model on show, and the person is told why unless quiet. False
-    // when the person cancelled a long load (the picture stays as it was).
-    bool ReloadModel(bool keepRotation, bool quiet = false);
-    // The redraw of the parameter grid and the preview command: the standard rotation.
-    void ReloadModel() override { ReloadModel(false); }
+    // Reads m_strFilePath again and rebuilds and draws the view's scene; keepView keeps the
+    // turn, zoom and pan on show unless the parameters orient the model anew. A file that
+    // cannot be read or holds no facets leaves the model on show, and the person is told why
+    // unless quiet. False when the person cancelled a long load (the picture stays as it was).
+    bool ReloadModel(bool keepView, bool quiet = false);
+    // The preview command, and the parameter grid after what orients the view.
+    void ReloadModel() override { ReloadModel(true); }
+    // The parameter grid after what only colours the picture: the model held, drawn again.
+    void RedrawModel() override;
     bool IsAutoRedraw() const override { return m_bAutoRedraw; }
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
@@ -93,7 +98,7 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelI
     };
     // Reads path and, when it holds facets, makes it the model on show and has the views draw
     // it; says nothing.
-    Load LoadModel(const wxString& path, bool keepRotation);
+    Load LoadModel(const wxString& path, bool keepView);
     // The message box telling why path was not shown (or what was odd about it).
     void Tell(const wxString& path, const Load& load);
     // Takes what the inspector worked out for model (null: it could not).
