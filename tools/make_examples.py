@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Generate the example STL models: a bracket with holes, a spur gear and a UV sphere.
+"""Generate the example STL models: a bracket with holes, a spur gear, a UV sphere, and
+the same sphere torn open in two places.
 
 Usage: python3 tools/make_examples.py [--out DIR]
   --out DIR   where the files go (default: examples/ next to tools/)
 
-Writes bracket, gear and sphere each as binary (<name>_binary.stl) and ASCII
-(<name>_ascii.stl). Every model is a closed mesh: each edge is shared by exactly
-two facets, in opposite directions; the winding is counter-clockwise seen from
-outside and each stored normal is the unit normal of that winding. Units are
-millimetres and every model rests on z = 0. The script checks all of this before
-writing and stops with an error if a model fails. Python 3 standard library only.
+Writes bracket, gear, sphere and torn_sphere each as binary (<name>_binary.stl) and
+ASCII (<name>_ascii.stl). Every model but torn_sphere is a closed mesh: each edge is
+shared by exactly two facets, in opposite directions. torn_sphere lacks two patches
+of facets, one facing the viewer's first view and one behind it: the edges round the
+patches belong to one facet each (open edges), every other edge to two. In every
+model the winding is counter-clockwise seen from outside and each stored normal is
+the unit normal of that winding. Units are millimetres and every model rests on
+z = 0. The script checks all of this before writing and stops with an error if a
+model fails. Python 3 standard library only.
 """
 
 import argparse
@@ -323,7 +327,8 @@ SPHERE_SEGMENTS = 64
 SPHERE_RINGS = 32
 
 
-def make_sphere():
+def make_sphere(missing=()):
+    """missing: (ring, segment) quads left out."""
     mesh = Mesh()
     centre = (0.0, 0.0, SPHERE_RADIUS)
 
@@ -340,6 +345,8 @@ def make_sphere():
 
     for ring in range(SPHERE_RINGS):
         for seg in range(SPHERE_SEGMENTS):
+            if (ring, seg) in missing:
+                continue
             a, b = point(ring, seg), point(ring, seg + 1)
             c, d = point(ring + 1, seg + 1), point(ring + 1, seg)
             if ring > 0:
@@ -347,6 +354,25 @@ def make_sphere():
             if ring < SPHERE_RINGS - 1:
                 mesh.oriented(a, c, d, sub(centroid((a, c, d)), centre))
     return mesh
+
+
+# The torn sphere's two missing patches of quads (rings from the top, segments from +x
+# anticlockwise seen from above): one that the viewer's first view faces, and a smaller
+# one behind the sphere from there.
+TORN_PATCHES = ((range(12, 17), range(6, 12)), (range(14, 17), range(40, 44)))
+
+
+def torn_quads():
+    return {(ring, seg) for rings, segs in TORN_PATCHES for ring in rings for seg in segs}
+
+
+def torn_open_edges():
+    """Each patch of r x s quads away from the poles is rimmed by 2 (r + s) open edges."""
+    return sum(2 * (len(rings) + len(segs)) for rings, segs in TORN_PATCHES)
+
+
+def make_torn_sphere():
+    return make_sphere(torn_quads())
 
 
 # ---------------------------------------------------------------------------
@@ -363,7 +389,8 @@ def stored(mesh):
     return facets
 
 
-def check(name, facets):
+def check(name, facets, open_edges=0):
+    """Checks the facets; open_edges is how many edges must belong to one facet only."""
     edges = {}
     volume = 0.0
     min_z = min(v[2] for _, verts in facets for v in verts)
@@ -374,10 +401,17 @@ def check(name, facets):
             edge = (verts[k], verts[(k + 1) % 3])
             edges[edge] = edges.get(edge, 0) + 1
         volume += dot(verts[0], cross(verts[1], verts[2])) / 6.0
+    found_open = 0
     for (a, b), count in edges.items():
-        if count != 1 or edges.get((b, a)) != 1:
+        reverse = edges.get((b, a))
+        if count == 1 and reverse is None and open_edges:
+            found_open += 1
+            continue
+        if count != 1 or reverse != 1:
             raise SystemExit(f"{name}: edge {a} -> {b} used {count} times, "
-                             f"reverse {edges.get((b, a))} times")
+                             f"reverse {reverse} times")
+    if found_open != open_edges:
+        raise SystemExit(f"{name}: {found_open} open edges, {open_edges} expected")
     if volume <= 0:
         raise SystemExit(f"{name}: facets face inward (volume {volume})")
     if min_z != 0.0:
@@ -421,12 +455,17 @@ def main():
     parser.add_argument("--out", default=default_out)
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    for name, make in (("bracket", make_bracket), ("gear", make_gear), ("sphere", make_sphere)):
+    for name, make, open_edges in (("bracket", make_bracket, 0), ("gear", make_gear, 0),
+                                   ("sphere", make_sphere, 0),
+                                   ("torn_sphere", make_torn_sphere, torn_open_edges())):
         facets = stored(make())
-        volume = check(name, facets)
+        volume = check(name, facets, open_edges)
         write_binary(os.path.join(args.out, f"{name}_binary.stl"), name, facets)
         write_ascii(os.path.join(args.out, f"{name}_ascii.stl"), name, facets)
-        print(f"{name}: {len(facets)} facets, volume {volume:.1f} mm^3")
+        if open_edges:
+            print(f"{name}: {len(facets)} facets, {open_edges} open edges")
+        else:
+            print(f"{name}: {len(facets)} facets, volume {volume:.1f} mm^3")
     return 0
 
 

@@ -150,12 +150,54 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepView
         }
         load.note = std::move(model.note);
         m_model = std::move(model.model);
+        m_inspection.reset();
+        m_bInspectionFailed = false;
     }
     // The reader is gone before the views draw: their frames need the room.
     CModelChange change(CModelChange::Kind::model, keepView);
     UpdateAllViews(nullptr, &change);
     m_fileWatch.MarkShown(path, look);
+    // Worked out once the views' frames asked for meanwhile are drawn: the picture comes first.
+    CallAfter([this, model = m_model] {
+        if (model == m_model)
+            m_inspector.Start(model);
+    });
     return load;
+}
+
+void CTRIGLANCEDoc::OnInspected(std::shared_ptr<const LoadedModel> model,
+                                std::shared_ptr<const ModelInspection> inspection)
+{
+    // A model replaced meanwhile is not worth telling about.
+    if (model != m_model)
+        return;
+    m_inspection = std::move(inspection);
+    m_bInspectionFailed = !m_inspection;
+    CModelChange change(CModelChange::Kind::inspected, true);
+    UpdateAllViews(nullptr, &change);
+}
+
+ModelInfo CTRIGLANCEDoc::GetModelInfo() const
+{
+    ModelInfo info;
+    if (!m_model || m_strFilePath.empty())
+        return info;
+    info.hasModel = true;
+    const std::filesystem::path path(FilePathText::ToBytes(m_strFilePath));
+    info.fileName = FilePathText::ForDisplay(FilePathText::FromBytes(path.filename().native()));
+    info.ascii = m_model->ascii;
+    info.figures.facets = m_model->FacetCount();
+    if (m_model->mesh) {
+        info.figures.vertices = m_model->mesh->VertexCount();
+        m_model->mesh->Bounds(info.figures.min, info.figures.max);
+    }
+    if (m_inspection) {
+        info.state = ModelInfo::Figures::ready;
+        info.figures = m_inspection->figures;
+    } else if (m_bInspectionFailed) {
+        info.state = ModelInfo::Figures::unavailable;
+    }
+    return info;
 }
 
 void CTRIGLANCEDoc::Tell(const wxString& path, const Load& load)

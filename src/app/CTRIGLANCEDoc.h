@@ -1,12 +1,16 @@
-// The single document: the path of the STL file on show, the model read from it and the
-// redraw-on-change switch. Every reload reads the file afresh; the model read replaces the one
-// held, and the views are told (UpdateAllViews with a CModelChange) and rebuild their scenes
-// from it. A new colour, material or background is drawn from the model held. It never writes the
-// file it names. The parameter pane reaches it as a ParameterDocument.
+// The single document: the path of the STL file on show, the model read from it, what was
+// worked out about the model (its figures and edges, which come a little after its first
+// picture) and the redraw-on-change switch. Every reload reads the file afresh; the model read
+// replaces the one held, and the views are told (UpdateAllViews with a CModelChange) and
+// rebuild their scenes from it. A new colour, material or background is drawn from the model
+// held. It never writes the file it names. The parameter pane reaches it as a
+// ParameterDocument and a ModelInfoSource.
 #pragma once
 
 #include "app/LoadedModel.h"
 #include "app/ModelFileWatch.h"
+#include "app/ModelInspection.h"
+#include "app/pane/ModelInfoSource.h"
 #include "platform/sys/Failure.h"
 #include "settings/ParameterDocument.h"
 
@@ -20,12 +24,13 @@ class CTRIGLANCEView;
 // What the document tells its views when its model was replaced or is to be drawn with new
 // parameters (the views rebuild their scenes from it; with keepView they keep the turn, zoom
 // and pan the person gave them, unless the parameters orient the model anew), when a big
-// file's coarse picture may stand in for the model being read, and when that picture goes
-// again because the read was cancelled.
+// file's coarse picture may stand in for the model being read, when that picture goes again
+// because the read was cancelled, and when the model's figures and edges have been worked out
+// (GetInspection).
 class CModelChange : public wxObject
 {
   public:
-    enum class Kind { model, preview, previewWithdrawn };
+    enum class Kind { model, preview, previewWithdrawn, inspected };
     CModelChange(Kind kind, bool keepView, std::shared_ptr<const LoadedModel> preview = {})
         : kind(kind), keepView(keepView), preview(std::move(preview))
     {
@@ -35,7 +40,7 @@ class CModelChange : public wxObject
     const std::shared_ptr<const LoadedModel> preview;
 };
 
-class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
+class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelInfoSource
 {
   public:
     CTRIGLANCEDoc();
@@ -56,6 +61,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     CTRIGLANCEView* GetRenderView() const;
     // The model on show, nullptr before the first.
     const std::shared_ptr<const LoadedModel>& GetModel() const { return m_model; }
+    // What was worked out about the model on show; nullptr until it is.
+    const std::shared_ptr<const ModelInspection>& GetInspection() const { return m_inspection; }
+    ModelInfo GetModelInfo() const override;
     // Reads m_strFilePath again and rebuilds and draws the view's scene; keepView keeps the
     // turn, zoom and pan on show unless the parameters orient the model anew. A file that
     // cannot be read or holds no facets leaves the model on show, and the person is told why
@@ -93,6 +101,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     Load LoadModel(const wxString& path, bool keepView);
     // The message box telling why path was not shown (or what was odd about it).
     void Tell(const wxString& path, const Load& load);
+    // Takes what the inspector worked out for model (null: it could not).
+    void OnInspected(std::shared_ptr<const LoadedModel> model,
+                     std::shared_ptr<const ModelInspection> inspection);
 
     void OnPreview(wxCommandEvent& event);
     void OnBmpOutput(wxCommandEvent& event);
@@ -110,6 +121,13 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     bool OnFileChangedOnDisk();
 
     std::shared_ptr<const LoadedModel> m_model;
+    std::shared_ptr<const ModelInspection> m_inspection;
+    // The model on show could not be worked out.
+    bool m_bInspectionFailed = false;
+    // Tells this document, on its own thread, what it worked out.
+    ModelInspector m_inspector{[this](auto model, auto inspection) {
+        CallAfter([this, model, inspection] { OnInspected(model, inspection); });
+    }};
     CModelFileWatch m_fileWatch;
     bool m_bLoading = false;
     bool m_bFileUnreadable = false;

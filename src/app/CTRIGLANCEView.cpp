@@ -30,6 +30,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEView, wxView);
 CTRIGLANCEView::CTRIGLANCEView()
 {
     BindPrintCommands();
+    BindOverlayCommands();
     Bind(wxEVT_MENU, &CTRIGLANCEView::OnViewReset, this, ID_VIEW_RESET);
     m_wheelTimer.Bind(wxEVT_TIMER, &CTRIGLANCEView::OnWheelRested, this);
     // A second core draws the floor shadow while this thread draws the reflection.
@@ -217,6 +218,13 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
 {
     const auto* change = dynamic_cast<const CModelChange*>(hint);
     const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
+    if (change != nullptr && change->kind == CModelChange::Kind::inspected) {
+        ApplyEdgeOverlay();
+        // The picture changes only when it shows the lines that came.
+        if (m_render.edgeOverlay.showFlagged || m_render.edgeOverlay.showCreases)
+            RequestFrame();
+        return;
+    }
     if (change != nullptr && doc != nullptr) {
         const ViewPose pose = CurrentPose();
         // The model that follows a coarse picture keeps the picture's pose; a cancel brings
@@ -277,6 +285,7 @@ void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model,
     m_bFitPending = state.m_bFitPending;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
+    ApplyEdgeOverlay();
     // Colours, materials and the background leave the person's turn, zoom and pan, and the
     // floor a double-click chose unless the floor's switch changed.
     if (keep != nullptr && SameOrientation(settings, m_settingsShown)) {

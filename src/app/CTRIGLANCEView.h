@@ -3,7 +3,8 @@
 // its handlers to it while the view lives. The turn, zoom and pan the person gives the view
 // are its own: no parameter holds them. Mouse handling is in CTRIGLANCEViewMouse.cpp, the
 // picture stream from other programs (the CViewStream part) in CTRIGLANCEViewStream.cpp,
-// printing and the print preview in CTRIGLANCEViewPrint.cpp.
+// printing and the print preview in CTRIGLANCEViewPrint.cpp, the lines over the model's edges
+// and their switches in CTRIGLANCEViewOverlay.cpp.
 #pragma once
 
 #include "app/stream/ViewStream.h"
@@ -151,6 +152,10 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // Binds the handlers to the window, or unbinds them and lets the window go.
     void HookWindow(bool bind);
     void BindPrintCommands();
+    void BindOverlayCommands();
+    // Gives the renderer the stored switches of the lines over the model's edges and the lines
+    // the document has for its model.
+    void ApplyEdgeOverlay();
     // The printing branch of OnDraw.
     void PrintPicture(wxDC& dc);
     void ClosePreview();
@@ -182,6 +187,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnFilePrint(wxCommandEvent& event);
     void OnFilePrintPreview(wxCommandEvent& event);
     void OnUpdatePrintCommand(wxUpdateUIEvent& event);
+    void OnEdgeOverlaySwitch(wxCommandEvent& event);
+    void OnUpdateEdgeOverlaySwitch(wxUpdateUIEvent& event);
 
     WxGLCanvasPort* m_pCanvas = nullptr;
     bool m_bFramePending = false;

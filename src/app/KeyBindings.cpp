@@ -37,6 +37,8 @@ const AssignableCommand kAssignable[] = {
     {ID_VIEW_RESET, "ViewReset"},
     {ID_VIEW_REDRAW_ON_CHANGE, "ViewRedrawOnChange"},
     {ID_VIEW_AUTO_RELOAD, "ViewAutoReload"},
+    {ID_VIEW_OPEN_EDGES, "ViewOpenEdges"},
+    {ID_VIEW_EDGES, "ViewEdges"},
     {ID_APP_ABOUT, "AppAbout"},
 };
 

@@ -52,6 +52,9 @@ MainMenuParts CreateMainMenu()
     view->AppendSeparator();
     Append(*view, ID_VIEW_REDRAW_ON_CHANGE, Tr("パラメータ変更時、再描画する(&R)"), wxITEM_CHECK);
     Append(*view, ID_VIEW_AUTO_RELOAD, Tr("ファイル更新時、自動で再読み込みする"), wxITEM_CHECK);
+    view->AppendSeparator();
+    Append(*view, ID_VIEW_OPEN_EDGES, Tr("開いた縁を表示"), wxITEM_CHECK);
+    Append(*view, ID_VIEW_EDGES, Tr("稜線を表示"), wxITEM_CHECK);
 
     auto* help = new wxMenu;
     Append(*help, ID_APP_ABOUT, Tr("バージョン情報 TRIGLANCE(&A)..."));

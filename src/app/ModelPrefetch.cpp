@@ -145,16 +145,20 @@ void Start(const std::string& path)
         Prefetched result;
         result.reader = std::make_unique<zuReadSTL>();
         result.reader->SetProgress(&Shared::Callback, shared.get());
-        result.loaded =
-            LoadModelLikeDocument(path.c_str(), *result.reader, &result.failure, &result.note,
-                                  [&shared](const zuReadSTL& read) { MakePreview(read, *shared); });
+        int flippedFacets = 0;
+        result.loaded = LoadModelLikeDocument(
+            path.c_str(), *result.reader, &result.failure, &result.note,
+            [&shared](const zuReadSTL& read) { MakePreview(read, *shared); }, &flippedFacets);
         result.reader->SetProgress(nullptr, nullptr);
         if (result.reader->facetCount > 0 && !shared->cancel) {
             shared->stage = 2;
             shared->done = 0.0;
             try {
                 auto model = std::make_shared<LoadedModel>();
-                model->mesh = result.reader->TakeMesh();
+                model->ascii = result.reader->LastFormat() == zuReadSTL::Format::ascii;
+                std::shared_ptr<zuMesh> mesh = result.reader->TakeMesh();
+                mesh->SetFlippedFacets(flippedFacets);
+                model->mesh = std::move(mesh);
                 try {
                     model->coarse = zuCoarseLevels(*model->mesh);
                 } catch (const std::bad_alloc&) {

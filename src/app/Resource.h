@@ -35,6 +35,9 @@ constexpr int ID_NEXT_PANE = wxID_HIGHEST + 80;
 // Not wx's stock exit: the toolkit would give that one a Ctrl+Q of its own.
 constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;
 constexpr int ID_PREV_PANE = wxID_HIGHEST + 81;
+// The lines over the model: its open, non-manifold and inconsistent edges, and its creases.
+constexpr int ID_VIEW_OPEN_EDGES = wxID_HIGHEST + 82;
+constexpr int ID_VIEW_EDGES = wxID_HIGHEST + 83;
 // Show or hide the parameter pane (its entry in the pane list of the view menu).
 constexpr int ID_VIEW_PROPERTIESWND = wxID_HIGHEST + 150;
 // The customization dialog (below the pane list).

@@ -4,7 +4,8 @@
 //   triglance FILE --output OUT    render FILE into a BMP or PNG picture
 //   triglance --send-picture PNG   stream a picture into a running view
 //   triglance --list-views         list the running views
-//   triglance --thumbnail SIZE FILE OUT.png   a square thumbnail for file managers
+//   triglance --thumbnail SIZE [--open-edges] [--edges] FILE OUT.png
+//                                  a square thumbnail for file managers
 //   triglance --register | --unregister       the desktop entry in the user's data folder
 // "--" ends the options: a FILE after it may begin with '-'.
 #include <cstdio>
@@ -38,9 +39,11 @@ void PrintUsage(std::FILE* to)
         "                                   stream PICTURE into the running view (the only one,\n"
         "                                   or the one of process PID)\n"
         "  triglance --list-views           list the running views: process id and socket\n"
-        "  triglance --thumbnail SIZE FILE OUT.png\n"
+        "  triglance --thumbnail SIZE [--open-edges] [--edges] FILE OUT.png\n"
         "                                   render FILE headless into a SIZE x SIZE PNG, as\n"
-        "                                   file managers ask for thumbnails\n"
+        "                                   file managers ask for thumbnails; --open-edges and\n"
+        "                                   --edges draw lines over the model's open edges\n"
+        "                                   and creases, as with --output\n"
         "  triglance --register             add the viewer to the desktop's programs for STL\n"
         "                                   files (the user's own entry; also done at start-up)\n"
         "  triglance --unregister           remove that entry again\n"

@@ -75,6 +75,7 @@ void COPGLRender::CopySceneFrom(const COPGLRender& other)
     copyList(other.lineList, lineList);
     copyList(other.coarseFaceList, coarseFaceList);
     drawCoarse = other.drawCoarse;
+    edgeOverlay = other.edgeOverlay;
     viewInfo = other.viewInfo;
     windowInfo = other.windowInfo;
     floorAxis = other.floorAxis;

@@ -9,6 +9,7 @@
 #include "platform/sys/Failure.h"
 #include "render/COPGLViewInfo.h"
 #include "render/COPGLWindowInfo.h"
+#include "render/EdgeOverlay.h"
 #include "render/ElementDrawing.h"
 #include "scene/COPGLElementList.h"
 
@@ -108,6 +109,9 @@ class COPGLRender : public CObject
     // Replaces the coarse faces by one face drawing mesh with the colour and material of the
     // first face (none: no coarse faces).
     void SetCoarseModel(std::shared_ptr<const zuMesh> mesh);
+    // Lines over the model along its flagged edges and creases, for the model of faceList and
+    // its coarse copies; the scene's rebuild lets the lines go.
+    EdgeOverlay edgeOverlay;
 
     // A renderer with this one's scene (faces sharing their meshes), camera, window and floor
     // state, light, background and drawing state, but without a window or context: the same

@@ -5,6 +5,7 @@
 #include "render/ElementDrawing.h"
 #include "render/PixelSpace.h"
 #include "render/ShadowPicture.h"
+#include "scene/COPGLFace.h"
 
 #include <GL/gl.h>
 
@@ -20,6 +21,15 @@ namespace
 void SetClearToBackgroundTop(const float top[4])
 {
     glClearColor(top[0], top[1], top[2], 1.0f);
+}
+
+// The mesh of the list's first face, or null.
+const zuMesh* FirstMesh(const COPGLElementList& list)
+{
+    for (int i = 0; i < list.count; ++i)
+        if (list.elements[i] != nullptr && list.elements[i]->GetElementType() == OPGL_TYPE_FACE)
+            return static_cast<const COPGLFace*>(list.elements[i])->mesh.get();
+    return nullptr;
 }
 
 } // namespace
@@ -135,6 +145,16 @@ void COPGLRender::RenderFrame()
         DrawBackground();
     }
 
+    const zuMesh* model = FirstMesh(faceList);
+    const zuMesh* drawn = FirstMesh(DrawnFaces());
+    const MeshEdgeLines* creases = edgeOverlay.Creases(model, drawn);
+    const MeshEdgeLines* flagged = edgeOverlay.Flagged(model, drawn);
+    if (creases != nullptr) {
+        // The faces a little further away, so that the lines along their edges win the depth test.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
+
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
@@ -150,6 +170,13 @@ void COPGLRender::RenderFrame()
     ordered = DrawTransparentFaces(drawState, transparent, depthMatrix) && ordered;
     if (!ordered)
         NoteShortage("the transparent faces");
+
+    if (creases != nullptr) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        EdgeOverlay::DrawCreases(*creases, drawState.corners, drawState.abandon);
+    }
+    if (flagged != nullptr)
+        EdgeOverlay::DrawFlagged(*flagged, drawState.corners, drawState.abandon);
 
     drawState.currentTexture = 0;
     glPopAttrib();

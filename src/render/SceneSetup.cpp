@@ -75,6 +75,7 @@ bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh
     render.faceList.RemoveAll();
     render.lineList.RemoveAll();
     render.coarseFaceList.RemoveAll();
+    render.edgeOverlay.lines.clear();
     view.m_bFitPending = true;
     if (!mesh || mesh->VertexCount() == 0 || mesh->FacetCount() == 0)
         return true;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <numbers>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -37,6 +38,8 @@ constexpr double kNoArea = 1e-13;
 // Groups up to this size are sorted by insertion; larger ones (a vertex shared by very many
 // facets) by std::sort.
 constexpr std::size_t kInsertionSortLimit = 32;
+// Two facets' normals further apart than this make their edge a crease.
+const double kCreaseCosine = std::cos(zuMeshEdges::kCreaseDegrees * std::numbers::pi / 180.0);
 
 struct ChunkSums {
     double area = 0.0;
@@ -124,7 +127,7 @@ class MeshMeasure
     {
     }
 
-    bool Run(zuMeshFigures& figures);
+    bool Run(zuMeshFigures& figures, zuMeshEdges* edges);
 
   private:
     bool Stopped() const
@@ -146,8 +149,10 @@ class MeshMeasure
     void MeasureFacets(std::vector<std::uint32_t>& blockHalfEdges, std::size_t chunk);
     std::vector<VertexRange> ShareOutVertices(const std::vector<std::uint32_t>& blockHalfEdges);
     void CountEdges(const VertexRange& range, std::uint32_t* groupEnds, std::uint64_t* halfEdges,
-                    EdgeCounts& counts);
-    inline void CountGroup(std::uint64_t* begin, std::uint64_t* end, EdgeCounts& counts);
+                    EdgeCounts& counts, zuMeshEdges* kept);
+    inline void CountGroup(std::int32_t low, std::uint64_t* begin, std::uint64_t* end,
+                           EdgeCounts& counts, zuMeshEdges* kept);
+    bool Crease(std::int32_t a, std::int32_t b, bool sameWay) const;
 
     const zuMesh& mesh;
     const std::int32_t* indices;
@@ -269,10 +274,11 @@ MeshMeasure::ShareOutVertices(const std::vector<std::uint32_t>& blockHalfEdges)
     return ranges;
 }
 
-// Counts the edges whose lower vertex lies in range and joins the facets along them.
-// groupEnds has room for the range's vertices and one more, halfEdges for its half-edges.
+// Counts the edges whose lower vertex lies in range and joins the facets along them; keeps
+// those worth drawing in kept, when given. groupEnds has room for the range's vertices and one
+// more, halfEdges for its half-edges.
 void MeshMeasure::CountEdges(const VertexRange& range, std::uint32_t* groupEnds,
-                             std::uint64_t* halfEdges, EdgeCounts& counts)
+                             std::uint64_t* halfEdges, EdgeCounts& counts, zuMeshEdges* kept)
 {
     const std::uint32_t width = static_cast<std::uint32_t>(range.end - range.begin);
     std::uint64_t parts = 0;
@@ -327,7 +333,8 @@ void MeshMeasure::CountEdges(const VertexRange& range, std::uint32_t* groupEnds,
     for (std::uint32_t g = 0; g < width; ++g) {
         const std::uint32_t end = groupEnds[g];
         if (end - begin > 0)
-            CountGroup(halfEdges + begin, halfEdges + end, found);
+            CountGroup(range.begin + static_cast<std::int32_t>(g), halfEdges + begin,
+                       halfEdges + end, found, kept);
         begin = end;
         if ((g & 0xFFFF) == 0 && Stopped())
             break;
@@ -338,8 +345,33 @@ void MeshMeasure::CountEdges(const VertexRange& range, std::uint32_t* groupEnds,
     counts.inconsistent += found.inconsistent;
 }
 
+// Whether the planes of facets a and b, which share an edge, meet at a crease.
+bool MeshMeasure::Crease(std::int32_t a, std::int32_t b, bool sameWay) const
+{
+    double n[2][3];
+    for (int k = 0; k < 2; ++k) {
+        const std::int32_t* corner = indices + 3 * static_cast<std::size_t>(k == 0 ? a : b);
+        const float* p0 = positions + 3 * static_cast<std::size_t>(corner[0]);
+        const float* p1 = positions + 3 * static_cast<std::size_t>(corner[1]);
+        const float* p2 = positions + 3 * static_cast<std::size_t>(corner[2]);
+        const double ax = double(p1[0]) - p0[0], ay = double(p1[1]) - p0[1],
+                     az = double(p1[2]) - p0[2];
+        const double bx = double(p2[0]) - p0[0], by = double(p2[1]) - p0[1],
+                     bz = double(p2[2]) - p0[2];
+        n[k][0] = ay * bz - az * by;
+        n[k][1] = az * bx - ax * bz;
+        n[k][2] = ax * by - ay * bx;
+    }
+    const double dot = n[0][0] * n[1][0] + n[0][1] * n[1][1] + n[0][2] * n[1][2];
+    const double lengths = std::sqrt((n[0][0] * n[0][0] + n[0][1] * n[0][1] + n[0][2] * n[0][2]) *
+                                     (n[1][0] * n[1][0] + n[1][1] * n[1][1] + n[1][2] * n[1][2]));
+    // Facets running the same way along their edge face opposite sides of one surface.
+    return (sameWay ? -dot : dot) < kCreaseCosine * lengths;
+}
+
 // One lower vertex's half-edges: sorted, every run of one upper vertex is an edge.
-inline void MeshMeasure::CountGroup(std::uint64_t* begin, std::uint64_t* end, EdgeCounts& counts)
+inline void MeshMeasure::CountGroup(std::int32_t low, std::uint64_t* begin, std::uint64_t* end,
+                                    EdgeCounts& counts, zuMeshEdges* kept)
 {
     if (static_cast<std::size_t>(end - begin) <= kInsertionSortLimit) {
         for (std::uint64_t* i = begin + 1; i < end; ++i) {
@@ -362,25 +394,32 @@ inline void MeshMeasure::CountGroup(std::uint64_t* begin, std::uint64_t* end, Ed
         const auto facet = [](std::uint64_t value) {
             return static_cast<std::int32_t>((value & 0xFFFFFFFFu) >> 1);
         };
+        bool flagged = true;
         switch (next - run) {
         case 1:
             ++counts.open;
             break;
-        case 2:
-            if ((run[0] & 1) == (run[1] & 1))
-                ++counts.inconsistent;
+        case 2: {
+            const bool sameWay = (run[0] & 1) == (run[1] & 1);
+            flagged = sameWay;
+            counts.inconsistent += sameWay;
+            if (kept != nullptr && Crease(facet(run[0]), facet(run[1]), sameWay))
+                kept->creases.insert(kept->creases.end(), {low, static_cast<std::int32_t>(high)});
             break;
+        }
         default:
             ++counts.nonManifold;
             break;
         }
+        if (kept != nullptr && flagged)
+            kept->flagged.insert(kept->flagged.end(), {low, static_cast<std::int32_t>(high)});
         for (const std::uint64_t* other = run + 1; other < next; ++other)
             sets.Join(facet(*run), facet(*other));
         run = next;
     }
 }
 
-bool MeshMeasure::Run(zuMeshFigures& figures)
+bool MeshMeasure::Run(zuMeshFigures& figures, zuMeshEdges* edges)
 {
     figures.facets = facetCount;
     figures.vertices = vertexCount;
@@ -431,16 +470,32 @@ bool MeshMeasure::Run(zuMeshFigures& figures)
     LargeArray<std::uint32_t> groupEnds(widest * static_cast<std::size_t>(edgeWorkers));
     LargeArray<std::uint64_t> halfEdges(fullest * static_cast<std::size_t>(edgeWorkers));
     std::vector<EdgeCounts> counts(static_cast<std::size_t>(workers));
+    // Kept range by range, so that their order does not depend on the threads.
+    std::vector<zuMeshEdges> kept(edges != nullptr ? ranges.size() : 0);
     std::atomic<std::size_t> nextRange{0};
     auto countEdges = [&](int worker) {
         const std::size_t w = static_cast<std::size_t>(worker);
         for (std::size_t range; !Stopped() && (range = nextRange++) < ranges.size();)
             CountEdges(ranges[range], groupEnds.data() + w * widest, halfEdges.data() + w * fullest,
-                       counts[w]);
+                       counts[w], edges != nullptr ? &kept[range] : nullptr);
     };
     RunOnThreads(edgeWorkers, countEdges);
     if (Stopped())
         return false;
+    if (edges != nullptr) {
+        std::size_t flagged = 0, creases = 0;
+        for (const zuMeshEdges& part : kept) {
+            flagged += part.flagged.size();
+            creases += part.creases.size();
+        }
+        edges->flagged.reserve(flagged);
+        edges->creases.reserve(creases);
+        for (zuMeshEdges& part : kept) {
+            edges->flagged.insert(edges->flagged.end(), part.flagged.begin(), part.flagged.end());
+            edges->creases.insert(edges->creases.end(), part.creases.begin(), part.creases.end());
+            part = zuMeshEdges();
+        }
+    }
 
     // The shells: the roots of the sets, counted a chunk at a time.
     nextChunk = 0;
@@ -480,13 +535,15 @@ bool MeshMeasure::Run(zuMeshFigures& figures)
 } // namespace
 
 std::optional<zuMeshFigures> zuMeasureMesh(const zuMesh& mesh, const std::atomic<bool>* cancel,
-                                           int threads)
+                                           int threads, zuMeshEdges* edges)
 {
     if (threads <= 0)
         threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (edges != nullptr)
+        *edges = zuMeshEdges();
     zuMeshFigures figures;
     MeshMeasure measure(mesh, cancel, threads);
-    if (!measure.Run(figures))
+    if (!measure.Run(figures, edges))
         return std::nullopt;
     return figures;
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "stl/zuMesh.h"
 
@@ -52,8 +54,26 @@ struct zuMeshFigures {
     zuPoint3 Size() const { return {max.x - min.x, max.y - min.y, max.z - min.z}; }
 };
 
+// The edges worth drawing over a model, found with its figures: only those, as pairs of the
+// mesh's vertex indices (lower first), in the order of their lower vertex.
+// - flagged: the edges that keep the model from being closed (open, non-manifold and
+//   inconsistent ones, as counted above);
+// - creases: edges of exactly two facets whose planes meet at more than kCreaseDegrees: the
+//   angle between the two facets' normals from their welded corners, one of them turned over
+//   when both run the same way along the edge (a flat pair is never a crease, however wound).
+struct zuMeshEdges {
+    static constexpr double kCreaseDegrees = 30.0;
+    std::vector<std::int32_t> flagged;
+    std::vector<std::int32_t> creases;
+
+    std::size_t FlaggedCount() const { return flagged.size() / 2; }
+    std::size_t CreaseCount() const { return creases.size() / 2; }
+};
+
 // Measures mesh on up to threads threads (0: one per core). Returns nothing once *cancel (when
 // given) has become true, so a load that is no longer wanted stops within a few milliseconds.
-// Needs about 8 bytes a facet while it runs and nothing afterwards. Throws std::bad_alloc.
-std::optional<zuMeshFigures>
-zuMeasureMesh(const zuMesh& mesh, const std::atomic<bool>* cancel = nullptr, int threads = 0);
+// Needs about 8 bytes a facet while it runs and nothing afterwards. With edges given, also
+// fills it (8 bytes more for each edge it keeps). Throws std::bad_alloc.
+std::optional<zuMeshFigures> zuMeasureMesh(const zuMesh& mesh,
+                                           const std::atomic<bool>* cancel = nullptr,
+                                           int threads = 0, zuMeshEdges* edges = nullptr);

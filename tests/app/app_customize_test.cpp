@@ -107,8 +107,9 @@ TEST_F(Customize, TheDialogListsTheMenuCommandsUnderTheirMenus)
     EXPECT_EQ(commands[2].second, U("ファイル > 前のファイル"));
     EXPECT_EQ(commands[8].second, U("表示 > Rendering Parameter"));
     EXPECT_EQ(commands[9].second, U("表示 > カスタマイズ..."));
-    EXPECT_EQ(commands[commands.size() - 2].second,
+    EXPECT_EQ(commands[commands.size() - 4].second,
               U("表示 > ファイル更新時、自動で再読み込みする"));
+    EXPECT_EQ(commands[commands.size() - 2].second, U("表示 > 稜線を表示"));
     EXPECT_EQ(commands.back().second, U("ヘルプ > バージョン情報 TRIGLANCE..."));
     InDialog([](CCustomizeDlg& dialog) {
         EXPECT_EQ(dialog.GetTitle(), U("カスタマイズ"));

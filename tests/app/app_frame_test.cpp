@@ -77,7 +77,10 @@ TEST_F(Frame, TheMenuBarCarriesEveryItemWithItsText)
                                         U("視点を戻す\tHome"),
                                         "-",
                                         U("パラメータ変更時、再描画する(&R)"),
-                                        U("ファイル更新時、自動で再読み込みする")};
+                                        U("ファイル更新時、自動で再読み込みする"),
+                                        "-",
+                                        U("開いた縁を表示"),
+                                        U("稜線を表示")};
     EXPECT_EQ(Describe(*bar->GetMenu(2)), view);
     EXPECT_EQ(Describe(*bar->GetMenu(3)),
               std::vector<wxString>{U("バージョン情報 TRIGLANCE(&A)...")});

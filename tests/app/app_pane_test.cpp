@@ -101,7 +101,10 @@ TEST_F(Pane, TheGroupsAndLabelsStandInOrderWithTheirDescriptions)
                                             U("背景色"),         U("色"),
                                             U("グラデーション"), U("グラデーション色"),
                                             U("オプション"),     "Floor Shadow & Reflection"};
-    EXPECT_EQ(labels, expected);
+    // The four groups of parameters, then the model's (app_model_info_test.cpp).
+    ASSERT_GT(labels.size(), expected.size());
+    EXPECT_EQ(std::vector<wxString>(labels.begin(), labels.begin() + expected.size()), expected);
+    EXPECT_EQ(labels[expected.size()], U("モデル情報"));
     EXPECT_EQ(Property(ParameterId::axis)->GetHelpString(),
               U("縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸"));
     EXPECT_EQ(Property(ParameterId::floor)->GetHelpString(),

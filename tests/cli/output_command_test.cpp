@@ -163,7 +163,56 @@ TEST_F(OutputCommand, HelpListsTheOptions)
 {
     EXPECT_EQ(Run("--output --help"), 0);
     const std::string help = Read("out.txt");
-    for (const char* option : {"--size", "--axis", "--angle", "--scale", "--material", "--color",
-                               "--transparency", "--background", "--gradient", "--floor"})
+    for (const char* option :
+         {"--size", "--axis", "--angle", "--scale", "--material", "--color", "--transparency",
+          "--background", "--gradient", "--floor", "--open-edges", "--edges"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// A cube of side 20 without half of its z = 0 face, as ASCII with the normals left to the
+// reader: three open edges and ten creases (the cube's sides but the two of the missing half).
+std::string CubeWithAHole()
+{
+    const int faces[11][3] = {{0, 2, 1}, {4, 5, 6}, {5, 7, 6}, {0, 1, 5}, {0, 5, 4}, {2, 6, 7},
+                              {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    std::string text = "solid hole\n";
+    for (const auto& f : faces) {
+        text += "facet normal 0 0 0\nouter loop\n";
+        for (int k : f)
+            text += "vertex " + std::to_string((k & 1) * 20) + " " + std::to_string((k & 2) * 10) +
+                    " " + std::to_string((k & 4) * 5) + "\n";
+        text += "endloop\nendfacet\n";
+    }
+    return text + "endsolid hole\n";
+}
+
+TEST_F(OutputCommand, OpenEdgesAndEdgesAreDrawnOnlyWhenAsked)
+{
+    std::ofstream(dir / "hole.stl") << CubeWithAHole();
+    // Pixels (stored blue, green, red) of the open edges' magenta and of the creases' dark grey.
+    const auto count = [](const std::string& bmp, int blue, int green, int red) {
+        int found = 0;
+        for (std::size_t at = 54; at + 2 < bmp.size(); at += 3)
+            found += std::abs(static_cast<unsigned char>(bmp[at]) - blue) <= 8 &&
+                     std::abs(static_cast<unsigned char>(bmp[at + 1]) - green) <= 8 &&
+                     std::abs(static_cast<unsigned char>(bmp[at + 2]) - red) <= 8;
+        return found;
+    };
+    const struct {
+        const char* options;
+        bool open, edges;
+    } cases[] = {{"", false, false},
+                 {"--open-edges", true, false},
+                 {"--edges", false, true},
+                 {"--edges --open-edges", true, true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(Q((dir / "hole.stl").string()) + "--output " + Q((dir / "a.bmp").string()) +
+                      "--size 160x120 --floor off --gradient off --background FFFFFF " + c.options),
+                  0)
+            << c.options << Read("err.txt");
+        const std::string bmp = Read("a.bmp");
+        ASSERT_EQ(bmp.size(), 54u + 160u * 120u * 3u) << c.options;
+        EXPECT_EQ(count(bmp, 255, 0, 255) > 20, c.open) << c.options;
+        EXPECT_EQ(count(bmp, 26, 26, 26) > 20, c.edges) << c.options;
+    }
 }

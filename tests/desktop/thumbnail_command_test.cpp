@@ -195,6 +195,31 @@ TEST_F(ThumbnailCommand, BadArgumentsAreRefused)
     EXPECT_EQ(Thumbnail({"--help"}).status, 0);
 }
 
+TEST_F(ThumbnailCommand, DrawsTheOpenEdgesWhenAsked)
+{
+    // The example sphere with two patches torn out: the rims in magenta with --open-edges,
+    // which may come anywhere before "--".
+    const std::string torn = std::string(TRIGLANCE_SOURCE_DIR) + "/examples/torn_sphere_binary.stl";
+    StoreFlatBackground(kBlue);
+    const auto magenta = [](const Picture& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                count += picture.At(x, y)[0] > 230 && picture.At(x, y)[1] < 25 &&
+                         picture.At(x, y)[2] > 230;
+        return count;
+    };
+    const fs::path plain = dir / "plain.png", lined = dir / "lined.png";
+    ASSERT_EQ(Thumbnail({"128", torn, plain.string()}).status, 0);
+    const ProgramOutput o =
+        Thumbnail({"--open-edges", "128", "--edges", "--", torn, lined.string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::optional<Picture> a = ReadPng(plain), b = ReadPng(lined);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(magenta(*a), 0);
+    EXPECT_GT(magenta(*b), 50);
+}
+
 TEST_F(ThumbnailCommand, OnlyAPlainFileIsReplaced)
 {
     StoreFlatBackground(kBlue);

@@ -11,6 +11,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,112 @@ TEST(MeshFigures, CancelledMeasuringGivesNothing)
     EXPECT_TRUE(zuMeasureMesh(*mesh, &cancel));
 }
 
+// A hinge: two facets along the x axis, the second folded up from the first's plane by
+// degrees (0: both flat in z = 0), running opposite ways along their edge.
+std::vector<Triangle> Hinge(double degrees)
+{
+    const float c = static_cast<float>(10 * std::cos(degrees * M_PI / 180));
+    const float s = static_cast<float>(10 * std::sin(degrees * M_PI / 180));
+    return {{Point{0, 0, 0}, Point{10, 0, 0}, Point{0, 10, 0}},
+            {Point{10, 0, 0}, Point{0, 0, 0}, Point{0, -c, s}}};
+}
+
+// The kept edges as pairs of corner positions, each pair's lower vertex first.
+std::vector<std::pair<Point, Point>> EdgePoints(const zuMesh& mesh,
+                                                const std::vector<std::int32_t>& ends)
+{
+    const auto at = [&mesh](std::int32_t v) {
+        const float* p = mesh.Positions() + 3 * static_cast<std::size_t>(v);
+        return Point{p[0], p[1], p[2]};
+    };
+    std::vector<std::pair<Point, Point>> points;
+    for (std::size_t k = 0; k + 1 < ends.size(); k += 2) {
+        EXPECT_LT(ends[k], ends[k + 1]) << "lower vertex first";
+        points.emplace_back(at(ends[k]), at(ends[k + 1]));
+    }
+    return points;
+}
+
+TEST(MeshEdges, FlaggedEdgesAndCreasesOfShapesWithKnownAnswers)
+{
+    std::vector<Triangle> withoutOne = Cube();
+    withoutOne.erase(withoutOne.begin() + 1);
+    std::vector<Triangle> turnedOne = Cube();
+    turnedOne[0] = Reversed(turnedOne[0]);
+    struct Case {
+        const char* name;
+        std::vector<Triangle> triangles;
+        std::size_t flagged, creases;
+    };
+    // A cube's 12 sides are creases (its faces meet at 90 degrees), its 6 diagonals are flat.
+    const Case cases[] = {
+        {"ClosedCube", Cube(), 0, 12},
+        // The missing facet's three edges are open; two of them were sides.
+        {"CubeWithoutOneFacet", withoutOne, 3, 10},
+        // The shared side is non-manifold, no longer a crease of either cube.
+        {"TwoCubesSharingAnEdge", Joined(Cube(), Cube(20, 20, 0)), 1, 22},
+        // The turned facet's edges run the same way as their neighbours': flagged, and its
+        // diagonal stays flat, its two sides creases.
+        {"CubeWithATurnedFacet", turnedOne, 3, 12},
+        {"HingeFoldedBy20Degrees", Hinge(20), 4, 0},
+        {"HingeFoldedBy40Degrees", Hinge(40), 4, 1},
+        {"HingeFolded180DegreesBack", Hinge(179), 4, 1},
+    };
+    for (const Case& c : cases) {
+        const auto mesh = MeshOf(c.triangles);
+        zuMeshEdges one;
+        ASSERT_TRUE(zuMeasureMesh(*mesh, nullptr, 1, &one)) << c.name;
+        EXPECT_EQ(one.FlaggedCount(), c.flagged) << c.name;
+        EXPECT_EQ(one.CreaseCount(), c.creases) << c.name;
+        EdgePoints(*mesh, one.flagged);
+        EdgePoints(*mesh, one.creases);
+        for (int threads : {2, 3}) {
+            zuMeshEdges more;
+            ASSERT_TRUE(zuMeasureMesh(*mesh, nullptr, threads, &more));
+            EXPECT_EQ(more.flagged, one.flagged) << c.name << " on " << threads << " threads";
+            EXPECT_EQ(more.creases, one.creases) << c.name << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST(MeshEdges, TheOpenEdgesAreTheMissingFacetsSides)
+{
+    std::vector<Triangle> cube = Cube();
+    const Triangle missing = cube[1];
+    cube.erase(cube.begin() + 1);
+    const auto mesh = MeshOf(cube);
+    zuMeshEdges edges;
+    ASSERT_TRUE(zuMeasureMesh(*mesh, nullptr, 0, &edges));
+    std::set<std::set<Point>> found;
+    for (const auto& [a, b] : EdgePoints(*mesh, edges.flagged))
+        found.insert({a, b});
+    const std::set<std::set<Point>> expected = {
+        {missing[0], missing[1]}, {missing[1], missing[2]}, {missing[2], missing[0]}};
+    EXPECT_EQ(found, expected);
+}
+
+TEST(MeshEdges, ManyEdgesAreKeptInTheOrderOfTheirLowerVertexOnAnyNumberOfThreads)
+{
+    // 240,000 facets over many vertex ranges; every 97th facet turned: 3 flagged edges each.
+    std::vector<Triangle> triangles = Torus(300, 400);
+    for (std::size_t k = 0; k < triangles.size(); k += 97)
+        triangles[k] = Reversed(triangles[k]);
+    const auto mesh = MeshOf(triangles);
+    zuMeshEdges one;
+    const zuMeshFigures figures = *zuMeasureMesh(*mesh, nullptr, 1, &one);
+    EXPECT_EQ(static_cast<std::int64_t>(one.FlaggedCount()),
+              figures.openEdges + figures.nonManifoldEdges + figures.inconsistentEdges);
+    EXPECT_GT(one.FlaggedCount(), 0u);
+    for (std::size_t k = 2; k < one.flagged.size(); k += 2)
+        ASSERT_LE(one.flagged[k - 2], one.flagged[k]);
+    for (int threads : {2, 4}) {
+        zuMeshEdges more;
+        ASSERT_TRUE(zuMeasureMesh(*mesh, nullptr, threads, &more));
+        EXPECT_EQ(more.flagged, one.flagged) << threads;
+        EXPECT_EQ(more.creases, one.creases) << threads;
+    }
+}
+
 // The file normals, through the reader: a binary cube whose first facet's normal is changed.
 struct NormalCase {
     const char* name;
@@ -301,7 +408,8 @@ TEST(MeshFigures, FileNormalAgainstTheWindingIsCountedAndTurnsTheFacet)
         zuReadSTL reader;
         Failure failure;
         int flipped = -1;
-        ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure, nullptr, {}, &flipped))
+        ASSERT_TRUE(
+            LoadModelLikeDocument(file.path.c_str(), reader, &failure, nullptr, {}, &flipped))
             << failure.Message();
         EXPECT_EQ(flipped, c.flipped);
         std::shared_ptr<zuMesh> mesh = reader.TakeMesh();

@@ -9,11 +9,13 @@
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
 #include "stl/zuMesh.h"
+#include "stl/zuMeshFigures.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 RenderSettings ReadStoredSettingsOrDefaults()
 {
@@ -24,8 +26,21 @@ RenderSettings ReadStoredSettingsOrDefaults()
     return settings;
 }
 
+bool TakeOverlayOption(const char* arg, PictureOverlays& overlays)
+{
+    const std::string_view option = arg;
+    if (option == "--open-edges")
+        overlays.openEdges = true;
+    else if (option == "--edges")
+        overlays.edges = true;
+    else
+        return false;
+    return true;
+}
+
 int RenderModelToFile(const std::string& input, const RenderSettings& settings, int width,
-                      int height, const std::string& output, PictureFormat format)
+                      int height, const std::string& output, PictureFormat format,
+                      const PictureOverlays& overlays)
 {
     auto reader = std::make_unique<zuReadSTL>();
     Failure failure;
@@ -54,9 +69,21 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     }
     // The reader holds nothing of the model any more; the scene shares the mesh.
     reader.reset();
-    if (!BuildSceneFromModel(*render, std::move(mesh), settings, view, &failure)) {
+    if (!BuildSceneFromModel(*render, mesh, settings, view, &failure)) {
         failure.subject = input;
         return ReportFailure(failure, 2);
+    }
+    if (overlays.openEdges || overlays.edges) {
+        try {
+            auto edges = std::make_shared<zuMeshEdges>();
+            zuMeasureMesh(*mesh, nullptr, 0, edges.get());
+            render->edgeOverlay.lines.push_back({std::move(mesh), std::move(edges)});
+        } catch (const std::bad_alloc&) {
+            FailOutOfMemory(&failure, "find the edges of", input, "them");
+            return ReportFailure(failure, 2);
+        }
+        render->edgeOverlay.showFlagged = overlays.openEdges;
+        render->edgeOverlay.showCreases = overlays.edges;
     }
     // A stored scale of 0 or less would skip the fit and leave the camera on the default box;
     // show the model at its natural size instead.

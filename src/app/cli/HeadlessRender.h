@@ -9,11 +9,22 @@ struct RenderSettings;
 
 enum class PictureFormat { bmp, png };
 
-// Renders the model in input at width x height pixels with settings (presets applied) into
-// output. Failures are printed with their reasons; returns the commands' exit status: 0
-// written, 1 the model has no facets, 2 unreadable input, no picture or unwritable output.
+// The lines the viewer's View menu can draw over the model (--open-edges, --edges).
+struct PictureOverlays {
+    bool openEdges = false;
+    bool edges = false;
+};
+
+// Renders the model in input at width x height pixels with settings (presets applied) and the
+// lines of overlays into output. Failures are printed with their reasons; returns the
+// commands' exit status: 0 written, 1 the model has no facets, 2 unreadable input, no picture
+// or unwritable output.
 int RenderModelToFile(const std::string& input, const RenderSettings& settings, int width,
-                      int height, const std::string& output, PictureFormat format);
+                      int height, const std::string& output, PictureFormat format,
+                      const PictureOverlays& overlays = {});
+
+// Takes arg into overlays when it is --open-edges or --edges; false for any other argument.
+bool TakeOverlayOption(const char* arg, PictureOverlays& overlays);
 
 // The stored rendering parameters; a store that cannot be read is reported as a warning and the
 // defaults apply.

@@ -34,6 +34,7 @@ struct OutputOptions {
     int height = kDefaultHeight;
     // The text given for each rendering parameter, by ParameterId.
     std::array<std::optional<std::string>, kRenderParameterCount> given;
+    PictureOverlays overlays;
     bool help = false;
 };
 
@@ -66,6 +67,12 @@ void PrintHelp()
     for (const RenderParameter& parameter : RenderParameters())
         if (!parameter.option.empty())
             PrintOption(parameter.option, parameter.valueHint, parameter.help);
+    PrintOption("--open-edges", "",
+                "draw the open, non-manifold and inconsistent edges over the\n"
+                "model in a vivid colour, seen through it");
+    PrintOption("--edges", "",
+                "draw the edges where facets meet at more than 30 degrees as\n"
+                "thin dark lines");
     PrintOption("--help", "", "show this help");
     std::printf("Exit status: 0 written; 1 the model has no facets; 2 bad options, unreadable\n"
                 "input, unwritable output or not enough memory.\n");
@@ -148,6 +155,8 @@ bool ParseOptions(int argc, char** argv, OutputOptions& options)
         const char* arg = argv[i];
         if (i == end)
             continue;
+        if (i < end && TakeOverlayOption(arg, options.overlays))
+            continue;
         if (i > end || std::strncmp(arg, "--", 2) != 0) {
             if (!options.input.empty()) {
                 std::fprintf(stderr, "triglance: more than one model given: %s\n", arg);
@@ -198,5 +207,6 @@ int RunOutputCommand(int argc, char** argv)
     LayOver(options, settings);
     return RenderModelToFile(options.input, settings, options.width, options.height, options.output,
                              EndsWith(options.output, ".png") ? PictureFormat::png
-                                                              : PictureFormat::bmp);
+                                                              : PictureFormat::bmp,
+                             options.overlays);
 }

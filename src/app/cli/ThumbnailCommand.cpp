@@ -16,10 +16,11 @@ namespace
 constexpr long kMaxThumbnailSide = 4096;
 
 const char* const kUsage =
-    "Usage: triglance --thumbnail SIZE [--] FILE OUT.png\n"
+    "Usage: triglance --thumbnail SIZE [--open-edges] [--edges] [--] FILE OUT.png\n"
     "Renders FILE headless with the stored rendering parameters into OUT, a square PNG of\n"
     "SIZE x SIZE pixels (1 to 4096), as file managers ask for thumbnails. OUT is replaced\n"
-    "only by a complete picture.\n"
+    "only by a complete picture. --open-edges draws the open, non-manifold and inconsistent\n"
+    "edges over the model, --edges the edges where facets meet at more than 30 degrees.\n"
     "Exit status: 0 written; 1 the model has no facets; 2 bad arguments, unreadable input\n"
     "or unwritable output.\n";
 
@@ -42,8 +43,11 @@ int RunThumbnailCommand(int argc, char** argv)
 {
     // SIZE FILE OUT, after an optional "--" that lets FILE or OUT begin with '-'.
     std::vector<const char*> operands;
+    PictureOverlays overlays;
     bool options = true;
     for (int i = 2; i < argc; ++i) {
+        if (options && TakeOverlayOption(argv[i], overlays))
+            continue;
         if (options && std::strcmp(argv[i], "--") == 0) {
             options = false;
             continue;
@@ -69,5 +73,5 @@ int RunThumbnailCommand(int argc, char** argv)
     // The view a user sees first is wider than tall; its square middle keeps the model as
     // large as the window shows it and fills the square cells file managers lay out.
     return RenderModelToFile(operands[1], ReadStoredSettingsOrDefaults(), side, side, operands[2],
-                             PictureFormat::png);
+                             PictureFormat::png, overlays);
 }

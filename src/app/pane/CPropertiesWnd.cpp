@@ -10,6 +10,7 @@
 #include "app/pane/CPropertyGridColorProperty.h"
 #include "app/pane/CPropertyGridListProperty.h"
 #include "app/pane/FindActiveDocument.h"
+#include "app/pane/ModelInfoSource.h"
 #include "settings/PropertyLayout.h"
 #include "settings/RenderSettings.h"
 
@@ -101,6 +102,10 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, wxWindowID id)
         event.Skip();
         UpdateGridFont();
     });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        UpdateModelInfo();
+    });
     Bind(wxEVT_MENU, &CPropertiesWnd::OnOpenStlFile, this, ID_PANE_OPEN_STL);
     Bind(wxEVT_UPDATE_UI, &CPropertiesWnd::OnUpdateOpenStlFile, this, ID_PANE_OPEN_STL);
     for (int command : {ID_EDIT_COPY, ID_VIEW_BMP_OUTPUT, ID_VIEW_PREVIEW}) {
@@ -128,6 +133,13 @@ void CPropertiesWnd::BuildPropertyTree()
             *PropertyMember(entry.parameter) = property;
         }
     }
+    m_modelInfo.Build(*m_propGrid);
+}
+
+void CPropertiesWnd::UpdateModelInfo()
+{
+    const auto* source = dynamic_cast<const ModelInfoSource*>(FindActiveDocument());
+    m_modelInfo.Show(*m_propGrid, source != nullptr ? source->GetModelInfo() : ModelInfo());
 }
 
 wxPGProperty** CPropertiesWnd::PropertyMember(ParameterId parameter)
@@ -226,6 +238,9 @@ int CPropertiesWnd::GetDefaultWidth() const
     int valueWidth = 0;
     for (auto it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
         wxPGProperty* property = *it;
+        // The model's figures come and go; the parameters' values set the width.
+        if (!CMFCPropertyGridCtrl2::GetParameter(*property))
+            continue;
         valueWidth = std::max(valueWidth, grid->GetTextExtent(property->GetValueAsString()).x);
         const wxPGChoices& choices = property->GetChoices();
         for (unsigned i = 0; choices.IsOk() && i < choices.GetCount(); ++i)

@@ -1,9 +1,12 @@
 // The dockable pane "Rendering Parameter": a small toolbar above the property grid, laid out
 // again whenever the pane is resized. The grid is filled once from the stored parameters and
-// writes every change back at once; the toolbar's buttons act on the active document. The
-// main frame owns the pane; the pane owns its toolbar, its grid and the grid's font.
+// writes every change back at once; below the parameters it shows what the active document
+// tells of its model, brought up to date whenever the pane is idle. The toolbar's buttons act
+// on the active document. The main frame owns the pane; the pane owns its toolbar, its grid
+// and the grid's font.
 #pragma once
 
+#include "app/pane/ModelInfoGroup.h"
 #include "settings/RenderParameters.h"
 
 #include <wx/font.h>
@@ -36,6 +39,9 @@ class CPropertiesWnd : public wxPanel
 
     CMFCPropertyGridCtrl2* GetPropertyGrid() const { return m_propGrid; }
     CPropertiesToolBar* GetToolBar() const { return m_paneToolBar; }
+    const ModelInfoGroup& GetModelInfoGroup() const { return m_modelInfo; }
+    // Shows what the active document tells of its model now.
+    void UpdateModelInfo();
 
     wxFont m_gridFont;
     CPropertiesToolBar* m_paneToolBar = nullptr;
@@ -53,6 +59,7 @@ class CPropertiesWnd : public wxPanel
 
   private:
     void BuildPropertyTree();
+    ModelInfoGroup m_modelInfo;
     // The pane member that keeps the property of a parameter.
     wxPGProperty** PropertyMember(ParameterId parameter);
 

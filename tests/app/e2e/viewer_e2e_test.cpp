@@ -148,15 +148,15 @@ TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
     ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
     ASSERT_FALSE(first.Empty());
 
-    // The four groups; the background colour is the first row of the third, the floor the
-    // only row of the fourth. Rows are as tall as captions.
+    // The four groups of parameters, then the model's information; the background colour is
+    // the first row of the third, the floor the only row of the fourth. Rows are as tall as
+    // captions.
     constexpr int kLabelX = 150;
     constexpr int kValueX = 300;
     const auto captions = CaptionRows(first, kLabelX, kValueX);
-    ASSERT_EQ(captions.size(), 4u);
+    ASSERT_EQ(captions.size(), 5u);
     const int rowHeight = captions[2].second - captions[2].first + 1;
     const int backY = captions[2].second + rowHeight / 2 + 1;
-    const int floorY = captions[3].second + rowHeight / 2 + 1;
 
     // The background from the palette: its list opens at "その他..." (the stored colour is
     // none of the palette's), seven entries up is red.
@@ -177,7 +177,11 @@ TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
     EXPECT_TRUE(Near(first.At(kViewX1 - 10, kViewY0), {204, 204, 255}, 10));
 
     // The floor switched off with a double-click: its shadow and mirror image below the model
-    // go, the sky stays red.
+    // go, the sky stays red. The grid, taller than the pane, may have scrolled to show the
+    // colour's list: the floor's group is the one before the model's, the last.
+    const auto shownCaptions = CaptionRows(red, kLabelX, kValueX);
+    ASSERT_GE(shownCaptions.size(), 2u);
+    const int floorY = shownCaptions[shownCaptions.size() - 2].second + rowHeight / 2 + 1;
     Xdotool("mousemove --sync " + std::to_string(kValueX) + " " + std::to_string(floorY) +
             " click --repeat 2 --delay 60 1");
     const Picture noFloor = ShotAfterChange("3-no-floor", red);
