@@ -3,6 +3,7 @@
 #include "render/COPGLRender.h"
 #include "render/RotationMath.h"
 #include "settings/RenderSettings.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 #include <cstddef>
@@ -54,25 +55,18 @@ void SetRgb(float target[4], COLORREF color)
     target[2] = static_cast<float>(BlueOf(color)) / 255.0f;
 }
 
-void FillFace(COPGLFace& face, const zuReadSTL& reader)
+void FillFace(COPGLFace& face, const zuMesh& mesh)
 {
-    face.vertices.SetVertices(reader.vertexCount, nullptr);
-    float* coords = face.vertices.coords;
-    for (int i = 0; i < reader.vertexCount; ++i) {
-        const zuPoint3& p = reader.vertices[i];
-        coords[3 * static_cast<std::size_t>(i)] = static_cast<float>(p.x);
-        coords[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(p.y);
-        coords[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(p.z);
-    }
-    face.polygons.SetPolygons(reader.facetCount, nullptr);
-    for (int i = 0; i < reader.facetCount; ++i) {
-        const zuSTLPolygon& facet = reader.facets[i];
+    face.vertices.SetVertices(mesh.VertexCount(), mesh.Positions());
+    face.polygons.SetPolygons(mesh.FacetCount(), nullptr);
+    const float* normals = mesh.Normals();
+    const int32_t* indices = mesh.Indices();
+    for (int i = 0; i < mesh.FacetCount(); ++i) {
         COPGLPolygon& polygon = face.polygons.polygons[i];
         polygon.type = OPGL_TRIANGLES;
-        polygon.normal[0] = static_cast<float>(facet.normal.x);
-        polygon.normal[1] = static_cast<float>(facet.normal.y);
-        polygon.normal[2] = static_cast<float>(facet.normal.z);
-        polygon.SetIndices(3, facet.vertexIndex);
+        for (int k = 0; k < 3; ++k)
+            polygon.normal[k] = normals[3 * static_cast<std::size_t>(i) + k];
+        polygon.SetIndices(3, indices + 3 * static_cast<std::size_t>(i));
     }
 }
 
@@ -81,7 +75,7 @@ void FillFace(COPGLFace& face, const zuReadSTL& reader)
 std::unique_ptr<COPGLFace> BuildModelFace(const zuReadSTL& reader)
 {
     auto face = std::make_unique<COPGLFace>();
-    FillFace(*face, reader);
+    FillFace(*face, reader.Mesh());
     return face;
 }
 

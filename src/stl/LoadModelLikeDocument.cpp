@@ -39,6 +39,11 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, std::string* err
             SetError(error, path, std::strerror(ECANCELED));
             return false;
         }
+        // The weld reads a binary file's normals again.
+        if (reader.ReadError() != 0) {
+            SetError(error, path, std::strerror(reader.ReadError()));
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         SetError(error, path, std::strerror(ENOMEM));
         return false;

@@ -1,0 +1,58 @@
+// zuPointTable: gives every distinct point an id, in the order the points first come, and
+// keeps the points by id. Points are compared bit for bit (0 and -0 differ, as they do in the
+// weld's order), so a point of a mesh repeated in each facet that uses it is kept once. The
+// caller hashes the points first (Hash) and may ask for their slots early (Prefetch): a
+// lookup that misses the cache costs far more than the rest of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/sys/LargeArray.h"
+
+template <class T> class zuPointTable
+{
+  public:
+    // Sized for about expected points at first; it grows as needed.
+    explicit zuPointTable(std::size_t expected);
+    zuPointTable(const zuPointTable&) = delete;
+    zuPointTable& operator=(const zuPointTable&) = delete;
+
+    static uint64_t Hash(const T* point);
+    void Prefetch(uint64_t hash) const
+    {
+        __builtin_prefetch(&slots[static_cast<std::size_t>(hash >> shift)]);
+    }
+    // The id of point (three coordinates), added when it is new. Throws std::bad_alloc.
+    int32_t Insert(const T* point, uint64_t hash);
+    // A new id for point, which later ones are never found equal to (a point that is not
+    // finite is kept once for every corner).
+    int32_t Append(const T* point);
+    // The id of point, or -1 when the table does not hold it.
+    int32_t Find(const T* point, uint64_t hash) const;
+
+    std::size_t Count() const { return count; }
+    const T* Points() const { return points.data(); }
+    // The points by id, three coordinates each (the array may hold spare room beyond).
+    LargeArray<T> TakePoints();
+    // Gives the slots back; Find no longer works, the points stay.
+    void ReleaseSlots();
+
+  private:
+    bool Same(uint64_t slot, const T* point) const
+    {
+        return std::memcmp(&points[3 * ((slot & 0xFFFFFFFFu) - 1)], point, 3 * sizeof(T)) == 0;
+    }
+    void Grow();
+
+    LargeArray<uint64_t> slots; // (hash >> 32) << 32 | (id + 1); 0 is empty
+    int shift = 64;             // a slot's index is hash >> shift
+    std::size_t count = 0;
+    LargeArray<T> points;
+};
+
+template <> uint64_t zuPointTable<float>::Hash(const float* point);
+template <> uint64_t zuPointTable<double>::Hash(const double* point);
+extern template class zuPointTable<float>;
+extern template class zuPointTable<double>;

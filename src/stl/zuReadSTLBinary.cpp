@@ -1,0 +1,236 @@
+// The binary path of zuReadSTL. A large file's records are read in two shares on two threads;
+// each share keeps its distinct corners in a table of its own, and the second share's are
+// then matched against the first's: those it has take its ids, the others follow in the
+// order they came, which is the order they first come in the whole file. Only the distinct
+// corners and three ids per facet are kept; the normals are read back after the weld.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+
+#include "stl/zuBinaryNormals.h"
+#include "stl/zuBinaryRecords.h"
+#include "stl/zuFacetGeometry.h"
+#include "stl/zuPointTable.h"
+#include "stl/zuReadModel.h"
+#include "stl/zuReadSTL.h"
+#include "stl/zuTwoThreads.h"
+
+namespace
+{
+
+// Records between two progress reports: a few milliseconds of reading.
+constexpr int64_t kSlice = 1 << 16;
+// Records decoded before their corners are looked up, so that the lookups' memory is asked
+// for early: a lookup that misses the cache costs more than decoding a record.
+constexpr int kBatch = 16;
+// Lookups asked for ahead of the one being made.
+constexpr std::size_t kLookAhead = 16;
+
+using Table = zuPointTable<float>;
+
+// One thread's share of the records: its corners, and its facets' ids written from ids on.
+class Share
+{
+  public:
+    Share(int fd, int64_t fileSize, int64_t begin, int64_t end, int32_t* ids, uint64_t* kept,
+          const std::atomic<bool>& stop)
+        : begin(begin), end(end),
+          // A mesh has about half as many vertices as facets.
+          table(std::make_unique<Table>(static_cast<std::size_t>((end - begin) / 2))), fd(fd),
+          fileSize(fileSize), ids(ids), kept(kept), stop(stop)
+    {
+    }
+
+    // Reads the share; step (when given) is called after each slice and returns false to stop.
+    void Run(const std::function<bool()>& step)
+    {
+        zuBinaryRecords file(fd, fileSize);
+        bool stopped = false;
+        reached = file.Read(begin, end, kSlice,
+                            [&](const unsigned char* bytes, int64_t first, int64_t count) {
+                                Decode(bytes, first, count);
+                                read.store(first + count - begin, std::memory_order_relaxed);
+                                stopped = stop.load(std::memory_order_relaxed) || (step && !step());
+                                return !stopped;
+                            });
+        if (reached < end && !stopped)
+            error = file.Error();
+    }
+
+    int64_t Done() const { return read.load(std::memory_order_relaxed); }
+    bool Whole() const { return reached == end; }
+
+    const int64_t begin, end;
+    int64_t reached = 0; // the first record not read
+    std::size_t facets = 0;
+    uint64_t digest = 0;
+    int error = 0;
+    std::unique_ptr<Table> table;
+
+  private:
+    struct Pending {
+        float xyz[9];
+        uint64_t hash[3];
+        bool swapped;
+    };
+
+    void Decode(const unsigned char* bytes, int64_t first, int64_t count)
+    {
+        Pending pending[kBatch];
+        for (int64_t i = 0; i < count; i += kBatch) {
+            const int n = static_cast<int>(std::min<int64_t>(kBatch, count - i));
+            int found = 0;
+            for (int j = 0; j < n; ++j) {
+                const unsigned char* record = bytes + (i + j) * zuBinaryRecords::kRecord;
+                const zuFacetFrame frame = zuTakeFacet(
+                    zuBinaryRecords::Field(record, 1), zuBinaryRecords::Field(record, 2),
+                    zuBinaryRecords::Field(record, 3), zuBinaryRecords::Field(record, 0));
+                if (!frame.kept)
+                    continue;
+                const int64_t number = first + i + j;
+                digest += zuBinaryRecords::Digest(record, number);
+                kept[number / 64] |= uint64_t{1} << (number % 64);
+                Pending& p = pending[found++];
+                p.swapped = frame.swapped;
+                for (int k = 0; k < 9; ++k)
+                    p.xyz[k] = ReadLittleEndianFloat(record + 12 + 4 * k);
+                for (int k = 0; k < 3; ++k) {
+                    p.hash[k] = Table::Hash(p.xyz + 3 * k);
+                    table->Prefetch(p.hash[k]);
+                }
+            }
+            // Corners in their order in the file: ids go by first appearance.
+            for (int j = 0; j < found; ++j) {
+                const Pending& p = pending[j];
+                const int s = p.swapped ? 1 : 0;
+                int32_t* slot = ids + 3 * facets;
+                for (int k = 0; k < 3; ++k)
+                    slot[zuReadModel::kSlot[s][k]] = table->Insert(p.xyz + 3 * k, p.hash[k]);
+                slot[0] |= p.swapped ? zuReadModel::kSwapped : 0;
+                ++facets;
+            }
+        }
+    }
+
+    const int fd;
+    const int64_t fileSize;
+    int32_t* const ids;
+    uint64_t* const kept;
+    const std::atomic<bool>& stop;
+    std::atomic<int64_t> read{0};
+};
+
+// The first share's ids for the second share's corners: those it has keep its ids, the others
+// are added after its own in the second share's order. Returns the corners of both, count
+// of them.
+LargeArray<float> Merge(Share& first, Share& second, LargeArray<int32_t>& map, std::size_t& count)
+{
+    const std::size_t own = second.table->Count();
+    const float* theirs = second.table->Points();
+    second.table->ReleaseSlots();
+    map = LargeArray<int32_t>(own);
+    zuInHalves(own, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            if (j + kLookAhead < end)
+                first.table->Prefetch(Table::Hash(theirs + 3 * (j + kLookAhead)));
+            map[j] = first.table->Find(theirs + 3 * j, Table::Hash(theirs + 3 * j));
+        }
+    });
+    first.table->ReleaseSlots();
+    std::size_t next = first.table->Count();
+    LargeArray<float> points = first.table->TakePoints();
+    std::size_t added = 0;
+    for (std::size_t j = 0; j < own; ++j)
+        added += map[j] < 0;
+    if (3 * (next + added) > points.size())
+        points.Resize(3 * (next + added));
+    for (std::size_t j = 0; j < own; ++j) {
+        if (map[j] >= 0)
+            continue;
+        std::memcpy(&points[3 * next], theirs + 3 * j, 3 * sizeof(float));
+        map[j] = static_cast<int32_t>(next++);
+    }
+    second.table.reset();
+    count = next;
+    return points;
+}
+
+} // namespace
+
+int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
+{
+    const int64_t total = std::min<int64_t>(recordsHeld, kMaxFacets);
+    if (total == 0)
+        return Counted();
+    LargeArray<int32_t> ids(3 * static_cast<std::size_t>(total));
+    LargeArray<uint64_t> kept(static_cast<std::size_t>(total / 64 + 1));
+    // The shares meet at a word of the record bits, so that each writes its own words.
+    const int64_t middle =
+        zuTwoThreadsPay(static_cast<std::size_t>(total)) ? total / 2 / 64 * 64 : total;
+    std::atomic<bool> stop{false};
+    Share first(fd, fileSize, 0, middle, ids.data(), kept.data(), stop);
+    Share second(fd, fileSize, middle, total, ids.data() + 3 * middle, kept.data(), stop);
+    auto tell = [&] {
+        if (!stop.load(std::memory_order_relaxed) &&
+            !Report(Stage::read, double(first.Done() + second.Done()) / double(total)))
+            stop = true;
+        return !stop.load(std::memory_order_relaxed);
+    };
+    // A listener hears from every slice; only this thread tells it.
+    const std::function<bool()> step = progress ? std::function<bool()>(tell) : nullptr;
+    if (middle < total)
+        zuRunTwo([&] { first.Run(step); }, [&] { second.Run(nullptr); },
+                 progress ? std::function<void()>([&] { tell(); }) : nullptr);
+    else
+        first.Run(step);
+
+    // The facets read are the file's first ones: the second share counts only when the first
+    // one was read whole.
+    std::size_t facets = first.facets;
+    uint64_t digest = first.digest;
+    LargeArray<float> points;
+    std::size_t pointCount = first.table->Count();
+    readError = first.error;
+    if (middle == total) {
+        points = first.table->TakePoints();
+    } else if (!first.Whole()) {
+        for (int64_t w = middle / 64; w <= total / 64; ++w)
+            kept[static_cast<std::size_t>(w)] = 0;
+        points = first.table->TakePoints();
+    } else {
+        LargeArray<int32_t> map;
+        points = Merge(first, second, map, pointCount);
+        int32_t* theirs = ids.data() + 3 * middle;
+        zuInHalves(3 * second.facets, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const int32_t id = theirs[i];
+                theirs[i] = map[static_cast<std::size_t>(id & ~zuReadModel::kSwapped)] |
+                            (id & zuReadModel::kSwapped);
+            }
+        });
+        if (facets < static_cast<std::size_t>(middle))
+            std::memmove(&ids[3 * facets], theirs, 3 * second.facets * sizeof(int32_t));
+        facets += second.facets;
+        digest += second.digest;
+        readError = second.error;
+    }
+    first.table.reset();
+    second.table.reset();
+    points.Resize(3 * pointCount);
+    ids.Resize(3 * facets);
+    std::unique_ptr<zuBinaryNormals> normals;
+    if (facets > 0) {
+        // The normals are read again after the weld, through a handle of the reader's own.
+        const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            readError = errno;
+            return Counted();
+        }
+        normals = std::make_unique<zuBinaryNormals>(own, fileSize, std::move(kept), total, digest);
+    }
+    model->TakeBinary(std::move(points), pointCount, std::move(ids), facets, std::move(normals));
+    return Counted();
+}

@@ -1,0 +1,60 @@
+// zuWeldBuckets: the weld inside its buckets, for one thread. A bucket's points are put in
+// walk order (point order while the bucket holds at most 12 corners, else x rounded down to
+// float, then point order) and each representative claims the later points closer than the
+// tolerance. Close pairs are found by a sweep along x when that compares few pairs, else by a
+// sweep along y or z, else by zuWeldCells; the claims are the same whichever finds them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "stl/zuPointView.h"
+#include "stl/zuWeld.h"
+#include "stl/zuWeldCells.h"
+
+template <class T> class zuWeldBuckets
+{
+  public:
+    // corners: how many corners each point stands for (null: one each); rep: each point's
+    // representative so far, written for the points of the buckets walked.
+    zuWeldBuckets(zuPointView<T> points, const uint8_t* corners, double tolerance, int32_t* rep);
+
+    // Walks the bucket of size items (point numbers in the low halves of items sorted by
+    // bucket key, at most 12 of them in point order).
+    void Walk(uint64_t* bucket, std::size_t size);
+
+    // The claimed points whose later copies may go elsewhere, found so far.
+    std::vector<zuWeldSplit> splits;
+
+  private:
+    enum class Search { scan, pairs, cells };
+
+    std::size_t PairsAlongX(const uint64_t* bucket, std::size_t size, std::size_t limit) const;
+    // Sorts the bucket's positions along y or z into sweep and tells whether that sweep
+    // compares at most limit pairs.
+    bool SweepFits(const uint64_t* bucket, std::size_t size, int axis, std::size_t limit);
+    void Scan(const uint64_t* bucket, std::size_t size, bool sortedByX);
+    void ClaimPairs(const uint64_t* bucket, std::size_t size, int axis);
+    // The representatives after position p closer than the tolerance that can come before a
+    // later copy of the point at p, by position.
+    void LaterRepresentatives(const uint64_t* bucket, std::size_t size, std::size_t p, bool large,
+                              Search search);
+    void FindSplits(const uint64_t* bucket, std::size_t size, bool large, Search search);
+    bool IsRepresentative(uint32_t point) const
+    {
+        return rep[point] == static_cast<int32_t>(point);
+    }
+
+    zuPointView<T> points;
+    const uint8_t* corners;
+    double tolerance;
+    int32_t* rep;
+    zuWeldCells cells;
+    std::vector<uint64_t> sweep; // floor bits along an axis above a bucket position
+    std::vector<uint64_t> pairs; // close pairs of positions, the earlier above
+    std::vector<uint32_t> later; // positions
+};
+
+extern template class zuWeldBuckets<float>;
+extern template class zuWeldBuckets<double>;
