@@ -8,7 +8,15 @@
 
 #include "stl/zuBinaryRecords.h"
 #include "stl/zuFacetGeometry.h"
+#include "stl/zuScratch.h"
 #include "stl/zuTwoThreads.h"
+
+namespace
+{
+
+constexpr std::size_t kBlock = std::size_t{1} << 18;
+
+} // namespace
 
 zuBinaryNormals::zuBinaryNormals(int fd, int64_t fileSize, LargeArray<uint64_t> kept,
                                  int64_t records, uint64_t digest)
@@ -26,13 +34,13 @@ void zuBinaryNormals::Drop(std::vector<std::size_t> facets)
     dropped = std::move(facets);
 }
 
-int zuBinaryNormals::Read(LargeArray<float>& normals, std::size_t facets)
+int zuBinaryNormals::Read(LargeArray<float>& normals, std::size_t facets, zuTwoThreads& threads)
 {
-    normals = LargeArray<float>(3 * facets);
+    normals = zuFittedArray<float>(3 * facets);
     // The records in two shares, split at a word of the bits; the second share's facets
     // start after those the first share's records gave.
     const int64_t half =
-        zuTwoThreadsPay(static_cast<std::size_t>(records)) ? records / 2 / 64 * 64 : records;
+        zuTwoThreads::Pay(static_cast<std::size_t>(records)) ? records / 2 / 64 * 64 : records;
     std::size_t facetsBefore = 0;
     for (int64_t w = 0; w < half / 64; ++w)
         facetsBefore += static_cast<std::size_t>(std::popcount(kept[static_cast<std::size_t>(w)]));
@@ -40,7 +48,8 @@ int zuBinaryNormals::Read(LargeArray<float>& normals, std::size_t facets)
     std::atomic<bool> cut{false};
     std::atomic<int> error{0};
     auto share = [&](int64_t begin, int64_t end, std::size_t facet) {
-        zuBinaryRecords file(fd, fileSize);
+        // Small blocks: the normals are the model's last array, and its peak is now.
+        zuBinaryRecords file(fd, fileSize, kBlock);
         auto skip = std::lower_bound(dropped.begin(), dropped.end(), facet);
         std::size_t out = facet - static_cast<std::size_t>(skip - dropped.begin());
         uint64_t check = 0;
@@ -76,7 +85,7 @@ int zuBinaryNormals::Read(LargeArray<float>& normals, std::size_t facets)
         sum += check;
     };
     if (half < records)
-        zuRunTwo([&] { share(0, half, 0); }, [&] { share(half, records, facetsBefore); });
+        threads.Run([&] { share(0, half, 0); }, [&] { share(half, records, facetsBefore); });
     else
         share(0, records, 0);
     if (cut && error != 0)

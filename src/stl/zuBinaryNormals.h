@@ -10,6 +10,8 @@
 
 #include "platform/sys/LargeArray.h"
 
+class zuTwoThreads;
+
 class zuBinaryNormals
 {
   public:
@@ -28,7 +30,7 @@ class zuBinaryNormals
     // The normals of the facets kept, three floats each, facets of them. Returns 0, or the
     // errno that kept them from being read (ESTALE: the file no longer holds what it held).
     // Throws std::bad_alloc.
-    int Read(LargeArray<float>& normals, std::size_t facets);
+    int Read(LargeArray<float>& normals, std::size_t facets, zuTwoThreads& threads);
 
   private:
     int fd;

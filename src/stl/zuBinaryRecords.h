@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "platform/sys/LittleEndian.h"
@@ -15,7 +16,10 @@ class zuBinaryRecords
   public:
     static constexpr int kRecord = zuBinaryChain::kRecord;
 
-    zuBinaryRecords(int fd, int64_t fileSize) : chain(fd, fileSize) {}
+    zuBinaryRecords(int fd, int64_t fileSize, std::size_t blockSize = zuBinaryChain::kBlockSize)
+        : chain(fd, fileSize, blockSize)
+    {
+    }
 
     // Calls visit(records, first, count) for runs of whole records from record begin up to
     // end, at most slice at a time, records pointing at record first; visit returns false to
@@ -61,13 +65,11 @@ class zuBinaryRecords
     static uint64_t Digest(const unsigned char* record, int64_t number)
     {
         uint64_t h = static_cast<uint64_t>(number) * 0x9E3779B97F4A7C15ull;
-        static constexpr uint64_t kFactor[6] = {0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                                                0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull,
-                                                0xC4CEB9FE1A85EC53ull, 0x94D049BB133111EBull};
         for (int w = 0; w < 6; ++w)
-            h ^= ReadLittleEndianUInt64(record + 8 * w) * kFactor[w];
-        h ^= h >> 31;
+            h = std::rotl(h, 23) ^ ReadLittleEndianUInt64(record + 8 * w);
         h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        h *= 0x94D049BB133111EBull;
         return h ^ (h >> 29);
     }
 

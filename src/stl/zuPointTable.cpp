@@ -35,10 +35,11 @@ uint64_t Mix(uint64_t h)
 template <class T> zuPointTable<T>::zuPointTable(std::size_t expected)
 {
     const int bits = BitsFor(expected);
-    slots = LargeArray<uint64_t>(std::size_t{1} << bits);
+    slots = zuScratch<uint64_t>(std::size_t{1} << bits);
     shift = 64 - bits;
     // Room the points never reach costs no memory: its pages are never touched.
     points = LargeArray<T>(3 * std::max<std::size_t>(expected, 1024));
+    counts = LargeArray<uint8_t>(std::max<std::size_t>(expected, 1024));
 }
 
 template <> uint64_t zuPointTable<float>::Hash(const float* point)
@@ -72,8 +73,11 @@ template <class T> int32_t zuPointTable<T>::Insert(const T* point, uint64_t hash
             slots[s] = tag | (static_cast<uint64_t>(id) + 1);
             return id;
         }
-        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && Same(slot, point))
-            return static_cast<int32_t>((slot & 0xFFFFFFFFu) - 1);
+        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && Same(slot, point)) {
+            const auto id = static_cast<int32_t>((slot & 0xFFFFFFFFu) - 1);
+            Again(id);
+            return id;
+        }
     }
 }
 
@@ -81,7 +85,10 @@ template <class T> int32_t zuPointTable<T>::Append(const T* point)
 {
     if (3 * (count + 1) > points.size())
         points.Resize(2 * points.size());
+    if (count + 1 > counts.size())
+        counts.Resize(2 * counts.size());
     std::memcpy(&points[3 * count], point, 3 * sizeof(T));
+    counts[count] = 1;
     return static_cast<int32_t>(count++);
 }
 
@@ -102,11 +109,12 @@ template <class T> void zuPointTable<T>::Grow()
 {
     if (shift <= 64 - kMaxBits)
         throw std::bad_alloc();
-    LargeArray<uint64_t> old = std::move(slots);
-    slots = LargeArray<uint64_t>(2 * old.size());
+    zuScratch<uint64_t> old = std::move(slots);
+    slots = zuScratch<uint64_t>(2 * old.size());
     --shift;
     const std::size_t mask = slots.size() - 1;
-    for (const uint64_t slot : old) {
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        const uint64_t slot = old[i];
         if (slot == 0)
             continue;
         std::size_t s = static_cast<std::size_t>((slot >> 32) >> (shift - 32));
@@ -121,9 +129,14 @@ template <class T> LargeArray<T> zuPointTable<T>::TakePoints()
     return std::move(points);
 }
 
+template <class T> LargeArray<uint8_t> zuPointTable<T>::TakeCounts()
+{
+    return std::move(counts);
+}
+
 template <class T> void zuPointTable<T>::ReleaseSlots()
 {
-    slots = LargeArray<uint64_t>();
+    slots = zuScratch<uint64_t>();
 }
 
 template class zuPointTable<float>;

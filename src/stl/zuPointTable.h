@@ -1,8 +1,9 @@
 // zuPointTable: gives every distinct point an id, in the order the points first come, and
-// keeps the points by id. Points are compared bit for bit (0 and -0 differ, as they do in the
-// weld's order), so a point of a mesh repeated in each facet that uses it is kept once. The
-// caller hashes the points first (Hash) and may ask for their slots early (Prefetch): a
-// lookup that misses the cache costs far more than the rest of it.
+// keeps the points by id with how many times each came (up to 255). Points are compared bit
+// for bit (0 and -0 differ, as they do in the weld's order), so a point of a mesh repeated in
+// each facet that uses it is kept once. The caller hashes the points first (Hash) and may ask
+// for their slots early (Prefetch): a lookup that misses the cache costs far more than the
+// rest of it.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "platform/sys/LargeArray.h"
+#include "stl/zuScratch.h"
 
 template <class T> class zuPointTable
 {
@@ -24,8 +26,15 @@ template <class T> class zuPointTable
     {
         __builtin_prefetch(&slots[static_cast<std::size_t>(hash >> shift)]);
     }
-    // The id of point (three coordinates), added when it is new. Throws std::bad_alloc.
+    // The id of point (three coordinates), added when it is new; counts it. Throws
+    // std::bad_alloc.
     int32_t Insert(const T* point, uint64_t hash);
+    // Counts point id once more, for a caller that knew its id already.
+    void Again(int32_t id)
+    {
+        uint8_t& n = counts[static_cast<std::size_t>(id)];
+        n = static_cast<uint8_t>(n + (n < 255));
+    }
     // A new id for point, which later ones are never found equal to (a point that is not
     // finite is kept once for every corner).
     int32_t Append(const T* point);
@@ -34,8 +43,11 @@ template <class T> class zuPointTable
 
     std::size_t Count() const { return count; }
     const T* Points() const { return points.data(); }
-    // The points by id, three coordinates each (the array may hold spare room beyond).
+    const uint8_t* Counts() const { return counts.data(); }
+    // The points by id, three coordinates each, and their counts (the arrays may hold spare
+    // room beyond).
     LargeArray<T> TakePoints();
+    LargeArray<uint8_t> TakeCounts();
     // Gives the slots back; Find no longer works, the points stay.
     void ReleaseSlots();
 
@@ -46,10 +58,11 @@ template <class T> class zuPointTable
     }
     void Grow();
 
-    LargeArray<uint64_t> slots; // (hash >> 32) << 32 | (id + 1); 0 is empty
-    int shift = 64;             // a slot's index is hash >> shift
+    zuScratch<uint64_t> slots; // (hash >> 32) << 32 | (id + 1); 0 is empty
+    int shift = 64;            // a slot's index is hash >> shift
     std::size_t count = 0;
     LargeArray<T> points;
+    LargeArray<uint8_t> counts;
 };
 
 template <> uint64_t zuPointTable<float>::Hash(const float* point);

@@ -9,17 +9,19 @@
 #include "stl/zuMesh.h"
 #include "stl/zuPointTable.h"
 #include "stl/zuReadSTL.h"
+#include "stl/zuTwoThreads.h"
 
-zuReadModel::zuReadModel() = default;
+zuReadModel::zuReadModel(zuTwoThreads& threads) : threads(threads) {}
 
 zuReadModel::~zuReadModel() = default;
 
 void zuReadModel::TakeBinary(LargeArray<float> points, std::size_t pointCount,
-                             LargeArray<int32_t> ids, std::size_t facets,
-                             std::unique_ptr<zuBinaryNormals> normals)
+                             LargeArray<uint8_t> corners, LargeArray<int32_t> ids,
+                             std::size_t facets, std::unique_ptr<zuBinaryNormals> normals)
 {
     Empty();
     floatPoints = std::move(points);
+    this->corners = std::move(corners);
     doubles = false;
     this->pointCount = pointCount;
     this->ids = std::move(ids);
@@ -66,16 +68,27 @@ template <class T> bool zuReadModel::PointBounds(const T* p, zuPoint3& min, zuPo
 {
     if (pointCount == 0)
         return false;
-    zuPoint3 lo{p[0], p[1], p[2]}, hi = lo;
-    for (std::size_t i = 1; i < pointCount; ++i) {
-        const T* v = p + 3 * i;
-        lo = {std::min<double>(lo.x, v[0]), std::min<double>(lo.y, v[1]),
-              std::min<double>(lo.z, v[2])};
-        hi = {std::max<double>(hi.x, v[0]), std::max<double>(hi.y, v[1]),
-              std::max<double>(hi.z, v[2])};
-    }
-    min = lo;
-    max = hi;
+    // In the points' own precision: taking the least or the greatest rounds nothing.
+    T lo[2][3], hi[2][3];
+    const std::size_t half = zuTwoThreads::Pay(pointCount) ? pointCount / 2 : pointCount;
+    threads.Halves(pointCount, half, [&](int part, std::size_t begin, std::size_t end) {
+        T* l = lo[part];
+        T* h = hi[part];
+        for (int k = 0; k < 3; ++k)
+            l[k] = h[k] = p[3 * begin + k];
+        for (std::size_t i = begin + 1; i < end; ++i)
+            for (int k = 0; k < 3; ++k) {
+                l[k] = std::min(l[k], p[3 * i + k]);
+                h[k] = std::max(h[k], p[3 * i + k]);
+            }
+    });
+    if (half < pointCount)
+        for (int k = 0; k < 3; ++k) {
+            lo[0][k] = std::min(lo[0][k], lo[1][k]);
+            hi[0][k] = std::max(hi[0][k], hi[1][k]);
+        }
+    min = {lo[0][0], lo[0][1], lo[0][2]};
+    max = {hi[0][0], hi[0][1], hi[0][2]};
     return true;
 }
 
@@ -93,33 +106,35 @@ void zuReadModel::SettleTable()
     if (!table)
         return;
     doublePoints = table->TakePoints();
+    corners = table->TakeCounts();
     table.reset();
 }
 
 template <class T> void zuReadModel::Expand(LargeArray<T>& points)
 {
-    LargeArray<T> corners(9 * facets);
+    LargeArray<T> expanded(9 * facets);
     for (std::size_t f = 0; f < facets; ++f) {
         int32_t* slot = &ids[3 * f];
         const int s = slot[0] < 0 ? 1 : 0;
         slot[0] &= ~kSwapped;
         for (int k = 0; k < 3; ++k) {
             int32_t& id = slot[kSlot[s][k]];
-            std::memcpy(&corners[9 * f + 3 * static_cast<std::size_t>(k)],
+            std::memcpy(&expanded[9 * f + 3 * static_cast<std::size_t>(k)],
                         &points[3 * static_cast<std::size_t>(id)], 3 * sizeof(T));
             id = static_cast<int32_t>(3 * f) + k;
         }
     }
-    points = std::move(corners);
+    points = std::move(expanded);
     pointCount = 3 * facets;
     welded = true;
+    this->corners = LargeArray<uint8_t>();
 }
 
 bool zuReadModel::CompleteNormals()
 {
     if (!pendingNormals)
         return true;
-    const int error = pendingNormals->Read(normals, facets);
+    const int error = pendingNormals->Read(normals, facets, threads);
     pendingNormals.reset();
     if (error == 0)
         return true;
@@ -132,6 +147,7 @@ void zuReadModel::Empty()
 {
     floatPoints = LargeArray<float>();
     doublePoints = LargeArray<double>();
+    corners = LargeArray<uint8_t>();
     ids = LargeArray<int32_t>();
     normals = LargeArray<float>();
     table.reset();
@@ -155,6 +171,7 @@ void zuReadModel::RemoveFacets(const std::vector<std::size_t>& dropped)
         to += end - from;
     }
     facets = to;
+    ids.Resize(3 * facets);
     if (pendingNormals)
         pendingNormals->Drop(dropped);
 }

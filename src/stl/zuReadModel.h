@@ -17,6 +17,7 @@
 
 class zuMesh;
 class zuBinaryNormals;
+class zuTwoThreads;
 struct zuWeldResult;
 template <class T> class zuPointTable;
 
@@ -28,15 +29,18 @@ class zuReadModel
     static constexpr int32_t kSwapped = INT32_MIN;
     static constexpr int kSlot[2][3] = {{0, 1, 2}, {0, 2, 1}};
 
-    zuReadModel();
+    // Large steps are shared with threads' second thread.
+    explicit zuReadModel(zuTwoThreads& threads);
     ~zuReadModel();
     zuReadModel(const zuReadModel&) = delete;
     zuReadModel& operator=(const zuReadModel&) = delete;
 
-    // A model read from a binary file: its distinct corners, the ids of facets facets (each
-    // id below the points' count) and where its normals are read back from.
-    void TakeBinary(LargeArray<float> points, std::size_t pointCount, LargeArray<int32_t> ids,
-                    std::size_t facets, std::unique_ptr<zuBinaryNormals> normals);
+    // A model read from a binary file: its distinct corners and how many corners each stands
+    // for (counted up to 255), the ids of facets facets (each id below the points'
+    // count) and where its normals are read back from.
+    void TakeBinary(LargeArray<float> points, std::size_t pointCount, LargeArray<uint8_t> corners,
+                    LargeArray<int32_t> ids, std::size_t facets,
+                    std::unique_ptr<zuBinaryNormals> normals);
     // Adds a facet of doubles with its normal, the way a binary file's facets are taken;
     // false when it is degenerate, or when this model is not built facet by facet.
     bool AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2,
@@ -80,10 +84,12 @@ class zuReadModel
     bool CompleteNormals();
     void Empty();
 
+    zuTwoThreads& threads;
     LargeArray<float> floatPoints;
     LargeArray<double> doublePoints;
     bool doubles = true;
     std::size_t pointCount = 0;
+    LargeArray<uint8_t> corners; // until the weld: how many corners each point stands for
     LargeArray<int32_t> ids;
     std::size_t facets = 0;
     LargeArray<float> normals;

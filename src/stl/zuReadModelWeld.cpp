@@ -11,14 +11,6 @@
 #include "stl/zuTwoThreads.h"
 #include "stl/zuWeld.h"
 
-namespace
-{
-
-// A point stands for at most this many corners as far as the weld cares.
-constexpr uint8_t kManyCorners = 13;
-
-} // namespace
-
 bool zuReadModel::Weld(double tolerance, const std::function<bool(double)>& progress)
 {
     if (mesh)
@@ -44,19 +36,11 @@ bool zuReadModel::WeldPoints(LargeArray<T>& points, double tolerance,
             Expand(points);
         return true;
     }
-    LargeArray<uint8_t> corners;
-    if (!welded) {
-        corners = LargeArray<uint8_t>(pointCount);
-        for (std::size_t i = 0; i < 3 * facets; ++i) {
-            uint8_t& count = corners[static_cast<std::size_t>(ids[i] & ~kSwapped)];
-            count = std::min<uint8_t>(count + 1, kManyCorners);
-        }
-    }
     zuWeldResult result;
     // The last part of the weld cannot be stopped: the points are changed by then.
     const bool whole = zuWeld(
         points.data(), pointCount, welded ? nullptr : corners.data(), tolerance,
-        [&](double done) { return progress(0.95 * done); }, result);
+        [&](double done) { return progress(0.95 * done); }, threads, result);
     if (!whole)
         return false;
     corners = LargeArray<uint8_t>();
@@ -93,12 +77,12 @@ void zuReadModel::MapFacets(const zuWeldResult& result)
     auto plain = [fresh](int32_t point) { return fresh[point]; };
     if (!result.splits.empty()) {
         // Some later corners go elsewhere than their first: the facets in order.
-        zuWeldCornerMap corners(result, result.fresh.size());
-        map(0, facets, dropped, [&](int32_t point) { return corners.Next(point); });
-    } else if (zuTwoThreadsPay(facets)) {
+        zuWeldCornerMap cornerMap(result, result.fresh.size());
+        map(0, facets, dropped, [&](int32_t point) { return cornerMap.Next(point); });
+    } else if (zuTwoThreads::Pay(facets)) {
         std::vector<std::size_t> later;
-        zuRunTwo([&] { map(0, facets / 2, dropped, plain); },
-                 [&] { map(facets / 2, facets, later, plain); });
+        threads.Run([&] { map(0, facets / 2, dropped, plain); },
+                    [&] { map(facets / 2, facets, later, plain); });
         dropped.insert(dropped.end(), later.begin(), later.end());
     } else {
         map(0, facets, dropped, plain);

@@ -10,6 +10,7 @@
 #include "stl/zuMesh.h"
 #include "stl/zuReadModel.h"
 #include "stl/zuSTLFormat.h"
+#include "stl/zuTwoThreads.h"
 
 namespace
 {
@@ -21,7 +22,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
-zuReadSTL::zuReadSTL() : model(std::make_unique<zuReadModel>()) {}
+zuReadSTL::zuReadSTL()
+    : threads(std::make_unique<zuTwoThreads>()), model(std::make_unique<zuReadModel>(*threads))
+{
+}
 
 zuReadSTL::~zuReadSTL() = default;
 
@@ -100,7 +104,7 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
     cancelled = false;
     headerFacets = -1;
     recordsHeld = 0;
-    model = std::make_unique<zuReadModel>();
+    model = std::make_unique<zuReadModel>(*threads);
     Counted();
     if (!file)
         return facetCount;

@@ -13,6 +13,7 @@
 
 class zuMesh;
 class zuReadModel;
+class zuTwoThreads;
 
 class zuReadSTL
 {
@@ -106,6 +107,8 @@ class zuReadSTL
     ProgressCallback progress = nullptr;
     void* progressContext = nullptr;
     bool cancelled = false;
+    // The second thread large steps are shared with, kept while the reader lives.
+    std::unique_ptr<zuTwoThreads> threads;
     // Held by pointer: making the mesh on demand completes the model even through a const
     // reader (the model the reader stands for does not change).
     std::unique_ptr<zuReadModel> model;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "stl/zuPointTable.h"
 #include "stl/zuReadModel.h"
 #include "stl/zuReadSTL.h"
+#include "stl/zuScratch.h"
 #include "stl/zuTwoThreads.h"
 
 namespace
@@ -28,8 +30,9 @@ constexpr int64_t kSlice = 1 << 16;
 constexpr int kBatch = 16;
 // Lookups asked for ahead of the one being made.
 constexpr std::size_t kLookAhead = 16;
-
 using Table = zuPointTable<float>;
+
+constexpr uint32_t kInfinity = 0x7F800000u;
 
 // One thread's share of the records: its corners, and its facets' ids written from ids on.
 class Share
@@ -72,10 +75,16 @@ class Share
 
   private:
     struct Pending {
-        float xyz[9];
+        uint32_t bits[9]; // the corners' floats
         uint64_t hash[3];
+        int same[3]; // the corner of the facet before that this one repeats, or -1
         bool swapped;
     };
+
+    const float* Corner(const Pending& p, int k) const
+    {
+        return reinterpret_cast<const float*>(p.bits + 3 * k);
+    }
 
     void Decode(const unsigned char* bytes, int64_t first, int64_t count)
     {
@@ -96,19 +105,39 @@ class Share
                 Pending& p = pending[found++];
                 p.swapped = frame.swapped;
                 for (int k = 0; k < 9; ++k)
-                    p.xyz[k] = ReadLittleEndianFloat(record + 12 + 4 * k);
+                    p.bits[k] = ReadLittleEndianUInt32(record + 12 + 4 * k);
+                // Neighbouring facets of a mesh share corners: those need no lookup.
                 for (int k = 0; k < 3; ++k) {
-                    p.hash[k] = Table::Hash(p.xyz + 3 * k);
-                    table->Prefetch(p.hash[k]);
+                    const uint32_t* c = p.bits + 3 * k;
+                    p.same[k] = -1;
+                    for (int m = 0; m < 3; ++m)
+                        if (c[0] == before[3 * m] && c[1] == before[3 * m + 1] &&
+                            c[2] == before[3 * m + 2])
+                            p.same[k] = m;
+                    if (p.same[k] < 0) {
+                        p.hash[k] = Table::Hash(Corner(p, k));
+                        table->Prefetch(p.hash[k]);
+                    }
                 }
+                std::memcpy(before, p.bits, sizeof before);
             }
             // Corners in their order in the file: ids go by first appearance.
             for (int j = 0; j < found; ++j) {
                 const Pending& p = pending[j];
+                int32_t id[3];
+                for (int k = 0; k < 3; ++k) {
+                    if (p.same[k] >= 0) {
+                        id[k] = beforeIds[p.same[k]];
+                        table->Again(id[k]);
+                    } else {
+                        id[k] = table->Insert(Corner(p, k), p.hash[k]);
+                    }
+                }
+                std::memcpy(beforeIds, id, sizeof id);
                 const int s = p.swapped ? 1 : 0;
                 int32_t* slot = ids + 3 * facets;
                 for (int k = 0; k < 3; ++k)
-                    slot[zuReadModel::kSlot[s][k]] = table->Insert(p.xyz + 3 * k, p.hash[k]);
+                    slot[zuReadModel::kSlot[s][k]] = id[k];
                 slot[0] |= p.swapped ? zuReadModel::kSwapped : 0;
                 ++facets;
             }
@@ -121,18 +150,29 @@ class Share
     uint64_t* const kept;
     const std::atomic<bool>& stop;
     std::atomic<int64_t> read{0};
+    // The last facet's corners (in the file's order) and their ids; the bits of infinity
+    // match nothing read, as a facet with such a corner is dropped.
+    uint32_t before[9] = {kInfinity, kInfinity, kInfinity, kInfinity, kInfinity,
+                          kInfinity, kInfinity, kInfinity, kInfinity};
+    int32_t beforeIds[3] = {-1, -1, -1};
+};
+
+// The distinct corners of both shares and how many times each came.
+struct Corners {
+    LargeArray<float> points;
+    LargeArray<uint8_t> counts;
+    std::size_t count = 0;
 };
 
 // The first share's ids for the second share's corners: those it has keep its ids, the others
-// are added after its own in the second share's order. Returns the corners of both, count
-// of them.
-LargeArray<float> Merge(Share& first, Share& second, LargeArray<int32_t>& map, std::size_t& count)
+// are added after its own in the second share's order.
+Corners Merge(Share& first, Share& second, zuScratch<int32_t>& map, zuTwoThreads& threads)
 {
     const std::size_t own = second.table->Count();
     const float* theirs = second.table->Points();
     second.table->ReleaseSlots();
-    map = LargeArray<int32_t>(own);
-    zuInHalves(own, [&](std::size_t begin, std::size_t end) {
+    map = zuScratch<int32_t>(own);
+    threads.InHalves(own, [&](std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j) {
             if (j + kLookAhead < end)
                 first.table->Prefetch(Table::Hash(theirs + 3 * (j + kLookAhead)));
@@ -147,15 +187,22 @@ LargeArray<float> Merge(Share& first, Share& second, LargeArray<int32_t>& map, s
         added += map[j] < 0;
     if (3 * (next + added) > points.size())
         points.Resize(3 * (next + added));
+    LargeArray<uint8_t> counts = first.table->TakeCounts();
+    if (next + added > counts.size())
+        counts.Resize(next + added);
+    const uint8_t* theirCounts = second.table->Counts();
     for (std::size_t j = 0; j < own; ++j) {
-        if (map[j] >= 0)
+        if (map[j] >= 0) {
+            uint8_t& n = counts[static_cast<std::size_t>(map[j])];
+            n = static_cast<uint8_t>(std::min(n + theirCounts[j], 255));
             continue;
+        }
         std::memcpy(&points[3 * next], theirs + 3 * j, 3 * sizeof(float));
+        counts[next] = theirCounts[j];
         map[j] = static_cast<int32_t>(next++);
     }
     second.table.reset();
-    count = next;
-    return points;
+    return {std::move(points), std::move(counts), next};
 }
 
 } // namespace
@@ -165,11 +212,11 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     const int64_t total = std::min<int64_t>(recordsHeld, kMaxFacets);
     if (total == 0)
         return Counted();
-    LargeArray<int32_t> ids(3 * static_cast<std::size_t>(total));
+    LargeArray<int32_t> ids = zuFittedArray<int32_t>(3 * static_cast<std::size_t>(total));
     LargeArray<uint64_t> kept(static_cast<std::size_t>(total / 64 + 1));
     // The shares meet at a word of the record bits, so that each writes its own words.
     const int64_t middle =
-        zuTwoThreadsPay(static_cast<std::size_t>(total)) ? total / 2 / 64 * 64 : total;
+        zuTwoThreads::Pay(static_cast<std::size_t>(total)) ? total / 2 / 64 * 64 : total;
     std::atomic<bool> stop{false};
     Share first(fd, fileSize, 0, middle, ids.data(), kept.data(), stop);
     Share second(fd, fileSize, middle, total, ids.data() + 3 * middle, kept.data(), stop);
@@ -182,8 +229,8 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     // A listener hears from every slice; only this thread tells it.
     const std::function<bool()> step = progress ? std::function<bool()>(tell) : nullptr;
     if (middle < total)
-        zuRunTwo([&] { first.Run(step); }, [&] { second.Run(nullptr); },
-                 progress ? std::function<void()>([&] { tell(); }) : nullptr);
+        threads->Run([&] { first.Run(step); }, [&] { second.Run(nullptr); },
+                     progress ? std::function<void()>([&] { tell(); }) : nullptr);
     else
         first.Run(step);
 
@@ -191,20 +238,19 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     // one was read whole.
     std::size_t facets = first.facets;
     uint64_t digest = first.digest;
-    LargeArray<float> points;
-    std::size_t pointCount = first.table->Count();
+    Corners corners;
     readError = first.error;
-    if (middle == total) {
-        points = first.table->TakePoints();
-    } else if (!first.Whole()) {
-        for (int64_t w = middle / 64; w <= total / 64; ++w)
+    if (middle == total || !first.Whole()) {
+        for (int64_t w = middle / 64; middle < total && w <= total / 64; ++w)
             kept[static_cast<std::size_t>(w)] = 0;
-        points = first.table->TakePoints();
+        corners.count = first.table->Count();
+        corners.points = first.table->TakePoints();
+        corners.counts = first.table->TakeCounts();
     } else {
-        LargeArray<int32_t> map;
-        points = Merge(first, second, map, pointCount);
+        zuScratch<int32_t> map;
+        corners = Merge(first, second, map, *threads);
         int32_t* theirs = ids.data() + 3 * middle;
-        zuInHalves(3 * second.facets, [&](std::size_t begin, std::size_t end) {
+        threads->InHalves(3 * second.facets, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
                 const int32_t id = theirs[i];
                 theirs[i] = map[static_cast<std::size_t>(id & ~zuReadModel::kSwapped)] |
@@ -219,7 +265,8 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     }
     first.table.reset();
     second.table.reset();
-    points.Resize(3 * pointCount);
+    corners.points.Resize(3 * corners.count);
+    corners.counts.Resize(corners.count);
     ids.Resize(3 * facets);
     std::unique_ptr<zuBinaryNormals> normals;
     if (facets > 0) {
@@ -231,6 +278,7 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
         }
         normals = std::make_unique<zuBinaryNormals>(own, fileSize, std::move(kept), total, digest);
     }
-    model->TakeBinary(std::move(points), pointCount, std::move(ids), facets, std::move(normals));
+    model->TakeBinary(std::move(corners.points), corners.count, std::move(corners.counts),
+                      std::move(ids), facets, std::move(normals));
     return Counted();
 }

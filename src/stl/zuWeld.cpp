@@ -14,80 +14,46 @@
 namespace
 {
 
-// Buckets of up to this many points come out of the key sort in point order.
-constexpr std::size_t kSortedRun = 12;
-// A point stands for at most this many corners as far as the weld cares.
-constexpr uint8_t kManyCorners = 13;
-
-// Items in [begin, end) whose keys agree above bit shift + 8; shift below 32 means that they
-// all have one key.
-struct Piece {
-    std::size_t begin, end;
-    int shift;
-    std::size_t Size() const { return end - begin; }
-};
-
-// Splits the items, in key order, until no piece holds much more than half of them (or the
-// largest is a single bucket), so that two threads can sort and walk a share each.
-std::vector<Piece> Pieces(uint64_t* items, std::size_t n)
-{
-    std::vector<Piece> pieces{{0, n, 56}};
-    for (;;) {
-        auto largest =
-            std::max_element(pieces.begin(), pieces.end(),
-                             [](const Piece& a, const Piece& b) { return a.Size() < b.Size(); });
-        if (largest->Size() <= n / 2 + n / 16 || largest->shift < 32)
-            return pieces;
-        const Piece whole = *largest;
-        std::size_t end[256];
-        zuRadixPartition(items + whole.begin, whole.Size(), whole.shift, end);
-        std::vector<Piece> parts;
-        std::size_t start = 0;
-        for (std::size_t b = 0; b < 256; ++b) {
-            if (end[b] > start)
-                parts.push_back({whole.begin + start, whole.begin + end[b], whole.shift - 8});
-            start = end[b];
-        }
-        const auto at = pieces.erase(largest);
-        pieces.insert(at, parts.begin(), parts.end());
-    }
-}
-
-// Where the second thread's pieces start: the split nearest to half the items.
-std::size_t Halfway(const std::vector<Piece>& pieces, std::size_t n)
-{
-    std::size_t best = 0, bestGap = n;
-    for (std::size_t k = 0; k <= pieces.size(); ++k) {
-        const std::size_t before = k < pieces.size() ? pieces[k].begin : n;
-        const std::size_t gap = before > n / 2 ? before - n / 2 : n / 2 - before;
-        if (gap < bestGap) {
-            best = k;
-            bestGap = gap;
-        }
-    }
-    return best;
-}
-
-// Sorts a piece by key (buckets of up to 12 points in point order) and walks its buckets.
 template <class T>
-void WalkPiece(uint64_t* items, const Piece& piece, zuWeldBuckets<T>& buckets,
-               const std::atomic<bool>& stop, std::atomic<std::size_t>& done,
-               const std::function<void()>& tell)
+void Keys(const T* xyz, uint64_t* items, std::size_t begin, std::size_t end, double tolerance)
 {
-    uint64_t* first = items + piece.begin;
-    const std::size_t size = piece.Size();
-    if (piece.shift >= 32)
-        zuRadixSort(first, size, kSortedRun, 32, piece.shift);
-    else if (size <= kSortedRun)
-        std::sort(first, first + size);
-    std::size_t start = 0, told = 0;
-    while (start < size) {
-        const uint32_t key = static_cast<uint32_t>(first[start] >> 32);
-        std::size_t end = start + 1;
-        while (end < size && static_cast<uint32_t>(first[end] >> 32) == key)
-            ++end;
-        buckets.Walk(first + start, end - start);
-        start = end;
+    const zuPointView<T> points{xyz};
+    for (std::size_t i = begin; i < end; ++i) {
+        const zuPoint3 v = points[i];
+        const double distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        items[i] = (uint64_t{zuBucketKey(distance, tolerance)} << 32) | i;
+    }
+}
+
+uint32_t Key(uint64_t item)
+{
+    return static_cast<uint32_t>(item >> 32);
+}
+
+// Sorts items (points numbered in order, below their keys) by key, keeping equal keys in point
+// order.
+void SortByKey(zuScratch<uint64_t>& items, zuTwoThreads& threads)
+{
+    const std::size_t n = items.size();
+    zuScratch<uint64_t> other(n);
+    if (zuSortByHigh(items.data(), other.data(), n, &threads) != items.data())
+        std::swap(items, other);
+}
+
+// Walks the buckets of sorted items from begin to end, counting the points done.
+template <class T>
+void Walk(uint64_t* items, std::size_t begin, std::size_t end, zuWeldBuckets<T>& buckets,
+          const std::atomic<bool>& stop, std::atomic<std::size_t>& done,
+          const std::function<void()>& tell)
+{
+    std::size_t start = begin, told = begin;
+    while (start < end) {
+        const uint32_t key = Key(items[start]);
+        std::size_t stop_ = start + 1;
+        while (stop_ < end && Key(items[stop_]) == key)
+            ++stop_;
+        buckets.Walk(items + start, stop_ - start);
+        start = stop_;
         if (start - told >= 4096) {
             done.fetch_add(start - told, std::memory_order_relaxed);
             told = start;
@@ -100,63 +66,52 @@ void WalkPiece(uint64_t* items, const Piece& piece, zuWeldBuckets<T>& buckets,
     done.fetch_add(start - told, std::memory_order_relaxed);
 }
 
-template <class T>
-void Keys(const T* xyz, uint64_t* items, std::size_t begin, std::size_t end, double tolerance)
-{
-    const zuPointView<T> points{xyz};
-    for (std::size_t i = begin; i < end; ++i) {
-        const zuPoint3 v = points[i];
-        const double distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        items[i] = (uint64_t{zuBucketKey(distance, tolerance)} << 32) | i;
-    }
-}
-
 } // namespace
 
 template <class T>
 bool zuWeld(T* xyz, std::size_t n, const uint8_t* corners, double tolerance,
-            const zuWeldProgress& progress, zuWeldResult& result,
+            const zuWeldProgress& progress, zuTwoThreads& threads, zuWeldResult& result,
             std::vector<int32_t>* representatives)
 {
-    LargeArray<int32_t> rep(n);
-    for (std::size_t i = 0; i < n; ++i)
-        rep[i] = static_cast<int32_t>(i);
+    const std::size_t half = zuTwoThreads::Pay(n) ? n / 2 : n;
+    zuScratch<int32_t> rep(n);
+    threads.Halves(n, half, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            rep[i] = static_cast<int32_t>(i);
+    });
     if (!progress(0.0))
         return false;
     std::vector<zuWeldSplit> splits;
     // A tolerance of zero or less (or NaN) merges nothing: no distance is below it.
     if (tolerance > 0 && n > 0) {
-        LargeArray<uint64_t> items(n);
-        zuInHalves(n, [&](std::size_t begin, std::size_t end) {
+        zuScratch<uint64_t> items(n);
+        threads.Halves(n, half, [&](int, std::size_t begin, std::size_t end) {
             Keys(xyz, items.data(), begin, end, tolerance);
         });
-        if (!progress(0.1))
+        SortByKey(items, threads);
+        if (!progress(0.2))
             return false;
-        const std::vector<Piece> pieces = Pieces(items.data(), n);
-        const std::size_t half = zuTwoThreadsPay(n) ? Halfway(pieces, n) : pieces.size();
+        // The second thread starts at a bucket's first item.
+        std::size_t middle = half;
+        while (middle > 0 && middle < n && Key(items[middle]) == Key(items[middle - 1]))
+            ++middle;
         const zuPointView<T> points{xyz};
         zuWeldBuckets<T> first(points, corners, tolerance, rep.data());
         zuWeldBuckets<T> second(points, corners, tolerance, rep.data());
         std::atomic<bool> stop{false};
         std::atomic<std::size_t> done{0};
         // Nothing is changed before the buckets are done, so a stop leaves the points whole.
+        // Only this thread tells the progress.
         const std::function<void()> tell = [&] {
             const double share = double(done.load(std::memory_order_relaxed)) / double(n);
             if (!stop.load(std::memory_order_relaxed) && !progress(0.2 + 0.75 * share))
                 stop = true;
         };
-        // Only this thread tells the progress.
-        const std::function<void()> quiet;
-        auto walk = [&](zuWeldBuckets<T>& buckets, std::size_t from, std::size_t to,
-                        const std::function<void()>& step) {
-            for (std::size_t k = from; k < to && !stop.load(std::memory_order_relaxed); ++k)
-                WalkPiece(items.data(), pieces[k], buckets, stop, done, step);
-        };
-        if (half < pieces.size())
-            zuRunTwo([&] { walk(first, 0, half, tell); },
-                     [&] { walk(second, half, pieces.size(), quiet); }, tell);
+        if (middle < n)
+            threads.Run([&] { Walk(items.data(), 0, middle, first, stop, done, tell); },
+                        [&] { Walk(items.data(), middle, n, second, stop, done, nullptr); }, tell);
         else
-            walk(first, 0, pieces.size(), tell);
+            Walk(items.data(), 0, n, first, stop, done, tell);
         if (stop)
             return false;
         splits = std::move(first.splits);
@@ -166,36 +121,58 @@ bool zuWeld(T* xyz, std::size_t n, const uint8_t* corners, double tolerance,
 
     // Representatives keep their order and move to the front. A representative's new index
     // is stored as -(index + 1) until every point is mapped.
-    int32_t kept = 0;
+    std::size_t own[2] = {0, 0};
+    threads.Halves(n, half, [&](int part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            own[part] += rep[i] == static_cast<int32_t>(i);
+    });
+    threads.Halves(n, half, [&](int part, std::size_t begin, std::size_t end) {
+        int32_t kept = part == 0 ? 0 : static_cast<int32_t>(own[0]);
+        for (std::size_t i = begin; i < end; ++i)
+            if (rep[i] == static_cast<int32_t>(i))
+                rep[i] = -(++kept);
+    });
+    // The representatives' points move to the front, in runs.
     if (representatives != nullptr)
         representatives->clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (rep[i] == static_cast<int32_t>(i)) {
-            if (static_cast<std::size_t>(kept) != i)
-                std::memcpy(xyz + 3 * static_cast<std::size_t>(kept), xyz + 3 * i, 3 * sizeof(T));
-            if (representatives != nullptr)
-                representatives->push_back(static_cast<int32_t>(i));
-            rep[i] = -(kept + 1);
-            ++kept;
+    std::size_t to = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (rep[i] >= 0) {
+            ++i;
+            continue;
         }
+        std::size_t end = i + 1;
+        while (end < n && rep[end] < 0)
+            ++end;
+        if (representatives != nullptr)
+            for (std::size_t r = i; r < end; ++r)
+                representatives->push_back(static_cast<int32_t>(r));
+        if (to != i)
+            std::memmove(xyz + 3 * to, xyz + 3 * i, 3 * (end - i) * sizeof(T));
+        to += end - i;
+        i = end;
     }
-    for (std::size_t j = 0; j < n; ++j)
-        if (rep[j] >= 0)
-            rep[j] = rep[static_cast<std::size_t>(rep[j])];
-    for (std::size_t j = 0; j < n; ++j)
-        rep[j] = -rep[j] - 1;
+    threads.Halves(n, half, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+            if (rep[j] >= 0)
+                rep[j] = rep[static_cast<std::size_t>(rep[j])];
+    });
+    threads.Halves(n, half, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+            rep[j] = -rep[j] - 1;
+    });
     std::sort(splits.begin(), splits.end(),
               [](const zuWeldSplit& a, const zuWeldSplit& b) { return a.point < b.point; });
     result.fresh = std::move(rep);
-    result.kept = kept;
+    result.kept = static_cast<int32_t>(own[0] + own[1]);
     result.splits = std::move(splits);
     return true;
 }
 
 template bool zuWeld(float*, std::size_t, const uint8_t*, double, const zuWeldProgress&,
-                     zuWeldResult&, std::vector<int32_t>*);
+                     zuTwoThreads&, zuWeldResult&, std::vector<int32_t>*);
 template bool zuWeld(double*, std::size_t, const uint8_t*, double, const zuWeldProgress&,
-                     zuWeldResult&, std::vector<int32_t>*);
+                     zuTwoThreads&, zuWeldResult&, std::vector<int32_t>*);
 
 zuWeldCornerMap::zuWeldCornerMap(const zuWeldResult& result, std::size_t points)
     : fresh(result.fresh.data()), splits(result.splits), marked(points / 64 + 1, 0)
@@ -250,27 +227,24 @@ zuWeldedPoints zuWeldPoints(const zuPoint3* points, std::size_t count, double to
     // nothing, so each of its copies stands alone.
     zuPointTable<double> table(count);
     std::vector<int32_t> group(count), firstCopy;
-    std::vector<uint8_t> corners;
     for (std::size_t i = 0; i < count; ++i) {
         const double xyz[3] = {points[i].x, points[i].y, points[i].z};
         const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
         const int32_t id =
             finite ? table.Insert(xyz, zuPointTable<double>::Hash(xyz)) : table.Append(xyz);
         group[i] = id;
-        if (static_cast<std::size_t>(id) == corners.size()) {
-            corners.push_back(0);
+        if (static_cast<std::size_t>(id) == firstCopy.size())
             firstCopy.push_back(static_cast<int32_t>(i));
-        }
-        corners[static_cast<std::size_t>(id)] =
-            std::min<uint8_t>(corners[static_cast<std::size_t>(id)] + 1, kManyCorners);
     }
     const std::size_t distinct = table.Count();
     LargeArray<double> xyz = table.TakePoints();
+    LargeArray<uint8_t> corners = table.TakeCounts();
     zuWeldResult result;
     std::vector<int32_t> representatives;
+    zuTwoThreads threads;
     zuWeld(
-        xyz.data(), distinct, corners.data(), tolerance, [](double) { return true; }, result,
-        &representatives);
+        xyz.data(), distinct, corners.data(), tolerance, [](double) { return true; }, threads,
+        result, &representatives);
     zuWeldCornerMap map(result, distinct);
     for (std::size_t i = 0; i < count; ++i)
         out.fresh[i] = map.Next(group[i]);

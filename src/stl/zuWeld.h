@@ -14,8 +14,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/sys/LargeArray.h"
 #include "stl/zuPoint3.h"
+#include "stl/zuScratch.h"
+
+class zuTwoThreads;
 
 // A claimed point whose later copies may go to other representatives.
 struct zuWeldSplit {
@@ -26,7 +28,7 @@ struct zuWeldSplit {
 };
 
 struct zuWeldResult {
-    LargeArray<int32_t> fresh; // each point's new index (that of its first copy)
+    zuScratch<int32_t> fresh; // each point's new index (that of its first copy)
     int32_t kept = 0;
     std::vector<zuWeldSplit> splits;
 };
@@ -35,13 +37,13 @@ struct zuWeldResult {
 using zuWeldProgress = std::function<bool(double)>;
 
 // Welds count points of three coordinates each at xyz, numbered in the order of their first
-// corners. corners[i] is how many corners point i stands for (at least 1, counted up to 13;
+// corners. corners[i] is how many corners point i stands for (at least 1, counted up to 255;
 // null: one each). On success the representatives are moved to the front of xyz in their
 // order, and representatives (when given) lists their old numbers. Returns false, xyz
-// untouched, when progress asked to stop. Throws std::bad_alloc.
+// untouched, when progress asked to stop (it is told on this thread). Throws std::bad_alloc.
 template <class T>
 bool zuWeld(T* xyz, std::size_t count, const uint8_t* corners, double tolerance,
-            const zuWeldProgress& progress, zuWeldResult& result,
+            const zuWeldProgress& progress, zuTwoThreads& threads, zuWeldResult& result,
             std::vector<int32_t>* representatives = nullptr);
 
 // Gives every corner its new index when the corners are visited in corner order.

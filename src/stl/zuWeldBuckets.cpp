@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "stl/zuWeldSort.h"
 
@@ -83,16 +84,43 @@ template <class T>
 bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int axis,
                                  std::size_t limit)
 {
-    sweep.resize(size);
-    for (std::size_t p = 0; p < size; ++p)
-        sweep[p] =
+    SweepRoom(size);
+    for (std::size_t p = 0; p < size; ++p) {
+        if (p + kPrefetchAhead < size)
+            points.Prefetch(Low(bucket[p + kPrefetchAhead]));
+        sorting[p] =
             (uint64_t{zuOrderedFloorBits(points.Coordinate(Low(bucket[p]), axis))} << 32) | p;
-    zuRadixSort(sweep.data(), size, 1, 0);
-    const std::size_t pairs = SweepPairs(
-        sweep.data(), size,
-        [&](std::size_t i) { return points.Coordinate(Low(bucket[Low(sweep[i])]), axis); },
-        cells.Reach(), limit);
+    }
+    const uint64_t* order = zuSortByHigh(sorting.data(), sorting.data() + size, size, nullptr);
+    // The points in the sweep's order, each with its coordinate rounded down to float as
+    // sorted, which never overstates it.
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i + kPrefetchAhead < size)
+            points.Prefetch(Low(bucket[Low(order[i + kPrefetchAhead])]));
+        Swept& s = swept[i];
+        s.position = Low(order[i]);
+        std::memcpy(s.xyz, points.xyz + 3 * static_cast<std::size_t>(Low(bucket[s.position])),
+                    sizeof s.xyz);
+        s.floor = static_cast<float>(zuFloatFromOrderedBits(High(order[i])));
+    }
+    std::size_t pairs = 0, q = 0;
+    double largest = -INFINITY; // so that q only moves on
+    for (std::size_t p = 0; p < size && pairs <= limit; ++p) {
+        largest = std::max(largest, static_cast<double>(swept[p].xyz[axis]));
+        q = std::max(q, p + 1);
+        while (q < size && !(swept[q].floor - largest > cells.Reach()))
+            ++q;
+        pairs += q - p - 1;
+    }
     return pairs <= limit;
+}
+
+template <class T> void zuWeldBuckets<T>::SweepRoom(std::size_t size)
+{
+    if (size <= swept.size())
+        return;
+    sorting = zuScratch<uint64_t>(2 * size);
+    swept = zuScratch<Swept>(size);
 }
 
 template <class T>
@@ -127,17 +155,16 @@ void zuWeldBuckets<T>::ClaimPairs(const uint64_t* bucket, std::size_t size, int 
     const double reach = cells.Reach();
     pairs.clear();
     for (std::size_t i = 0; i < size; ++i) {
-        const uint32_t p = Low(sweep[i]);
-        const zuPoint3 va = points[Low(bucket[p])];
+        const Swept& a = swept[i];
+        const zuPoint3 va = a.Point();
         if (!IsFinite(va))
             continue;
         const double along = Along(va, axis);
-        for (std::size_t j = i + 1; j < size; ++j) {
-            if (zuFloatFromOrderedBits(High(sweep[j])) - along > reach)
-                break;
-            const uint32_t q = Low(sweep[j]);
-            if (zuWeldDistance(va, points[Low(bucket[q])]) < tolerance)
+        for (std::size_t j = i + 1; j < size && !(swept[j].floor - along > reach); ++j) {
+            if (zuWeldDistance(va, swept[j].Point()) < tolerance) {
+                const uint32_t p = a.position, q = swept[j].position;
                 pairs.push_back(p < q ? (uint64_t{p} << 32) | q : (uint64_t{q} << 32) | p);
+            }
         }
     }
     std::sort(pairs.begin(), pairs.end());

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "stl/zuPointView.h"
+#include "stl/zuScratch.h"
 #include "stl/zuWeld.h"
 #include "stl/zuWeldCells.h"
 
@@ -35,6 +37,7 @@ template <class T> class zuWeldBuckets
     // compares at most limit pairs.
     bool SweepFits(const uint64_t* bucket, std::size_t size, int axis, std::size_t limit);
     void Scan(const uint64_t* bucket, std::size_t size, bool sortedByX);
+    // Claims from the pairs of the sweep SweepFits laid out.
     void ClaimPairs(const uint64_t* bucket, std::size_t size, int axis);
     // The representatives after position p closer than the tolerance that can come before a
     // later copy of the point at p, by position.
@@ -51,7 +54,20 @@ template <class T> class zuWeldBuckets
     double tolerance;
     int32_t* rep;
     zuWeldCells cells;
-    std::vector<uint64_t> sweep; // floor bits along an axis above a bucket position
+    struct Swept {
+        T xyz[3];
+        float floor; // along the sweep's axis, rounded down to float
+        uint32_t position;
+        zuPoint3 Point() const
+        {
+            return {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]),
+                    static_cast<double>(xyz[2])};
+        }
+    };
+    // Room for the sweep of the largest bucket so far, kept between buckets.
+    void SweepRoom(std::size_t size);
+    zuScratch<uint64_t> sorting; // floor bits along an axis above a position, and room
+    zuScratch<Swept> swept;      // the bucket in the sweep's order
     std::vector<uint64_t> pairs; // close pairs of positions, the earlier above
     std::vector<uint32_t> later; // positions
 };

@@ -7,10 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "stl/zuTwoThreads.h"
+
 namespace
 {
 
 constexpr double kTwoTo64 = 18446744073709551616.0;
+// At most this many bits are sorted in one pass of zuSortByHigh.
+constexpr int kDigitBits = 11;
 // Groups up to this size are sorted whole: cheaper than more radix passes.
 constexpr std::size_t kPlainSort = 128;
 
@@ -39,6 +43,37 @@ bool SortDistinctLowBits(uint64_t* items, std::size_t n)
             items[out++] =
                 top | (low + word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
     return true;
+}
+
+// Moves the items into groups by their byte at shift (bits above it all equal), and writes
+// where each of the 256 groups ends.
+void RadixPartition(uint64_t* items, std::size_t n, int shift, std::size_t end[256])
+{
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        ++count[(items[i] >> shift) & 0xFF];
+    std::size_t next[256];
+    std::size_t sum = 0;
+    bool oneGroup = false;
+    for (int b = 0; b < 256; ++b) {
+        oneGroup = oneGroup || count[b] == n;
+        next[b] = sum;
+        sum += count[b];
+        end[b] = sum;
+    }
+    if (oneGroup)
+        return;
+    for (int b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            uint64_t value = items[next[b]];
+            int digit = static_cast<int>((value >> shift) & 0xFF);
+            while (digit != b) {
+                std::swap(value, items[next[digit]++]);
+                digit = static_cast<int>((value >> shift) & 0xFF);
+            }
+            items[next[b]++] = value;
+        }
+    }
 }
 
 } // namespace
@@ -78,35 +113,6 @@ double zuFloatFromOrderedBits(uint32_t ordered)
     return static_cast<double>(std::bit_cast<float>(bits));
 }
 
-void zuRadixPartition(uint64_t* items, std::size_t n, int shift, std::size_t end[256])
-{
-    std::size_t count[256] = {};
-    for (std::size_t i = 0; i < n; ++i)
-        ++count[(items[i] >> shift) & 0xFF];
-    std::size_t next[256];
-    std::size_t sum = 0;
-    bool oneGroup = false;
-    for (int b = 0; b < 256; ++b) {
-        oneGroup = oneGroup || count[b] == n;
-        next[b] = sum;
-        sum += count[b];
-        end[b] = sum;
-    }
-    if (oneGroup)
-        return;
-    for (int b = 0; b < 256; ++b) {
-        while (next[b] < end[b]) {
-            uint64_t value = items[next[b]];
-            int digit = static_cast<int>((value >> shift) & 0xFF);
-            while (digit != b) {
-                std::swap(value, items[next[digit]++]);
-                digit = static_cast<int>((value >> shift) & 0xFF);
-            }
-            items[next[b]++] = value;
-        }
-    }
-}
-
 void zuRadixSort(uint64_t* items, std::size_t n, std::size_t tieLimit, int lowestShift, int shift)
 {
     if (n <= kPlainSort) {
@@ -119,7 +125,7 @@ void zuRadixSort(uint64_t* items, std::size_t n, std::size_t tieLimit, int lowes
     if (lowestShift == 0 && shift == 24 && n > 4096 && SortDistinctLowBits(items, n))
         return;
     std::size_t end[256];
-    zuRadixPartition(items, n, shift, end);
+    RadixPartition(items, n, shift, end);
     std::size_t start = 0;
     for (int b = 0; b < 256; ++b) {
         const std::size_t size = end[b] - start;
@@ -131,4 +137,61 @@ void zuRadixSort(uint64_t* items, std::size_t n, std::size_t tieLimit, int lowes
         }
         start = end[b];
     }
+}
+
+uint64_t* zuSortByHigh(uint64_t* items, uint64_t* scratch, std::size_t n, zuTwoThreads* threads)
+{
+    const std::size_t half = threads != nullptr && zuTwoThreads::Pay(n) ? n / 2 : n;
+    auto halves = [&](const auto& part) {
+        if (half < n)
+            threads->Halves(n, half, part);
+        else
+            part(0, std::size_t{0}, n);
+    };
+    auto high = [](uint64_t item) { return static_cast<uint32_t>(item >> 32); };
+    uint32_t lowest[2] = {UINT32_MAX, UINT32_MAX}, highest[2] = {0, 0};
+    halves([&](int part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            lowest[part] = std::min(lowest[part], high(items[i]));
+            highest[part] = std::max(highest[part], high(items[i]));
+        }
+    });
+    const uint32_t low = std::min(lowest[0], lowest[1]);
+    const uint32_t range = std::max(highest[0], highest[1]) - low;
+    if (range == 0)
+        return items;
+    const int bits = 32 - std::countl_zero(range);
+    const int passes = (bits + kDigitBits - 1) / kDigitBits;
+    const int width = (bits + passes - 1) / passes;
+    const std::size_t buckets = std::size_t{1} << width;
+    std::vector<std::size_t> next[2] = {std::vector<std::size_t>(buckets),
+                                        std::vector<std::size_t>(buckets)};
+    uint64_t* from = items;
+    uint64_t* to = scratch;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * width;
+        auto digit = [&](uint64_t item) {
+            return static_cast<std::size_t>(((high(item) - low) >> shift) & (buckets - 1));
+        };
+        for (std::vector<std::size_t>& counts : next)
+            std::fill(counts.begin(), counts.end(), 0);
+        halves([&](int part, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                ++next[part][digit(from[i])];
+        });
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < buckets; ++b)
+            for (std::vector<std::size_t>& counts : next) {
+                const std::size_t count = counts[b];
+                counts[b] = sum;
+                sum += count;
+            }
+        halves([&](int part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t>& place = next[part];
+            for (std::size_t i = begin; i < end; ++i)
+                to[place[digit(from[i])]++] = from[i];
+        });
+        std::swap(from, to);
+    }
+    return from;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class zuTwoThreads;
+
 // The low 32 bits of round(distance / tolerance), computed without converting an
 // out-of-range double to an integer.
 uint32_t zuBucketKey(double distance, double tolerance);
@@ -21,7 +23,8 @@ double zuFloatFromOrderedBits(uint32_t ordered);
 void zuRadixSort(uint64_t* items, std::size_t n, std::size_t tieLimit, int lowestShift,
                  int shift = 56);
 
-// Moves the items into groups by their byte at `shift` (bits above it all equal), and writes
-// where each of the 256 groups ends. The first step of zuRadixSort, for callers that share the
-// groups out.
-void zuRadixPartition(uint64_t* items, std::size_t n, int shift, std::size_t end[256]);
+// Sorts n items by their high halves, keeping equal ones in the order they come: radix passes
+// from the lowest digit of the high halves' spread up, through scratch room for n items, each
+// pass shared between two threads when threads are given and it pays (the first half's items
+// go first among equals). Returns where the sorted items are, items or scratch.
+uint64_t* zuSortByHigh(uint64_t* items, uint64_t* scratch, std::size_t n, zuTwoThreads* threads);
