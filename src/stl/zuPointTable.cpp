@@ -71,11 +71,13 @@ template <class T> int32_t zuPointTable<T>::Insert(const T* point, uint64_t hash
             }
             const int32_t id = Append(point);
             slots[s] = tag | (static_cast<uint64_t>(id) + 1);
+            recent[static_cast<std::size_t>(hash) & (kRecent - 1)] = slots[s];
             return id;
         }
         if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && Same(slot, point)) {
             const auto id = static_cast<int32_t>((slot & 0xFFFFFFFFu) - 1);
             Again(id);
+            recent[static_cast<std::size_t>(hash) & (kRecent - 1)] = slot;
             return id;
         }
     }

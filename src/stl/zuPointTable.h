@@ -26,6 +26,19 @@ template <class T> class zuPointTable
     {
         __builtin_prefetch(&slots[static_cast<std::size_t>(hash >> shift)]);
     }
+    // The id of point when it came lately, else -1; nothing is counted. Most points of a mesh
+    // come again soon after they first came: this looks in a small array that stays in the
+    // cache, where the slots are scattered over a large one.
+    int32_t Recent(const T* point, uint64_t hash) const
+    {
+        // A slot holds the hash's high half above the id + 1, so that most misses do not read
+        // a point.
+        const uint64_t slot = recent[static_cast<std::size_t>(hash) & (kRecent - 1)];
+        return (slot & ~uint64_t{0xFFFFFFFF}) == (hash & ~uint64_t{0xFFFFFFFF}) && slot != 0 &&
+                       Same(slot, point)
+                   ? static_cast<int32_t>((slot & 0xFFFFFFFFu) - 1)
+                   : -1;
+    }
     // The id of point (three coordinates), added when it is new; counts it. Throws
     // std::bad_alloc.
     int32_t Insert(const T* point, uint64_t hash);
@@ -58,11 +71,14 @@ template <class T> class zuPointTable
     }
     void Grow();
 
+    static constexpr std::size_t kRecent = 8192;
+
     zuScratch<uint64_t> slots; // (hash >> 32) << 32 | (id + 1); 0 is empty
     int shift = 64;            // a slot's index is hash >> shift
     std::size_t count = 0;
     LargeArray<T> points;
     LargeArray<uint8_t> counts;
+    uint64_t recent[kRecent] = {}; // by the low bits of the hash, as the slots; 0 for none
 };
 
 template <> uint64_t zuPointTable<float>::Hash(const float* point);

@@ -77,7 +77,8 @@ class Share
     struct Pending {
         uint32_t bits[9]; // the corners' floats
         uint64_t hash[3];
-        int same[3]; // the corner of the facet before that this one repeats, or -1
+        int same[3];   // the corner of the facet before that this one repeats, or -1
+        int32_t id[3]; // the corner's id when it came lately, or -1
         bool swapped;
     };
 
@@ -86,62 +87,87 @@ class Share
         return reinterpret_cast<const float*>(p.bits + 3 * k);
     }
 
+    // Decodes the batch of n records from record first + from on into pending, computing the
+    // hashes of the corners to look up and asking for their slots; returns the facets kept.
+    int Prepare(const unsigned char* bytes, int64_t first, int64_t from, int n, Pending* pending)
+    {
+        int found = 0;
+        for (int j = 0; j < n; ++j) {
+            const unsigned char* record = bytes + (from + j) * zuBinaryRecords::kRecord;
+            const zuFacetFrame frame =
+                zuTakeFacet(zuBinaryRecords::Field(record, 1), zuBinaryRecords::Field(record, 2),
+                            zuBinaryRecords::Field(record, 3), zuBinaryRecords::Field(record, 0));
+            if (!frame.kept)
+                continue;
+            const int64_t number = first + from + j;
+            digest += zuBinaryRecords::Digest(record, number);
+            kept[number / 64] |= uint64_t{1} << (number % 64);
+            Pending& p = pending[found++];
+            p.swapped = frame.swapped;
+            for (int k = 0; k < 9; ++k)
+                p.bits[k] = ReadLittleEndianUInt32(record + 12 + 4 * k);
+            // Neighbouring facets of a mesh share corners: those need no lookup.
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t* c = p.bits + 3 * k;
+                p.same[k] = -1;
+                for (int m = 0; m < 3; ++m)
+                    if (c[0] == before[3 * m] && c[1] == before[3 * m + 1] &&
+                        c[2] == before[3 * m + 2])
+                        p.same[k] = m;
+                p.id[k] = -1;
+                if (p.same[k] < 0) {
+                    p.hash[k] = Table::Hash(Corner(p, k));
+                    p.id[k] = table->Recent(Corner(p, k), p.hash[k]);
+                    if (p.id[k] < 0)
+                        table->Prefetch(p.hash[k]);
+                }
+            }
+            std::memcpy(before, p.bits, sizeof before);
+        }
+        return found;
+    }
+
+    // Gives the prepared facets their ids, corners in their order in the file: ids go by
+    // first appearance.
+    void Take(const Pending* pending, int found)
+    {
+        for (int j = 0; j < found; ++j) {
+            const Pending& p = pending[j];
+            int32_t id[3];
+            for (int k = 0; k < 3; ++k) {
+                if (p.same[k] >= 0 || p.id[k] >= 0) {
+                    id[k] = p.same[k] >= 0 ? beforeIds[p.same[k]] : p.id[k];
+                    table->Again(id[k]);
+                } else {
+                    id[k] = table->Insert(Corner(p, k), p.hash[k]);
+                }
+            }
+            std::memcpy(beforeIds, id, sizeof id);
+            const int s = p.swapped ? 1 : 0;
+            int32_t* slot = ids + 3 * facets;
+            for (int k = 0; k < 3; ++k)
+                slot[zuReadModel::kSlot[s][k]] = id[k];
+            slot[0] |= p.swapped ? zuReadModel::kSwapped : 0;
+            ++facets;
+        }
+    }
+
+    // A batch is looked up while the next one is decoded, so that the slots it asked for
+    // have come by then.
     void Decode(const unsigned char* bytes, int64_t first, int64_t count)
     {
-        Pending pending[kBatch];
+        Pending batch[2][kBatch];
+        int found[2] = {0, 0};
+        int next = 0;
         for (int64_t i = 0; i < count; i += kBatch) {
             const int n = static_cast<int>(std::min<int64_t>(kBatch, count - i));
-            int found = 0;
-            for (int j = 0; j < n; ++j) {
-                const unsigned char* record = bytes + (i + j) * zuBinaryRecords::kRecord;
-                const zuFacetFrame frame = zuTakeFacet(
-                    zuBinaryRecords::Field(record, 1), zuBinaryRecords::Field(record, 2),
-                    zuBinaryRecords::Field(record, 3), zuBinaryRecords::Field(record, 0));
-                if (!frame.kept)
-                    continue;
-                const int64_t number = first + i + j;
-                digest += zuBinaryRecords::Digest(record, number);
-                kept[number / 64] |= uint64_t{1} << (number % 64);
-                Pending& p = pending[found++];
-                p.swapped = frame.swapped;
-                for (int k = 0; k < 9; ++k)
-                    p.bits[k] = ReadLittleEndianUInt32(record + 12 + 4 * k);
-                // Neighbouring facets of a mesh share corners: those need no lookup.
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t* c = p.bits + 3 * k;
-                    p.same[k] = -1;
-                    for (int m = 0; m < 3; ++m)
-                        if (c[0] == before[3 * m] && c[1] == before[3 * m + 1] &&
-                            c[2] == before[3 * m + 2])
-                            p.same[k] = m;
-                    if (p.same[k] < 0) {
-                        p.hash[k] = Table::Hash(Corner(p, k));
-                        table->Prefetch(p.hash[k]);
-                    }
-                }
-                std::memcpy(before, p.bits, sizeof before);
-            }
-            // Corners in their order in the file: ids go by first appearance.
-            for (int j = 0; j < found; ++j) {
-                const Pending& p = pending[j];
-                int32_t id[3];
-                for (int k = 0; k < 3; ++k) {
-                    if (p.same[k] >= 0) {
-                        id[k] = beforeIds[p.same[k]];
-                        table->Again(id[k]);
-                    } else {
-                        id[k] = table->Insert(Corner(p, k), p.hash[k]);
-                    }
-                }
-                std::memcpy(beforeIds, id, sizeof id);
-                const int s = p.swapped ? 1 : 0;
-                int32_t* slot = ids + 3 * facets;
-                for (int k = 0; k < 3; ++k)
-                    slot[zuReadModel::kSlot[s][k]] = id[k];
-                slot[0] |= p.swapped ? zuReadModel::kSwapped : 0;
-                ++facets;
-            }
+            found[next] = Prepare(bytes, first, i, n, batch[next]);
+            if (i > 0)
+                Take(batch[next ^ 1], found[next ^ 1]);
+            next ^= 1;
         }
+        if (count > 0)
+            Take(batch[next ^ 1], found[next ^ 1]);
     }
 
     const int fd;
