@@ -1,7 +1,8 @@
 // zuBinaryNormals: reads a binary model's facet normals back from its file once the weld is
 // done, so that the weld's scratch space and the normals are never held together. It keeps
-// its own handle on the file, which records gave facets, which of those the weld dropped, and
-// a digest of those records, so that a file changed meanwhile is noticed.
+// its own handle on the file, which records gave facets (a bit per record, or the runs of
+// those that gave none when they take less: most files have none), which of those the weld
+// dropped, and a digest of those records, so that a file changed meanwhile is noticed.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +34,14 @@ class zuBinaryNormals
     int Read(LargeArray<float>& normals, std::size_t facets, zuTwoThreads& threads);
 
   private:
+    bool Kept(int64_t record, std::size_t& gap) const;
+    // Records before record that gave facets.
+    std::size_t KeptBefore(int64_t record) const;
+
     int fd;
     int64_t fileSize;
     LargeArray<uint64_t> kept;
+    std::vector<int64_t> gaps; // begin, end of each run of records without a facet
     int64_t records;
     uint64_t digest;
     std::vector<std::size_t> dropped;
