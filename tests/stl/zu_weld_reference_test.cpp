@@ -330,6 +330,23 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return Picks(Clusters(0.05, 40, 6, 0.0008, 9), 6000, 10); }},
         ReferenceCase{"copies of a grid at one x", 0.001,
                       [] { return Picks(Grid(0, 0.0007, 12), 8000, 11); }},
+        // x takes nine values, so no sweep along an axis stays short: the bucket is searched
+        // by cells, and copies of claimed points follow representatives there too.
+        ReferenceCase{"copies on a sphere searched by cells", 0.001,
+                      [] {
+                          std::mt19937 random(13);
+                          std::uniform_real_distribution<double> unit(0.0, 2 * M_PI);
+                          std::vector<zuPoint3> pool;
+                          for (int k = 0; k < 2500; ++k) {
+                              const double x = 0.005 * (static_cast<int>(random() % 9) - 4);
+                              const double rho = std::sqrt(0.03 * 0.03 - x * x);
+                              const double angle = unit(random);
+                              for (double step : {0.0, 0.0006, 0.0011})
+                                  pool.push_back({x, rho * std::cos(angle + step / rho),
+                                                  rho * std::sin(angle + step / rho)});
+                          }
+                          return Picks(pool, 12000, 14);
+                      }},
         ReferenceCase{"zero tolerance", 0.0,
                       [] {
                           return Ring(0.3, 600, {0, 0, 0}, 2);
