@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <type_traits>
-#include <utility>
 
 #include "platform/sys/LargeArray.h"
 
@@ -21,35 +21,22 @@ template <class T> class zuScratch
   public:
     zuScratch() = default;
     explicit zuScratch(std::size_t count)
-        : items(static_cast<T*>(zuMapScratch(count * sizeof(T)))), count(count)
+        : items(static_cast<T*>(zuMapScratch(count * sizeof(T))), Unmap{count * sizeof(T)})
     {
-    }
-    ~zuScratch() { zuUnmapScratch(items, count * sizeof(T)); }
-    zuScratch(const zuScratch&) = delete;
-    zuScratch& operator=(const zuScratch&) = delete;
-    zuScratch(zuScratch&& other) noexcept
-        : items(std::exchange(other.items, nullptr)), count(std::exchange(other.count, 0))
-    {
-    }
-    zuScratch& operator=(zuScratch&& other) noexcept
-    {
-        if (this != &other) {
-            zuUnmapScratch(items, count * sizeof(T));
-            items = std::exchange(other.items, nullptr);
-            count = std::exchange(other.count, 0);
-        }
-        return *this;
     }
 
-    T* data() { return items; }
-    const T* data() const { return items; }
-    std::size_t size() const { return count; }
-    T& operator[](std::size_t i) { return items[i]; }
-    const T& operator[](std::size_t i) const { return items[i]; }
+    T* data() { return items.get(); }
+    const T* data() const { return items.get(); }
+    std::size_t size() const { return items ? items.get_deleter().bytes / sizeof(T) : 0; }
+    T& operator[](std::size_t i) { return items.get()[i]; }
+    const T& operator[](std::size_t i) const { return items.get()[i]; }
 
   private:
-    T* items = nullptr;
-    std::size_t count = 0;
+    struct Unmap {
+        std::size_t bytes = 0;
+        void operator()(T* block) const { zuUnmapScratch(block, bytes); }
+    };
+    std::unique_ptr<T, Unmap> items;
 };
 
 // A LargeArray of count items made a little larger and cut to size, so that its mapping ends
