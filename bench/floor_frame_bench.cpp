@@ -38,8 +38,7 @@ struct Scene {
     Scene() : window(800, 600)
     {
         zuReadSTL reader;
-        std::string error;
-        loaded = LoadModelLikeDocument(ModelPath(), reader, &error) && reader.facetCount > 0;
+        loaded = LoadModelLikeDocument(ModelPath(), reader, nullptr) && reader.facetCount > 0;
         facets = reader.facetCount;
         render.CreateContext(&window);
         render.windowInfo.viewportWidth = 800;
@@ -49,7 +48,7 @@ struct Scene {
         RenderSettings settings;
         ApplyMaterialPreset(settings);
         SceneViewState view;
-        BuildSceneFromModel(render, reader, settings, view);
+        BuildSceneFromModel(render, reader.TakeMesh(), settings, view);
         render.FitAndDraw(view.m_dDisplayScale, true);
     }
     OSMesaWindowPort window;
@@ -75,7 +74,7 @@ void BM_Frame(benchmark::State& state)
     const int floor = static_cast<int>(state.range(0));
     scene.render.floorAxis = floor != 0 ? 1 : 0;
     scene.render.floorOn = floor == 2 ? 1 : 0;
-    SetBatchedFaceDrawing(true);
+    scene.render.drawState.batched = true;
     TimeFrames(state, scene.render);
     state.counters["facets"] = scene.facets;
 }
@@ -90,7 +89,7 @@ void BM_FloorCostRatio(benchmark::State& state)
         return;
     }
     COPGLRender& render = scene.render;
-    SetBatchedFaceDrawing(true);
+    scene.render.drawState.batched = true;
     render.MakeCurrent(true);
     render.RenderFrame();
     glFinish();
@@ -126,7 +125,7 @@ void BM_FloorPass(benchmark::State& state)
     COPGLRender& render = scene.render;
     render.floorAxis = 1;
     render.floorOn = 1;
-    SetBatchedFaceDrawing(true);
+    scene.render.drawState.batched = true;
     render.MakeCurrent(true);
     render.RenderFrame(); // builds the batch outside the timing
     glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -77,7 +77,7 @@ Scene& SharedScene()
 void RenderFrames(benchmark::State& state, bool batched)
 {
     Scene& scene = SharedScene();
-    SetBatchedFaceDrawing(batched);
+    scene.render.drawState.batched = batched;
     TimeFrames(state, scene.render);
     state.counters["facets"] = 1000000;
 }

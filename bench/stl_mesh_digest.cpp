@@ -62,10 +62,10 @@ int main(int argc, char** argv)
         std::printf("%s\n", path.c_str());
         {
             zuReadSTL reader;
-            std::string error;
-            const bool loaded = LoadModelLikeDocument(path.c_str(), reader, &error);
+            Failure failure;
+            const bool loaded = LoadModelLikeDocument(path.c_str(), reader, &failure);
             std::printf("  load: %s format %d facets %d vertices %d\n",
-                        loaded ? "ok" : error.c_str(), static_cast<int>(reader.LastFormat()),
+                        loaded ? "ok" : failure.Message().c_str(), static_cast<int>(reader.LastFormat()),
                         reader.facetCount, reader.vertexCount);
             if (loaded)
                 PrintMesh("welded", *reader.TakeMesh());

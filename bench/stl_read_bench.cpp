@@ -69,9 +69,9 @@ void Load(benchmark::State& state, const char* name)
     const std::string path = ModelPath(name);
     for (auto _ : state) {
         zuReadSTL reader;
-        std::string error;
-        if (!LoadModelLikeDocument(path.c_str(), reader, &error)) {
-            state.SkipWithError(error.c_str());
+        Failure failure;
+        if (!LoadModelLikeDocument(path.c_str(), reader, &failure)) {
+            state.SkipWithError(failure.Message().c_str());
             return;
         }
         benchmark::DoNotOptimize(reader.facetCount);

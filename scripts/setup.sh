@@ -7,10 +7,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev libpng-dev
+  libwxgtk3.2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libosmesa6-dev libpng-dev
+  gettext wx3.2-i18n locales  # the catalogues, the toolkit's own, a Japanese locale for tests
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick xclip fonts-noto-cjk ghostscript
+  xvfb xauth openbox xdotool imagemagick xclip fonts-noto-cjk ghostscript
   desktop-file-utils shared-mime-info libglib2.0-bin
 )
 if [[ "${1:-}" == "--bench" ]]; then

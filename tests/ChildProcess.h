@@ -1,6 +1,7 @@
 // Running part of a test in a child process, waited for with a deadline: for code that may hang
 // (a FIFO opened for reading), die (an allocation under a lowered address-space limit) or must
-// run with limits the test itself should not have (a small file-size limit, as a full disk).
+// run with limits the test itself should not have (a small file-size limit, as a full disk);
+// and running a program with its output caught (RunCapturing).
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileText.h"
+
 struct ChildOutcome {
     bool finished = false; // false: still running at the deadline, and killed
     bool exited = false;   // exited rather than killed by a signal
@@ -30,8 +33,11 @@ inline std::string Describe(const ChildOutcome& outcome)
     return (outcome.exited ? "exit status " : "killed by signal ") + std::to_string(outcome.status);
 }
 
-// Waits for child until the deadline; kills it if it is still running then.
-inline ChildOutcome WaitWithDeadline(pid_t child, std::chrono::seconds deadline)
+// Waits for child until the deadline; kills it if it is still running then. While it runs,
+// turn() is called over and over (for a test that serves the child's peer meanwhile); without
+// one, the wait sleeps a little between looks.
+inline ChildOutcome WaitWithDeadline(pid_t child, std::chrono::seconds deadline,
+                                     const std::function<void()>& turn = {})
 {
     ChildOutcome outcome;
     if (child < 0)
@@ -47,7 +53,10 @@ inline ChildOutcome WaitWithDeadline(pid_t child, std::chrono::seconds deadline)
             ::waitpid(child, &status, 0);
             return outcome;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (turn)
+            turn();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     outcome.finished = true;
     outcome.exited = WIFEXITED(status);
@@ -100,12 +109,12 @@ inline ChildOutcome RunInChild(const std::function<int()>& body, std::chrono::se
     return WaitWithDeadline(child, deadline);
 }
 
-// Runs a program with the given arguments (argv[0] is the program's path), extra environment
-// entries ("NAME=value"), limits, and its standard output and error in files.
-inline ChildOutcome RunProgram(const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment,
-                               const std::string& outFile, const std::string& errFile,
-                               std::chrono::seconds deadline, const ChildLimits& limits = {})
+// Starts a program with the given arguments (argv[0] is the program's path), its environment
+// changed by environment ("NAME=value" sets, "NAME" alone removes), limits, standard input
+// from /dev/null, and its standard output and error in files; -1 when it cannot fork.
+inline pid_t StartProgram(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, const std::string& outFile,
+                          const std::string& errFile, const ChildLimits& limits = {})
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -113,17 +122,62 @@ inline ChildOutcome RunProgram(const std::vector<std::string>& arguments,
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
             ::_exit(126);
-        for (const std::string& entry : environment)
-            ::putenv(const_cast<char*>(entry.c_str()));
+        for (const std::string& entry : environment) {
+            if (entry.find('=') == std::string::npos)
+                ::unsetenv(entry.c_str());
+            else
+                ::putenv(const_cast<char*>(entry.c_str()));
+        }
         ApplyLimits(limits);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    return WaitWithDeadline(child, deadline);
+    return child;
+}
+
+// Runs a program as StartProgram starts it and waits for it until the deadline.
+inline ChildOutcome RunProgram(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment,
+                               const std::string& outFile, const std::string& errFile,
+                               std::chrono::seconds deadline, const ChildLimits& limits = {})
+{
+    return WaitWithDeadline(StartProgram(arguments, environment, outFile, errFile, limits),
+                            deadline);
+}
+
+// What a program printed, and how it ended.
+struct ProgramOutput {
+    int status = -1; // the exit status; -1 when killed by a signal or still running at the deadline
+    bool timedOut = false;
+    std::string out, err;
+};
+
+// Runs a program as RunProgram does, its output caught in two files of the folder scratch that
+// are read back and removed; turn() as for WaitWithDeadline.
+inline ProgramOutput RunCapturing(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment,
+                                  const std::string& scratch,
+                                  std::chrono::seconds deadline = std::chrono::seconds(60),
+                                  const std::function<void()>& turn = {})
+{
+    const std::string outFile = scratch + "/.run-stdout", errFile = scratch + "/.run-stderr";
+    const ChildOutcome outcome =
+        WaitWithDeadline(StartProgram(arguments, environment, outFile, errFile), deadline, turn);
+    ProgramOutput output;
+    output.timedOut = !outcome.finished;
+    if (outcome.finished && outcome.exited)
+        output.status = outcome.status;
+    output.out = ReadFileText(outFile);
+    output.err = ReadFileText(errFile);
+    ::unlink(outFile.c_str());
+    ::unlink(errFile.c_str());
+    return output;
 }
 
 // Runs body in a fresh copy of the test program that runs only the current test: for bodies

@@ -1,5 +1,6 @@
 // The viewer's own texts: menu items, prompts, messages and names. Kept in one table so the
-// wording stays exactly as given and every window takes it from here.
+// wording stays exactly as given and every window takes it from here; each comes in the
+// user's language (AppText.h).
 #pragma once
 
 #include <wx/string.h>
@@ -47,8 +48,14 @@ wxString FixedKeyNotRemovable(const wxString& key);
 wxString PrintPreviewTitle();
 
 wxString BmpOutputFailed();
-// "FILE" cannot be opened, with the system's reason.
+// The same first line, then the file and the writer's reason.
+wxString BmpOutputFailed(const wxString& path, const wxString& reason);
+// The messages about a file name it (shortened when long), say what went wrong and give the
+// reason: it cannot be opened or read; it holds nothing to show ("no facets"); it was shown
+// although its records disagree with its header.
 wxString CannotOpenFile(const wxString& path, const wxString& reason);
+wxString CannotShowFile(const wxString& path, const wxString& reason);
+wxString FileReadInPart(const wxString& path, const wxString& reason);
 
 // The status prompt of a command (the part before its tooltip), empty when it has none.
 wxString Prompt(int commandId);

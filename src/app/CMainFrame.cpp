@@ -4,13 +4,15 @@
 #include "app/AppStrings.h"
 #include "app/CCustomizeDlg.h"
 #include "app/CTRIGLANCEDocManager.h"
+#include "app/FilePathText.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "app/WindowPlacement.h"
 #include "app/WxGLCanvasPort.h"
-#include "platform/ProfileStore.h"
 #include "app/pane/CPropertiesWnd.h"
+#include "platform/ProfileStore.h"
 
+#include <wx/display.h>
 #include <wx/menu.h>
 
 #include <vector>
@@ -21,9 +23,26 @@ namespace
 const char kPaneName[] = "Properties";
 const char kViewName[] = "View";
 constexpr int kPaneMinimum = 100;
+// Less than this of the view or of the pane is as good as hidden.
+constexpr int kLeastShown = 50;
 constexpr double kDockShare = 0.5;
 
+// A GdkEvent begins with its type; 0 is GDK_DELETE, a window manager's close.
+constexpr int kGdkDelete = 0;
+
 } // namespace
+
+extern "C" {
+// GTK emits "event" for every event of a window before the event's own signal. The toolkit's
+// "delete-event" handler drops a close while the frame is disabled (a progress dialog is up),
+// so the close is seen here; the toolkit then goes on as usual.
+static int OnFrameToolkitEvent(GtkWidget*, const void* event, CMainFrame* frame)
+{
+    if (*static_cast<const int*>(event) == kGdkDelete)
+        frame->OnCloseWhileDisabled();
+    return 0;
+}
+}
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_CLOSE(CMainFrame::OnClose)
@@ -51,6 +70,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     ApplyKeyBindings();
     CreateDockingWindows();
     DragAcceptFiles(true);
+    GTKConnectWidget("event", reinterpret_cast<wxGTKCallback>(OnFrameToolkitEvent));
 }
 
 CMainFrame::~CMainFrame()
@@ -100,13 +120,30 @@ bool CMainFrame::IsParameterPaneShown()
 
 void CMainFrame::ShowParameterPane(bool show)
 {
-    m_mgr.GetPane(kPaneName).Show(show);
+    wxAuiPaneInfo& pane = m_mgr.GetPane(kPaneName);
+    // Closed while it floated, perhaps out of reach: it comes back where it is found.
+    if (show && !pane.IsShown() && pane.IsFloating())
+        pane.Dock();
+    pane.Show(show);
     m_mgr.Update();
 }
 
 void CMainFrame::ApplyKeyBindings()
 {
     SetAcceleratorTable(m_keys.Table());
+    // Each menu item shows the key that runs it, an assigned one as the program's own.
+    wxMenuBar* bar = GetMenuBar();
+    for (int command : CKeyBindings::AssignableCommands()) {
+        wxMenuItem* item = bar != nullptr ? bar->FindItem(command) : nullptr;
+        if (item == nullptr)
+            continue;
+        const wxAcceleratorEntry key = m_keys.ShownKeyOf(command);
+        wxString label = item->GetItemLabel().BeforeFirst('\t');
+        if (key.GetKeyCode() != 0)
+            label += "\t" + CKeyBindings::MenuText(key);
+        if (label != item->GetItemLabel())
+            item->SetItemLabel(label);
+    }
 }
 
 bool CMainFrame::IsCommandEnabled(int id)
@@ -128,17 +165,43 @@ bool CMainFrame::TryBefore(wxEvent& event)
 void CMainFrame::RestoreWorkspace(const ProfileStore& store)
 {
     ApplyWindowPlacement(*this, LoadWindowPlacement(store));
-    const std::string layout = LoadPaneLayout(store);
-    if (!layout.empty()) {
-        m_mgr.LoadPerspective(wxString::FromUTF8(layout), false);
-        // The caption is ours, not the stored one.
-        m_mgr.GetPane(kPaneName).Caption(AppStrings::PaneCaption());
-        m_mgr.Update();
-    }
+    RestorePaneLayout(LoadPaneLayout(store));
     if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
         manager->LoadRecentFiles(store);
     m_keys.Load(store);
     ApplyKeyBindings();
+}
+
+void CMainFrame::RestorePaneLayout(const std::string& layout)
+{
+    if (layout.empty())
+        return;
+    const wxString defaults = m_mgr.SavePerspective();
+    m_mgr.LoadPerspective(wxString::FromUTF8(layout), false);
+    // The caption is ours, not the stored one.
+    m_mgr.GetPane(kPaneName).Caption(AppStrings::PaneCaption());
+    m_mgr.Update();
+    if (!LayoutShowsViewAndPane())
+        m_mgr.LoadPerspective(defaults, true);
+}
+
+bool CMainFrame::LayoutShowsViewAndPane()
+{
+    const auto shown = [](const wxRect& rect) {
+        return rect.width >= kLeastShown && rect.height >= kLeastShown;
+    };
+    if (m_pViewWindow != nullptr && !shown(m_pViewWindow->GetRect()))
+        return false;
+    const wxAuiPaneInfo& pane = m_mgr.GetPane(kPaneName);
+    if (!pane.IsShown())
+        return true;
+    if (!pane.IsFloating())
+        return shown(m_wndProperties->GetRect());
+    const wxRect floating = pane.frame != nullptr ? pane.frame->GetRect()
+                                                  : wxRect(pane.floating_pos, pane.floating_size);
+    return shown(floating) &&
+           wxDisplay::GetFromPoint(floating.GetTopLeft() +
+                                   wxPoint(kLeastShown / 2, kLeastShown / 2)) != wxNOT_FOUND;
 }
 
 void CMainFrame::SaveWorkspace(const ProfileStore& store)
@@ -151,8 +214,19 @@ void CMainFrame::SaveWorkspace(const ProfileStore& store)
 
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
+    if (m_closeDeferral && event.CanVeto()) {
+        event.Veto();
+        m_closeDeferral();
+        return;
+    }
     SaveWorkspace(ProfileStore());
     event.Skip();
+}
+
+void CMainFrame::OnCloseWhileDisabled()
+{
+    if (m_closeDeferral && !IsEnabled())
+        m_closeDeferral();
 }
 
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
@@ -163,7 +237,7 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
     // Each file is opened in turn; the last one that opens stays on show.
     const wxString* files = event.GetFiles();
     for (int i = 0; i < event.GetNumberOfFiles(); ++i)
-        manager->OpenDocumentFile(files[i]);
+        manager->OpenDocumentFile(FilePathText::FromToolkit(files[i]));
 }
 
 void CMainFrame::OnAppExit(wxCommandEvent&)

@@ -4,11 +4,14 @@
 // customized (CCustomizeDlg) and are kept in the store with the workspace.
 #pragma once
 
+#include "app/CDockingManager.h"
 #include "app/KeyBindings.h"
 #include "app/MainMenu.h"
 
-#include <wx/aui/framemanager.h>
 #include <wx/docview.h>
+
+#include <functional>
+#include <string>
 
 class ProfileStore;
 class WxGLCanvasPort;
@@ -25,6 +28,7 @@ class CMainFrame : public wxDocParentFrame
     wxAuiManager& GetDockingManager() { return m_mgr; }
     wxWindow* GetParameterPane() const { return m_wndProperties; }
     bool IsParameterPaneShown();
+    // A pane closed while it floated comes back docked.
     void ShowParameterPane(bool show);
     // The keys of the frame: the program's own and those assigned in the customization.
     const CKeyBindings& GetKeyBindings() const { return m_keys; }
@@ -35,6 +39,13 @@ class CMainFrame : public wxDocParentFrame
     // The document manager is going away: the frame must not use it any more.
     void DetachDocManager() { m_docManager = nullptr; }
 
+    // While handler is set (a load under way), a close asked of the frame calls it instead of
+    // closing, also while a progress dialog keeps the frame disabled (the toolkit itself drops
+    // the close of a disabled window then). Whoever set it closes the frame when done.
+    void SetCloseDeferral(std::function<void()> handler) { m_closeDeferral = std::move(handler); }
+    // A window manager's close arrived while the frame was disabled.
+    void OnCloseWhileDisabled();
+
     // Window placement, pane layout and the recent files, from and into the store.
     void RestoreWorkspace(const ProfileStore& store);
     void SaveWorkspace(const ProfileStore& store);
@@ -44,6 +55,9 @@ class CMainFrame : public wxDocParentFrame
 
   private:
     void CreateDockingWindows();
+    // The stored layout, when the view and the pane both stay in sight under it.
+    void RestorePaneLayout(const std::string& layout);
+    bool LayoutShowsViewAndPane();
     void OnClose(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnAppExit(wxCommandEvent& event);
@@ -53,11 +67,12 @@ class CMainFrame : public wxDocParentFrame
     void OnViewCustomize(wxCommandEvent& event);
     void ApplyKeyBindings();
 
-    wxAuiManager m_mgr;
+    CDockingManager m_mgr;
     MainMenuParts m_menu;
     wxWindow* m_wndProperties = nullptr;
     WxGLCanvasPort* m_pViewWindow = nullptr;
     CKeyBindings m_keys;
+    std::function<void()> m_closeDeferral;
 
     wxDECLARE_EVENT_TABLE();
 };

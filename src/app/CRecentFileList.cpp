@@ -1,6 +1,7 @@
 #include "app/CRecentFileList.h"
 
 #include "app/AppStrings.h"
+#include "app/FilePathText.h"
 #include "app/Resource.h"
 #include "platform/ProfileStore.h"
 
@@ -22,7 +23,7 @@ std::string EntryName(int index)
 // "&1 /path/model.stl"; an ampersand of the path must not become a mnemonic.
 wxString MenuLabel(size_t index, const wxString& path)
 {
-    wxString escaped = path;
+    wxString escaped = FilePathText::ForDisplay(path);
     escaped.Replace("&", "&&");
     return wxString::Format("&%zu %s", index + 1, escaped);
 }
@@ -48,7 +49,8 @@ void CRecentFileList::Load(const ProfileStore& store)
     m_files.clear();
     for (int i = 0; i < m_nMaximum; ++i) {
         const std::string path = store.GetProfileString(kSection, EntryName(i), "");
-        const wxString entry = wxString::FromUTF8(path);
+        // The stored bytes as they are: a name need not be UTF-8.
+        const wxString entry = FilePathText::FromBytes(path);
         if (!entry.empty() && std::find(m_files.begin(), m_files.end(), entry) == m_files.end())
             m_files.push_back(entry);
     }
@@ -58,7 +60,8 @@ void CRecentFileList::Save(const ProfileStore& store) const
 {
     for (int i = 0; i < m_nMaximum; ++i) {
         const size_t index = static_cast<size_t>(i);
-        const std::string value = index < m_files.size() ? m_files[index].utf8_string() : "";
+        const std::string value =
+            index < m_files.size() ? FilePathText::ToBytes(m_files[index]) : "";
         // Unchanged entries are not rewritten: every write replaces the whole store.
         if (store.GetProfileString(kSection, EntryName(i), "") != value)
             store.WriteProfileString(kSection, EntryName(i), value);

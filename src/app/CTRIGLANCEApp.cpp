@@ -6,14 +6,18 @@
 #include "app/CTRIGLANCEDoc.h"
 #include "app/CTRIGLANCEDocManager.h"
 #include "app/CTRIGLANCEView.h"
+#include "app/FilePathText.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
+#include "app/cli/ViewerArguments.h"
 #include "app/desktop/DesktopRegistration.h"
 #include "platform/ProfileStore.h"
 #include "settings/RenderSettings.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+
+#include <cstdio>
 
 wxIMPLEMENT_APP_NO_MAIN(CTRIGLANCEApp);
 
@@ -30,10 +34,7 @@ CTRIGLANCEApp::CTRIGLANCEApp()
 
 bool CTRIGLANCEApp::OnInit()
 {
-    std::vector<wxString> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    return InitInstance(args);
+    return InitInstance(m_args);
 }
 
 int CTRIGLANCEApp::OnExit()
@@ -42,7 +43,7 @@ int CTRIGLANCEApp::OnExit()
     return wxApp::OnExit();
 }
 
-bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
+bool CTRIGLANCEApp::InitInstance(const std::vector<std::string>& args)
 {
     m_pDocManager = new CTRIGLANCEDocManager;
     new wxDocTemplate(m_pDocManager, AppStrings::OpenFilter().BeforeFirst('|'), "*.stl", "", "stl",
@@ -58,20 +59,20 @@ bool CTRIGLANCEApp::InitInstance(const std::vector<wxString>& args)
     }
     const ProfileStore store;
     frame->RestoreWorkspace(store);
+    // Every change would be dropped without a word: said once, here.
+    Failure unwritable;
+    if (!store.CanWrite(&unwritable))
+        std::fprintf(stderr, "triglance: warning: %s; settings changed now are not kept\n",
+                     unwritable.Message().c_str());
     // Shown before the command-line file is waited for: the window comes up while the
     // worker still reads the model.
     frame->Show(true);
 
-    // The first argument that is not a switch is the file to show.
-    for (const wxString& arg : args) {
-        if (arg.StartsWith("-"))
-            continue;
-        if (!m_pDocManager->OpenDocumentFile(arg)) {
-            frame->Destroy();
-            return false;
-        }
-        break;
-    }
+    // A file that cannot be shown has been reported; the window stays, empty, as after File
+    // New. The exit status is for the headless commands.
+    const ViewerArguments parsed = ParseViewerArguments(args);
+    if (!parsed.file.empty())
+        m_pDocManager->OpenDocumentFile(FilePathText::FromBytes(parsed.file));
 
     const std::string directory = GetExeDirectory().utf8_string();
     // Every write replaces the whole store; the same value need not be written again.

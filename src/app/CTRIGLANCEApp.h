@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 
+#include <string>
 #include <vector>
 
 class CMainFrame;
@@ -19,9 +20,12 @@ class CTRIGLANCEApp : public wxApp
     bool OnInit() override;
     int OnExit() override;
 
-    // The start-up sequence with the command line's arguments (without the program name);
-    // false when the program should end at once.
-    bool InitInstance(const std::vector<wxString>& args);
+    // The command line's arguments as the program was given them (bytes, without the
+    // program's name), for OnInit; the toolkit's own copy has lost names that are not UTF-8.
+    void SetArguments(std::vector<std::string> args) { m_args = std::move(args); }
+    // The start-up sequence with those arguments; false when the program should end at once.
+    // A file that cannot be opened is reported, and the window stays, empty.
+    bool InitInstance(const std::vector<std::string>& args);
     // Deletes the document manager (and with it the document and view). The frame must have
     // been closed before.
     void ExitInstance();
@@ -32,12 +36,13 @@ class CTRIGLANCEApp : public wxApp
     // The directory of the running program, ending in "/"; empty when it cannot be found.
     static wxString GetExeDirectory();
 
-    int m_bHiColorIcons = 1;
+    bool m_bHiColorIcons = true;
 
   private:
     void OnAppAbout(wxCommandEvent& event);
 
     CTRIGLANCEDocManager* m_pDocManager = nullptr;
+    std::vector<std::string> m_args;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,27 +4,28 @@
 #include "app/CTRIGLANCEDocManager.h"
 #include "app/CTRIGLANCEView.h"
 #include "app/ClipboardImage.h"
+#include "app/FilePathText.h"
 #include "app/FolderNeighbours.h"
 #include "app/ModelLoadProgress.h"
+#include "app/ModelPrefetch.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "platform/ProfileStore.h"
-#include "platform/sys/RegularFile.h"
 #include "render/COPGLImageData.h"
 #include "render/PngWriter.h"
-#include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 
 #include <wx/app.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEDoc, wxDocument);
 
@@ -61,31 +62,35 @@ bool CTRIGLANCEDoc::OnNewDocument()
         return false;
     // The scene on show stays until the next reload; the render commands go grey.
     m_strFilePath.clear();
+    m_strStepFrom.clear();
     m_fileWatch.Stop();
     return true;
 }
 
 bool CTRIGLANCEDoc::OnOpenDocument(const wxString& path)
 {
-    m_bOpenCancelled = false;
-    std::string reason;
-    const int descriptor = OpenRegularFileDescriptor(path.utf8_str(), &reason);
-    if (descriptor < 0) {
-        Prompts().ShowMessage(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr,
-                              AppStrings::CannotOpenFile(path, wxString::FromUTF8(reason)),
-                              AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
+    m_bFileUnreadable = false;
+    // Not inside a load that repaints the window meanwhile (a drop on it, say).
+    if (m_bLoading)
         return false;
-    }
-    ::close(descriptor);
-    const wxString previous = m_strFilePath;
-    m_strFilePath = path;
-    if (!ReloadModel(false)) {
+    const Load load = LoadModel(path, false);
+    switch (load.outcome) {
+    case Load::Outcome::shown:
+        break;
+    case Load::Outcome::cancelled:
         // A cancelled load leaves everything as it was, and says nothing.
-        m_strFilePath = previous;
-        m_bOpenCancelled = true;
+        return false;
+    default:
+        m_bFileUnreadable = load.outcome == Load::Outcome::unreadable;
+        Tell(path, load);
         return false;
     }
+    m_strFilePath = path;
+    m_strStepFrom = path;
     FollowFile();
+    // Once per open, after the model is on show: reloads do not say it again.
+    if (!load.note.empty())
+        Tell(path, load);
     return true;
 }
 
@@ -98,43 +103,90 @@ CTRIGLANCEView* CTRIGLANCEDoc::GetRenderView() const
     return nullptr;
 }
 
-bool CTRIGLANCEDoc::ReloadModel(bool keepRotation)
+CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRotation)
 {
-    const wxString path = m_strFilePath;
-    if (path.empty() || m_bLoading)
-        return true;
+    Load load;
     CTRIGLANCEView* view = GetRenderView();
     if (view == nullptr)
-        return true;
+        return load;
+    const std::string bytes = FilePathText::ToBytes(path);
+    // Taken before the read: a change while it reads is read again afterwards.
+    const CModelFileWatch::Look look = CModelFileWatch::LookAt(bytes);
     m_bLoading = true;
-    if (path == m_fileWatch.Path())
-        m_fileWatch.MarkShown();
     CModelLoadProgress progress(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
     {
-        bool opened = false;
-        std::unique_ptr<COPGLFace> face;
         // The model named on the command line may have been read while the window was made.
-        std::unique_ptr<zuReadSTL> reader = progress.Read(path.utf8_string(), &opened, &face);
+        bool previewShown = false;
+        ModelPrefetch::Model model =
+            progress.Read(bytes, [this, keepRotation, &previewShown](auto preview) {
+                CModelChange change(CModelChange::Kind::preview, keepRotation, std::move(preview));
+                UpdateAllViews(nullptr, &change);
+                previewShown = true;
+            });
         m_bLoading = false;
-        if (!reader)
-            return false;
-        // A file that will not open any more (deleted since) shows an empty scene.
-        if (opened && reader->facetCount == 0)
-            return true;
-        double rotation[9];
-        std::copy(std::begin(view->m_render.viewInfo.rotation),
-                  std::end(view->m_render.viewInfo.rotation), rotation);
-        view->BuildScene(*reader, std::move(face));
-        if (keepRotation)
-            std::copy(std::begin(rotation), std::end(rotation), view->m_render.viewInfo.rotation);
+        if (!model.reader) {
+            if (previewShown) {
+                CModelChange change(CModelChange::Kind::previewWithdrawn, true);
+                UpdateAllViews(nullptr, &change);
+            }
+            load.outcome = Load::Outcome::cancelled;
+            return load;
+        }
+        // The model on show stays when the file gives nothing to show instead.
+        if (!model.loaded) {
+            load.outcome = Load::Outcome::unreadable;
+            load.failure = std::move(model.failure);
+            return load;
+        }
+        if (model.reader->facetCount > 0 && !model.model) {
+            load.outcome = Load::Outcome::noScene;
+            FailOutOfMemory(&load.failure, "show", bytes, "the model");
+            return load;
+        }
+        if (!model.model || model.model->FacetCount() == 0) {
+            load.outcome = Load::Outcome::noFacets;
+            Fail(&load.failure, "show", bytes, "no facets");
+            return load;
+        }
+        load.note = std::move(model.note);
+        m_model = std::move(model.model);
     }
-    // The reader is gone before the first frame: the frame's own arrays need the room.
-    // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
-    // drawn once for all of them.
-    if (view->GetPresentCount() > 0)
-        view->OnDraw(nullptr);
-    else
-        view->RequestFrame();
+    // The reader is gone before the views draw: their frames need the room.
+    CModelChange change(CModelChange::Kind::model, keepRotation);
+    UpdateAllViews(nullptr, &change);
+    m_fileWatch.MarkShown(path, look);
+    return load;
+}
+
+void CTRIGLANCEDoc::Tell(const wxString& path, const Load& load)
+{
+    const wxString reason = wxString::FromUTF8(load.failure.reason);
+    wxString message;
+    switch (load.outcome) {
+    case Load::Outcome::unreadable:
+        message = AppStrings::CannotOpenFile(path, reason);
+        break;
+    case Load::Outcome::noFacets:
+    case Load::Outcome::noScene:
+        message = AppStrings::CannotShowFile(path, reason);
+        break;
+    default:
+        message = AppStrings::FileReadInPart(path, wxString::FromUTF8(load.note));
+        break;
+    }
+    Prompts().ShowMessage(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr, message,
+                          AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
+}
+
+bool CTRIGLANCEDoc::ReloadModel(bool keepRotation, bool quiet)
+{
+    if (m_strFilePath.empty() || m_bLoading)
+        return true;
+    const Load load = LoadModel(m_strFilePath, keepRotation);
+    if (load.outcome == Load::Outcome::cancelled)
+        return false;
+    if (load.outcome != Load::Outcome::shown && !quiet)
+        Tell(m_strFilePath, load);
     return true;
 }
 
@@ -154,30 +206,34 @@ void CTRIGLANCEDoc::OnBmpOutput(wxCommandEvent&)
     if (m_strFilePath.empty())
         return;
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-    // GTK's chooser takes a name, not a pattern: the filter alone offers *.bmp.
+    // Next to the model, named after it, as a BMP file until another type is chosen.
+    const std::filesystem::path model(FilePathText::ToBytes(m_strFilePath));
+    std::filesystem::path name = model.filename();
+    name.replace_extension("bmp");
     int type = 0;
     const wxString chosen =
-        Prompts().ChooseSaveTypeAndPath(parent, AppStrings::BmpFilter(), {"bmp", "png", ""}, &type);
+        Prompts().ChooseSaveTypeAndPath(parent, AppStrings::BmpFilter(), {"bmp", "png", ""},
+                                        FilePathText::FromBytes(model.parent_path().native()),
+                                        FilePathText::FromBytes(name.native()), &type);
     if (chosen.empty())
         return;
     wxBusyCursor wait;
-    const auto fail = [parent] {
-        Prompts().ShowMessage(parent, AppStrings::BmpOutputFailed(), AppStrings::AppTitle(),
-                              wxOK | wxICON_EXCLAMATION);
-    };
-    CTRIGLANCEView* view = GetRenderView();
-    if (view == nullptr) {
-        fail();
-        return;
-    }
     // With all files offered, the name's extension decides.
     const bool png = type == 1 || (type != 0 && chosen.Lower().EndsWith(".png"));
+    CTRIGLANCEView* view = GetRenderView();
     // Only the BMP layout needs the width cut to a multiple of 4.
-    const std::unique_ptr<COPGLImageData> image(view->CaptureImage(png));
-    const bool written = image && (png ? WritePngFile(chosen.utf8_str(), *image)
-                                       : image->SaveBmp(chosen.utf8_str()));
-    if (!written)
-        fail();
+    const std::unique_ptr<COPGLImageData> image =
+        view != nullptr ? view->CaptureImage(png) : nullptr;
+    const std::string target = FilePathText::ToBytes(chosen);
+    Failure failure;
+    if (!image)
+        Fail(&failure, "write", target, "the view gave no picture");
+    else if (png ? WritePngFile(target.c_str(), *image, &failure)
+                 : image->SaveBmp(target.c_str(), &failure))
+        return;
+    Prompts().ShowMessage(parent,
+                          AppStrings::BmpOutputFailed(chosen, wxString::FromUTF8(failure.reason)),
+                          AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
 }
 
 void CTRIGLANCEDoc::OnEditCopy(wxCommandEvent&)
@@ -207,7 +263,7 @@ void CTRIGLANCEDoc::OnUpdateRenderCommand(wxUpdateUIEvent& event)
 void CTRIGLANCEDoc::OnUpdateRedrawOnChange(wxUpdateUIEvent& event)
 {
     event.Enable(true);
-    event.Check(m_bAutoRedraw != 0);
+    event.Check(m_bAutoRedraw);
 }
 
 bool CTRIGLANCEDoc::IsAutoReloadOn() const
@@ -219,6 +275,7 @@ void CTRIGLANCEDoc::OnAutoReload(wxCommandEvent&)
 {
     ProfileStore().WriteProfileInt(SETTINGS_SECTION_ETC, kAutoReloadEntry,
                                    IsAutoReloadOn() ? 0 : 1);
+    // Switched on, the file is looked at once: it may have changed while it was off.
     FollowFile();
 }
 
@@ -244,7 +301,8 @@ bool CTRIGLANCEDoc::OnFileChangedOnDisk()
         return true;
     if (m_bLoading || !CanRender())
         return false;
-    ReloadModel(true);
+    // A file caught between two writes (empty, or gone for good) waits quietly for the next.
+    ReloadModel(true, true);
     return true;
 }
 
@@ -253,14 +311,20 @@ void CTRIGLANCEDoc::OnStepFile(wxCommandEvent& event)
     if (m_strFilePath.empty())
         return;
     const int step = event.GetId() == ID_FILE_NEXT ? 1 : -1;
-    const std::string next = NeighbourStlFile(m_strFilePath.utf8_string(), step);
+    const wxString from = m_strStepFrom.empty() ? m_strFilePath : m_strStepFrom;
+    const std::string next = NeighbourStlFile(FilePathText::ToBytes(from), step);
     if (next.empty())
         return;
+    const wxString path = FilePathText::FromBytes(next);
     // The path name, title and recent files follow as for any open.
+    bool opened = false;
     if (auto* manager = dynamic_cast<CTRIGLANCEDocManager*>(GetDocumentManager()))
-        manager->OpenDocumentFile(wxString::FromUTF8(next));
+        opened = manager->OpenDocumentFile(path);
     else
-        OnOpenDocument(wxString::FromUTF8(next));
+        opened = OnOpenDocument(path);
+    // A file that could not be shown is passed over by the next step.
+    if (!opened)
+        m_strStepFrom = path;
 }
 
 void CTRIGLANCEDoc::OnUpdateStepFile(wxUpdateUIEvent& event)

@@ -1,15 +1,37 @@
-// The single document: the path of the STL file on show and the redraw-on-change switch. It
-// keeps no model: every reload reads the file afresh and hands the reader to the view, which
-// rebuilds its scene. It never writes the file it names. The parameter pane reaches it as a
+// The single document: the path of the STL file on show, the model read from it and the
+// redraw-on-change switch. Every reload reads the file afresh; the model read replaces the one
+// held, and the views are told (UpdateAllViews with a CModelChange) and rebuild their scenes
+// from it. It never writes the file it names. The parameter pane reaches it as a
 // ParameterDocument.
 #pragma once
 
+#include "app/LoadedModel.h"
 #include "app/ModelFileWatch.h"
+#include "platform/sys/Failure.h"
 #include "settings/ParameterDocument.h"
 
 #include <wx/docview.h>
 
+#include <memory>
+#include <string>
+
 class CTRIGLANCEView;
+
+// What the document tells its views when its model was replaced (the views rebuild their
+// scenes from it, turned as before when keepRotation), when a big file's coarse picture may stand
+// in for the model being read, and when that picture goes again because the read was cancelled.
+class CModelChange : public wxObject
+{
+  public:
+    enum class Kind { model, preview, previewWithdrawn };
+    CModelChange(Kind kind, bool keepRotation, std::shared_ptr<const LoadedModel> preview = {})
+        : kind(kind), keepRotation(keepRotation), preview(std::move(preview))
+    {
+    }
+    const Kind kind;
+    const bool keepRotation;
+    const std::shared_ptr<const LoadedModel> preview;
+};
 
 class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
 {
@@ -17,9 +39,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     CTRIGLANCEDoc();
 
     bool OnNewDocument() override;
-    // Checks that path can be read (telling the user why not, and changing nothing, when it
-    // cannot), then shows it; true whatever the reload found, false (with path and picture
-    // as they were) when the person cancelled a long load.
+    // Reads path (FilePathText form) and shows its model. False, with the path, the title and
+    // the picture as they were, when the file cannot be read or holds no facets (the person is
+    // told the file and the reason) or when the person cancelled a long load.
     bool OnOpenDocument(const wxString& path) override;
 
     // Nothing is ever saved: the STL file stays as it is.
@@ -30,25 +52,44 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     void Modify(bool) override {}
 
     CTRIGLANCEView* GetRenderView() const;
+    // The model on show, nullptr before the first.
+    const std::shared_ptr<const LoadedModel>& GetModel() const { return m_model; }
     // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
-    // the rotation on show instead of the standard one. False when the person cancelled a
-    // long load (the picture stays as it was).
-    bool ReloadModel(bool keepRotation);
+    // the rotation on show instead of the standard one. A file that cannot be read or holds
+    // no facets leaves the model on show, and the person is told why unless quiet. False
+    // when the person cancelled a long load (the picture stays as it was).
+    bool ReloadModel(bool keepRotation, bool quiet = false);
     // The redraw of the parameter grid and the preview command: the standard rotation.
     void ReloadModel() override { ReloadModel(false); }
-    bool IsAutoRedraw() const override { return m_bAutoRedraw != 0; }
+    bool IsAutoRedraw() const override { return m_bAutoRedraw; }
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
 
-    // True when the last open failed because the person cancelled it.
-    bool WasOpenCancelled() const { return m_bOpenCancelled; }
+    // True when the last open failed because the file could not be opened or read.
+    bool WasFileUnreadable() const { return m_bFileUnreadable; }
+    // True while a file is being read.
+    bool IsLoading() const { return m_bLoading; }
     // Whether the file on show is followed on disk (kept in the store).
     bool IsAutoReloadOn() const;
 
     wxString m_strFilePath;
-    int m_bAutoRedraw = 1;
+    bool m_bAutoRedraw = true;
 
   private:
+    // What reading a file into the view came to.
+    struct Load {
+        enum class Outcome { shown, cancelled, unreadable, noFacets, noScene };
+        Outcome outcome = Outcome::shown;
+        Failure failure;
+        // Told once the model is shown (LoadModelLikeDocument's note).
+        std::string note;
+    };
+    // Reads path and, when it holds facets, makes it the model on show and has the views draw
+    // it; says nothing.
+    Load LoadModel(const wxString& path, bool keepRotation);
+    // The message box telling why path was not shown (or what was odd about it).
+    void Tell(const wxString& path, const Load& load);
+
     void OnPreview(wxCommandEvent& event);
     void OnBmpOutput(wxCommandEvent& event);
     void OnEditCopy(wxCommandEvent& event);
@@ -64,9 +105,13 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     // False when the reload has to wait (a load or a stream under way).
     bool OnFileChangedOnDisk();
 
+    std::shared_ptr<const LoadedModel> m_model;
     CModelFileWatch m_fileWatch;
     bool m_bLoading = false;
-    bool m_bOpenCancelled = false;
+    bool m_bFileUnreadable = false;
+    // Where Page Down and Page Up step from: the file on show, or the file a step could not
+    // show, so that the next step goes past it.
+    wxString m_strStepFrom;
 
     wxDECLARE_DYNAMIC_CLASS(CTRIGLANCEDoc);
     wxDECLARE_EVENT_TABLE();

@@ -52,7 +52,8 @@ wxDocument* CTRIGLANCEDocManager::CreateDocument(const wxString& path, long flag
     }
     wxString chosen = path;
     if (chosen.empty()) {
-        chosen = Prompts().ChooseOpenPath(m_pMainFrame, AppStrings::OpenFilter());
+        chosen = Prompts().ChooseOpenPath(m_pMainFrame, AppStrings::OpenFilter(),
+                                          ShownModelFolder(*doc));
         if (chosen.empty())
             return nullptr;
     }
@@ -130,7 +131,7 @@ void CTRIGLANCEDocManager::OnRecentFile(wxCommandEvent& event)
         return;
     // An entry that no longer opens leaves the list, as it would be no use there.
     CTRIGLANCEDoc* doc = GetTriglanceDocument();
-    if (!OpenDocumentFile(m_recentFiles.Get(index)) && doc != nullptr && !doc->WasOpenCancelled())
+    if (!OpenDocumentFile(m_recentFiles.Get(index)) && doc != nullptr && doc->WasFileUnreadable())
         RemoveFileFromHistory(index);
 }
 

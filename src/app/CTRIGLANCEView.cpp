@@ -1,7 +1,9 @@
 #include "app/CTRIGLANCEView.h"
 
 #include "app/CMainFrame.h"
+#include "app/CTRIGLANCEDoc.h"
 #include "app/CTRIGLANCEDocManager.h"
+#include "app/LoadedModel.h"
 #include "app/MainMenu.h"
 #include "app/UiPrompts.h"
 #include "app/WxGLCanvasPort.h"
@@ -14,6 +16,8 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -28,7 +32,9 @@ CTRIGLANCEView::CTRIGLANCEView()
     if (FindMaterialDirectory(directory)) {
         if (!directory.empty())
             g_materialDirectory = directory;
-        LoadMaterialImages();
+        auto images = std::make_shared<MaterialImageSet>();
+        LoadMaterialImages(*images);
+        m_render.drawState.images = std::move(images);
     }
 }
 
@@ -52,8 +58,7 @@ bool CTRIGLANCEView::OnCreate(wxDocument* doc, long flags)
     const wxSize size = m_pCanvas->GetClientSize();
     m_nClientWidth = size.GetWidth();
     m_nClientHeight = size.GetHeight();
-    m_render.windowInfo.viewportWidth = m_nClientWidth;
-    m_render.windowInfo.viewportHeight = m_nClientHeight;
+    UpdateViewport();
     HookWindow(true);
     StartStream();
     Activate(true);
@@ -145,7 +150,7 @@ void CTRIGLANCEView::OnDraw(wxDC* dc)
     m_bFramePending = false;
     if (m_bFitPending) {
         m_render.FitCamera(m_dDisplayScale);
-        m_bFitPending = 0;
+        m_bFitPending = false;
     }
     RenderAndPresent();
 }
@@ -159,9 +164,25 @@ void CTRIGLANCEView::PresentFrame()
 
 void CTRIGLANCEView::RenderAndPresent()
 {
-    m_render.Present(&m_keptFrame);
+    m_planner.PresentFrame(m_render, m_keptFrame, m_nDragState == 0);
+    if (m_bPreviewShown)
+        ++m_nPreviewFrameCount;
     ++m_nPresentCount;
     ++m_nRenderCount;
+    StreamPictureCovered();
+}
+
+void CTRIGLANCEView::OnWholePictureDone(std::uint64_t picture)
+{
+    COPGLRender::KeptPicture whole;
+    if (!m_planner.TakeWholePicture(picture, whole))
+        return;
+    EnsureContext();
+    // A picture of another size waits for the frame the new size asked for.
+    if (!m_render.PresentKept(whole))
+        return;
+    m_keptFrame = std::move(whole);
+    ++m_nPresentCount;
 }
 
 bool CTRIGLANCEView::PresentKeptFrame()
@@ -173,6 +194,7 @@ bool CTRIGLANCEView::PresentKeptFrame()
         return false;
     m_bFramePending = false;
     ++m_nPresentCount;
+    StreamPictureCovered();
     return true;
 }
 
@@ -184,32 +206,79 @@ void CTRIGLANCEView::OnChangeFilename()
         frame->SetLabel(doc->GetDocumentManager()->MakeFrameTitle(doc));
 }
 
-void CTRIGLANCEView::BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face)
+void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
+{
+    const auto* change = dynamic_cast<const CModelChange*>(hint);
+    const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
+    if (change != nullptr && doc != nullptr) {
+        double rotation[9];
+        std::copy(std::begin(m_render.viewInfo.rotation), std::end(m_render.viewInfo.rotation),
+                  rotation);
+        // The model that follows a coarse picture keeps the picture's orientation; a cancel
+        // brings back the model and the orientation from before it.
+        bool keep = change->keepRotation || m_bPreviewShown;
+        if (change->kind == CModelChange::Kind::preview && !m_bPreviewShown)
+            std::copy(std::begin(rotation), std::end(rotation), m_rotationBeforePreview);
+        if (change->kind == CModelChange::Kind::previewWithdrawn) {
+            std::copy(std::begin(m_rotationBeforePreview), std::end(m_rotationBeforePreview),
+                      rotation);
+            keep = true;
+        }
+        m_bPreviewShown = change->kind == CModelChange::Kind::preview;
+        BuildScene(m_bPreviewShown ? change->preview : doc->GetModel());
+        if (keep)
+            std::copy(std::begin(rotation), std::end(rotation), m_render.viewInfo.rotation);
+    }
+    // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
+    // drawn once for all of them.
+    if (GetPresentCount() > 0)
+        OnDraw(nullptr);
+    else
+        RequestFrame();
+}
+
+int CTRIGLANCEView::SceneFacets() const
+{
+    const COPGLElementList& faces = m_render.faceList;
+    const auto* face =
+        faces.count > 0 ? dynamic_cast<const COPGLFace*>(faces.elements[0]) : nullptr;
+    return face != nullptr && face->mesh ? face->mesh->FacetCount() : 0;
+}
+
+void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)
 {
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
-    SceneViewState state{m_bFitPending != 0, m_dDisplayScale, m_nAxisAngle};
-    BuildSceneFromModel(m_render, reader, settings, state, nullptr, std::move(face));
+    SceneViewState state{m_bFitPending, m_dDisplayScale, m_nAxisAngle};
+    const bool built = model && BuildSceneFromModel(m_render, model->mesh, settings, state);
+    if (built)
+        m_planner.SetModel(model->coarse, model->FacetCount());
+    else
+        m_planner.SetModel({}, 0);
     // The worker gets ready for this model while the window comes up.
     m_render.PrepareShadowWorker();
-    m_bFitPending = state.m_bFitPending ? 1 : 0;
+    m_bFitPending = state.m_bFitPending;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
 }
 
-COPGLImageData* CTRIGLANCEView::CaptureImage(bool fullWidth)
+std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
 {
     EnsureContext();
-    const int width = fullWidth ? m_nClientWidth : m_nClientWidth / 4 * 4;
-    if (width <= 0 || m_nClientHeight <= 0)
+    // The picture has the view's pixels, as many as GL draws.
+    const int pixelWidth = m_render.windowInfo.viewportWidth;
+    const int pixelHeight = m_render.windowInfo.viewportHeight;
+    const int width = fullWidth ? pixelWidth : pixelWidth / 4 * 4;
+    if (width <= 0 || pixelHeight <= 0)
         return nullptr;
-    return m_render.CaptureImage(width, m_nClientHeight);
+    return m_render.CaptureImage(width, pixelHeight);
 }
 
 unsigned char* CTRIGLANCEView::CaptureForClipboard(int* outWidth, int* outHeight)
 {
     EnsureContext();
-    return ::CaptureForClipboard(m_render, m_nClientWidth, m_nClientHeight, outWidth, outHeight);
+    return ::CaptureForClipboard(m_render, m_render.windowInfo.viewportWidth,
+                                 m_render.windowInfo.viewportHeight, outWidth, outHeight);
 }
 
 unsigned char* CTRIGLANCEView::CaptureForPrint(int* outWidth, int* outHeight)
@@ -231,6 +300,18 @@ void CTRIGLANCEView::OnPaint(wxPaintEvent&)
     // itself waits until the queued events are handled: the exposes of mapping and laying
     // out the window come in a burst, and a big model should be drawn once for all of them.
     wxPaintDC dc(m_pCanvas);
+    // While a model loads this thread waits in the load and runs no queued call: the window
+    // gets its last picture back at once instead of keeping what covered it, or the
+    // background when it has shown nothing yet.
+    const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
+    if (doc != nullptr && doc->IsLoading()) {
+        if (PresentKeptFrame())
+            return;
+        if (m_render.faceList.count == 0) {
+            OnDraw(nullptr);
+            return;
+        }
+    }
     QueueFrame(true);
 }
 
@@ -265,6 +346,14 @@ void CTRIGLANCEView::OnSize(wxSizeEvent& event)
     const wxSize size = m_pCanvas->GetClientSize();
     m_nClientWidth = size.GetWidth();
     m_nClientHeight = size.GetHeight();
-    m_render.windowInfo.viewportWidth = m_nClientWidth;
-    m_render.windowInfo.viewportHeight = m_nClientHeight;
+    UpdateViewport();
+}
+
+void CTRIGLANCEView::UpdateViewport()
+{
+    // The client size is in the toolkit's units, as the mouse and the stream see the window;
+    // GL draws in the window's pixels, more of them on a scaled (HiDPI) screen, and must
+    // fill them all.
+    m_render.windowInfo.viewportWidth = m_pCanvas->ClientWidth();
+    m_render.windowInfo.viewportHeight = m_pCanvas->ClientHeight();
 }

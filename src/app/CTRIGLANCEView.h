@@ -8,16 +8,18 @@
 #include "app/stream/ViewStream.h"
 #include "app/stream/ViewStreamServer.h"
 #include "app/stream/WxStreamFdWatch.h"
+#include "platform/sys/Failure.h"
 #include "render/COPGLRender.h"
+#include "render/FramePlanner.h"
 
 #include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-class COPGLFace;
 class COPGLImageData;
+struct LoadedModel;
 class WxGLCanvasPort;
-class zuReadSTL;
+class zuMesh;
 class wxContextMenuEvent;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
@@ -40,17 +42,15 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void OnDraw(wxDC* dc) override;
     // Asks for a frame once the events already queued are handled (paints, drags).
     void RequestFrame();
-    void OnUpdate(wxView*, wxObject*) override {}
+    // Rebuilds the scene from the document's model when it was replaced (a CModelChange) and
+    // draws it; any other change only asks for a frame.
+    void OnUpdate(wxView* sender, wxObject* hint) override;
     // The frame's title follows the document's name.
     void OnChangeFilename() override;
 
-    // Rebuilds the scene from reader with the stored parameters; the fit waits for OnDraw.
-    // face, when given, is the reader's mesh built already (BuildModelFace).
-    void BuildScene(const zuReadSTL& reader, std::unique_ptr<COPGLFace> face = nullptr);
-
     // The picture at the client size, width cut to a multiple of 4 unless fullWidth (a new
     // image, or nullptr).
-    COPGLImageData* CaptureImage(bool fullWidth = false);
+    std::unique_ptr<COPGLImageData> CaptureImage(bool fullWidth = false);
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
     unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
     unsigned char* CaptureForPrint(int* outWidth, int* outHeight);
@@ -76,13 +76,21 @@ class CTRIGLANCEView : public wxView, public CViewStream
     long GetRenderCount() const { return m_nRenderCount; }
     // True while a paint or a drag waits for its frame.
     bool IsFramePending() const { return m_bFramePending; }
+    // How the frames of the model on show are drawn: coarse first when it is big.
+    const FramePlanner& GetFramePlanner() const { return m_planner; }
+    // Whether a big file's coarse picture stands in for the model being read.
+    bool ShowsPreview() const { return m_bPreviewShown; }
+    // Frames presented of such pictures since the view was made.
+    long GetPreviewFrameCount() const { return m_nPreviewFrameCount; }
+    // The facets of the scene's model face (0 without one).
+    int SceneFacets() const;
 
     // m_bBusy, m_nClientWidth and m_nClientHeight come with the stream part.
     COPGLRender m_render;
-    int m_bFitPending = 0;
+    bool m_bFitPending = false;
     double m_dDisplayScale = 1.0;
     int m_nAxisAngle = 240;
-    int m_bPrinting = 0;
+    bool m_bPrinting = false;
     int m_nDragState = 0;
     wxPoint m_ptLast{0, 0};
 
@@ -90,10 +98,12 @@ class CTRIGLANCEView : public wxView, public CViewStream
     const std::string& StreamSocketPath() const { return m_streamServer.SocketPath(); }
 
   protected:
-    void DrawStreamBitmap(const StreamBitmap& bitmap) override;
+    void DrawStreamBitmap(const StreamBitmap& bitmap, int firstRow, int rowCount) override;
     void ShowArrowCursor() override;
 
   private:
+    // Rebuilds the scene from model with the stored parameters; the fit waits for OnDraw.
+    void BuildScene(const std::shared_ptr<const LoadedModel>& model);
     // Listens for pictures once the window exists; stops with the window.
     void StartStream();
     void StopStream();
@@ -107,6 +117,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     bool PresentKeptFrame();
     // Draws a frame from the scene and keeps its picture.
     void RenderAndPresent();
+    // Shows the whole picture of a big model once its worker is done.
+    void OnWholePictureDone(std::uint64_t picture);
     // Binds the handlers to the window, or unbinds them and lets the window go.
     void HookWindow(bool bind);
     void BindPrintCommands();
@@ -116,6 +128,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    // The renderer's viewport: the canvas's client area in pixels.
+    void UpdateViewport();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
@@ -140,6 +154,14 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // shown, and whenever something that covered it goes away: a big model would take as
     // long to draw again as the first time.
     COPGLRender::KeptPicture m_keptFrame;
+    // A big file's coarse picture stands in for the model being read; the orientation it
+    // replaced comes back if the read is cancelled.
+    bool m_bPreviewShown = false;
+    long m_nPreviewFrameCount = 0;
+    double m_rotationBeforePreview[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // Destroyed before the view's event handling: its worker may still queue a call here.
+    FramePlanner m_planner{
+        [this](std::uint64_t picture) { CallAfter(&CTRIGLANCEView::OnWholePictureDone, picture); }};
     // The printout between OnBeginPrinting and OnEndPrinting: its page size in printer pixels.
     wxPrintout* m_pPrintInfo = nullptr;
     wxWeakRef<wxFrame> m_pPreviewFrame;

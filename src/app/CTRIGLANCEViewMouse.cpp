@@ -17,6 +17,8 @@ void CTRIGLANCEView::OnLButtonDown(wxMouseEvent& event)
         m_nDragState = 1;
         if (!m_pCanvas->HasCapture())
             m_pCanvas->CaptureMouse();
+        // The model turns away from the picture under way.
+        m_planner.AbandonWholePicture();
     }
     event.Skip();
 }
@@ -27,6 +29,9 @@ void CTRIGLANCEView::OnLButtonUp(wxMouseEvent& event)
         m_nDragState = 0;
         if (m_pCanvas->HasCapture())
             m_pCanvas->ReleaseMouse();
+        // Still again: the whole model replaces the coarse one in its own time.
+        if (m_planner.CoarseShown() && !m_planner.WholePictureAwaited())
+            m_planner.StartWholePicture(m_render);
     }
     event.Skip();
 }
@@ -55,8 +60,7 @@ void CTRIGLANCEView::OnMouseMove(wxMouseEvent& event)
 void CTRIGLANCEView::OnLButtonDblClk(wxMouseEvent& event)
 {
     const int code = NextFloorCode(m_render.floorAxis);
-    m_render.floorAxis = code;
-    m_render.floorOn = code != 0 ? 1 : 0;
+    m_render.SetFloorCode(code);
     // Code 0 only takes the floor away; the model keeps its orientation.
     PresetRotation(code, m_nAxisAngle, m_render.viewInfo.rotation);
     PresentFrame();

@@ -1,5 +1,5 @@
 // The view on paper: one page holding the picture rendered offscreen at twice the view's size,
-// stretched to the page's width or height and put in its top-left corner. Printing and the
+// stretched to the paper's width or height and put in its top-left corner. Printing and the
 // preview share the printout; the print data (printer, paper, orientation) are the document
 // manager's, kept from one job and from the printer set-up to the next.
 #include "app/CTRIGLANCEView.h"
@@ -14,11 +14,33 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/display.h>
 #include <wx/docview.h>
 #include <wx/print.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+
+namespace
+{
+
+// The whole window on the work area of the display that shows near, smaller if it must be.
+void FitOnDisplay(wxWindow& window, const wxWindow* near)
+{
+    const int index = near != nullptr ? wxDisplay::GetFromWindow(near) : wxNOT_FOUND;
+    const wxRect area =
+        wxDisplay(index != wxNOT_FOUND ? static_cast<unsigned>(index) : 0u).GetClientArea();
+    wxRect rect = window.GetRect();
+    rect.width = std::min(rect.width, area.width);
+    rect.height = std::min(rect.height, area.height);
+    rect.x = std::clamp(rect.x, area.x, area.x + area.width - rect.width);
+    rect.y = std::clamp(rect.y, area.y, area.y + area.height - rect.height);
+    window.SetSize(rect);
+}
+
+} // namespace
 
 void CTRIGLANCEView::BindPrintCommands()
 {
@@ -46,13 +68,13 @@ bool CTRIGLANCEView::OnPreparePrinting(wxPrintDialogData& info)
 
 void CTRIGLANCEView::OnBeginPrinting(wxDC*, wxPrintout& info)
 {
-    m_bPrinting = 1;
+    m_bPrinting = true;
     m_pPrintInfo = &info;
 }
 
 void CTRIGLANCEView::OnEndPrinting(wxDC*, wxPrintout&)
 {
-    m_bPrinting = 0;
+    m_bPrinting = false;
     m_pPrintInfo = nullptr;
 }
 
@@ -71,8 +93,13 @@ void CTRIGLANCEView::PrintPicture(wxDC& dc)
     int pageWidth = 0;
     int pageHeight = 0;
     m_pPrintInfo->GetPageSizePixels(&pageWidth, &pageHeight);
-    const PictureOnPage fit = FitPictureToPage(pageWidth, pageHeight, w, h);
-    if (!picture.IsOk() || fit.width <= 0 || fit.height <= 0)
+    // The paper in the printer's pixels, from where its device origin lies: a printer that
+    // cannot print to the edge puts the origin at its printable corner, inside the paper,
+    // while the preview's page starts at the paper's corner. The picture is placed on the
+    // paper, so that both show it alike.
+    const wxRect paper = m_pPrintInfo->GetPaperRectPixels();
+    const PictureOnPage fit = FitPictureToPage(paper.width, paper.height, w, h);
+    if (!picture.IsOk() || fit.width <= 0 || fit.height <= 0 || pageWidth <= 0)
         return;
     // A preview draws the page into a smaller bitmap: page pixels are scaled to the DC.
     int dcWidth = 0;
@@ -82,9 +109,13 @@ void CTRIGLANCEView::PrintPicture(wxDC& dc)
     double scaleX = 1.0;
     double scaleY = 1.0;
     dc.GetUserScale(&scaleX, &scaleY);
+    const wxPoint origin = dc.GetDeviceOrigin();
+    dc.SetDeviceOrigin(origin.x + static_cast<int>(std::lround(paper.x * toDevice)),
+                       origin.y + static_cast<int>(std::lround(paper.y * toDevice)));
     dc.SetUserScale(toDevice * fit.width / w, toDevice * fit.height / h);
     dc.DrawBitmap(wxBitmap(picture), 0, 0);
     dc.SetUserScale(scaleX, scaleY);
+    dc.SetDeviceOrigin(origin.x, origin.y);
 }
 
 bool CTRIGLANCEView::PrintThroughDialog(wxWindow* parent)
@@ -125,6 +156,7 @@ void CTRIGLANCEView::OnFilePrintPreview(wxCommandEvent&)
     // disabled while it is open.
     auto* frame = new wxPreviewFrame(preview, GetFrame(), AppStrings::PrintPreviewTitle());
     frame->Initialize();
+    FitOnDisplay(*frame, GetFrame());
     frame->Show();
     m_pPreviewFrame = frame;
 }

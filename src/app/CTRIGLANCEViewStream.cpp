@@ -7,12 +7,16 @@
 
 #include <wx/cursor.h>
 
+#include <cstdio>
+
 void CTRIGLANCEView::StartStream()
 {
     m_streamWatch.SetServer(&m_streamServer);
-    // Without a socket the view works on; it only cannot be streamed to.
+    // Without a socket the view works on; it only cannot be streamed to, and says why once,
+    // as the view starts (a refused folder is someone's doing, or a mistake to mend).
     std::string reason;
-    m_streamServer.Start(&reason);
+    if (!m_streamServer.Start(&reason))
+        std::fprintf(stderr, "triglance: no picture stream: %s\n", reason.c_str());
 }
 
 void CTRIGLANCEView::StopStream()
@@ -21,10 +25,10 @@ void CTRIGLANCEView::StopStream()
     m_streamWatch.SetServer(nullptr);
 }
 
-void CTRIGLANCEView::DrawStreamBitmap(const StreamBitmap& bitmap)
+void CTRIGLANCEView::DrawStreamBitmap(const StreamBitmap& bitmap, int firstRow, int rowCount)
 {
     if (m_pCanvas != nullptr)
-        PaintStreamBitmapOnWindow(*m_pCanvas, bitmap);
+        PaintStreamBitmapOnWindow(*m_pCanvas, bitmap, firstRow, rowCount);
 }
 
 void CTRIGLANCEView::ShowArrowCursor()

@@ -10,3 +10,6 @@ class wxDocument;
 // title and a place at the top of the recent-file list. False, with nothing changed, when the
 // document's open fails.
 bool OpenDocumentPath(wxDocument& doc, const wxString& path);
+
+// The folder of the model doc shows (where an open dialog starts); empty when it shows none.
+wxString ShownModelFolder(const wxDocument& doc);

@@ -7,5 +7,6 @@
 
 // Replaces the process by the same program with the same arguments and huge pages chosen,
 // unless the environment already makes that choice (then, or when the new start fails, it
-// returns and the caller goes on as it is).
+// returns and the caller goes on as it is). Called again in the new process, it puts the
+// caller's environment back, so that the programs this one starts do not inherit the choice.
 void RestartWithHugePages(char** argv);

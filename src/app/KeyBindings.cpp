@@ -13,6 +13,8 @@ namespace
 {
 
 constexpr std::string_view kSection = "Keys";
+// The default keys taken away without going to another command.
+constexpr std::string_view kDefaultsRemovedEntry = "RemovedDefaults";
 
 struct AssignableCommand {
     int id;
@@ -49,6 +51,19 @@ bool IsAssignable(int command)
 {
     return std::any_of(std::begin(kAssignable), std::end(kAssignable),
                        [command](const AssignableCommand& c) { return c.id == command; });
+}
+
+bool Holds(const std::vector<wxAcceleratorEntry>& keys, const wxAcceleratorEntry& key)
+{
+    return std::any_of(keys.begin(), keys.end(),
+                       [&key](const wxAcceleratorEntry& entry) { return SameKey(entry, key); });
+}
+
+void Erase(std::vector<wxAcceleratorEntry>& keys, const wxAcceleratorEntry& key, int command)
+{
+    std::erase_if(keys, [&](const wxAcceleratorEntry& entry) {
+        return SameKey(entry, key) && (command == 0 || entry.GetCommand() == command);
+    });
 }
 
 std::vector<wxAcceleratorEntry> KeysOf(const std::vector<wxAcceleratorEntry>& keys, int command)
@@ -92,7 +107,10 @@ std::vector<wxAcceleratorEntry> Parse(const std::string& text, int command)
 
 } // namespace
 
-CKeyBindings::CKeyBindings() : m_fixed(MainAcceleratorEntries()) {}
+CKeyBindings::CKeyBindings()
+    : m_fixed(MainAcceleratorEntries()), m_defaults(DefaultAcceleratorEntries())
+{
+}
 
 const std::vector<int>& CKeyBindings::AssignableCommands()
 {
@@ -121,30 +139,30 @@ CKeyBindings::Result CKeyBindings::Assign(int command, const wxAcceleratorEntry&
 {
     if (!IsAssignable(command) || !IsAllowed(key))
         return Result::NotAllowed;
-    if (const int owner = CommandOf(key)) {
+    const int owner = CommandOf(key);
+    // A default key gives way to the person's choice, unless this command has it already.
+    if (owner != 0 && (owner == command || !Holds(m_defaults, key))) {
         if (holder != nullptr)
             *holder = owner;
         return Result::Taken;
     }
+    Erase(m_defaults, key, 0);
     m_assigned.emplace_back(key.GetFlags() & kModifiers, key.GetKeyCode(), command);
     return Result::Assigned;
 }
 
 bool CKeyBindings::Remove(int command, const wxAcceleratorEntry& key)
 {
-    const auto found =
-        std::find_if(m_assigned.begin(), m_assigned.end(), [&](const wxAcceleratorEntry& assigned) {
-            return assigned.GetCommand() == command && SameKey(assigned, key);
-        });
-    if (found == m_assigned.end())
-        return false;
-    m_assigned.erase(found);
-    return true;
+    const size_t before = m_assigned.size() + m_defaults.size();
+    Erase(m_assigned, key, command);
+    Erase(m_defaults, key, command);
+    return m_assigned.size() + m_defaults.size() != before;
 }
 
 void CKeyBindings::ResetAssignedKeys()
 {
     m_assigned.clear();
+    m_defaults = DefaultAcceleratorEntries();
 }
 
 std::vector<wxAcceleratorEntry> CKeyBindings::FixedKeysOf(int command) const
@@ -154,12 +172,34 @@ std::vector<wxAcceleratorEntry> CKeyBindings::FixedKeysOf(int command) const
 
 std::vector<wxAcceleratorEntry> CKeyBindings::AssignedKeysOf(int command) const
 {
-    return KeysOf(m_assigned, command);
+    std::vector<wxAcceleratorEntry> keys = KeysOf(m_defaults, command);
+    const std::vector<wxAcceleratorEntry> assigned = KeysOf(m_assigned, command);
+    keys.insert(keys.end(), assigned.begin(), assigned.end());
+    return keys;
+}
+
+wxAcceleratorEntry CKeyBindings::ShownKeyOf(int command) const
+{
+    for (const auto& keys : {FixedKeysOf(command), AssignedKeysOf(command)})
+        if (!keys.empty())
+            return keys.front();
+    return {};
+}
+
+wxString CKeyBindings::MenuText(const wxAcceleratorEntry& key)
+{
+    wxString text = key.ToRawString();
+    // The short names the menus have always shown; the toolkit reads them back alike.
+    if (text.EndsWith("Page Down"))
+        text.replace(text.length() - 9, 9, "PgDn");
+    else if (text.EndsWith("Page Up"))
+        text.replace(text.length() - 7, 7, "PgUp");
+    return text;
 }
 
 int CKeyBindings::CommandOf(const wxAcceleratorEntry& key) const
 {
-    for (const auto* keys : {&m_fixed, &m_assigned})
+    for (const auto* keys : {&m_fixed, &m_defaults, &m_assigned})
         for (const wxAcceleratorEntry& entry : *keys)
             if (SameKey(entry, key))
                 return entry.GetCommand();
@@ -169,16 +209,21 @@ int CKeyBindings::CommandOf(const wxAcceleratorEntry& key) const
 wxAcceleratorTable CKeyBindings::Table() const
 {
     std::vector<wxAcceleratorEntry> all = m_fixed;
+    all.insert(all.end(), m_defaults.begin(), m_defaults.end());
     all.insert(all.end(), m_assigned.begin(), m_assigned.end());
     return wxAcceleratorTable(static_cast<int>(all.size()), all.data());
 }
 
 void CKeyBindings::Load(const ProfileStore& store)
 {
-    m_assigned.clear();
+    ResetAssignedKeys();
     const auto snapshot = store.Read();
     if (!snapshot)
         return;
+    if (const auto removed = snapshot->ReadString(kSection, kDefaultsRemovedEntry))
+        for (const wxAcceleratorEntry& key : Parse(*removed, 0))
+            Erase(m_defaults, key, 0);
+    // A stored key that is a default one goes to the command it was given to.
     for (const AssignableCommand& c : kAssignable) {
         const auto text = snapshot->ReadString(kSection, c.storeName);
         if (!text)
@@ -193,12 +238,21 @@ bool CKeyBindings::Save(const ProfileStore& store) const
     const auto snapshot = store.Read();
     bool saved = true;
     for (const AssignableCommand& c : kAssignable) {
-        const std::string text = Format(AssignedKeysOf(c.id));
+        const std::string text = Format(KeysOf(m_assigned, c.id));
         const auto stored = snapshot ? snapshot->ReadString(kSection, c.storeName) : std::nullopt;
         // Nothing assigned and nothing stored: no entry is needed.
         if (stored.value_or("") == text)
             continue;
         saved = store.WriteProfileString(kSection, c.storeName, text) && saved;
     }
+    std::vector<wxAcceleratorEntry> removed;
+    for (const wxAcceleratorEntry& key : DefaultAcceleratorEntries())
+        if (!Holds(m_defaults, key) && !Holds(m_assigned, key))
+            removed.push_back(key);
+    const std::string text = Format(removed);
+    const auto stored =
+        snapshot ? snapshot->ReadString(kSection, kDefaultsRemovedEntry) : std::nullopt;
+    if (stored.value_or("") != text)
+        saved = store.WriteProfileString(kSection, kDefaultsRemovedEntry, text) && saved;
     return saved;
 }

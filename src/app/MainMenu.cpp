@@ -1,23 +1,18 @@
 #include "app/MainMenu.h"
 
 #include "app/AppStrings.h"
+#include "app/AppText.h"
 #include "app/Resource.h"
 
 #include <wx/menu.h>
 
-#include <string_view>
-
 namespace
 {
 
-wxString U(std::string_view text)
+// The keys beside the items are the frame's (CMainFrame::ApplyKeyBindings).
+void Append(wxMenu& menu, int id, const wxString& label, wxItemKind kind = wxITEM_NORMAL)
 {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
-void Append(wxMenu& menu, int id, std::string_view label, wxItemKind kind = wxITEM_NORMAL)
-{
-    menu.Append(id, U(label), AppStrings::Prompt(id), kind);
+    menu.Append(id, label, AppStrings::Prompt(id), kind);
 }
 
 } // namespace
@@ -27,20 +22,20 @@ MainMenuParts CreateMainMenu()
     MainMenuParts parts;
 
     auto* file = new wxMenu;
-    Append(*file, ID_FILE_OPEN, "開く(&O)...\tCtrl+O");
-    Append(*file, ID_FILE_NEXT, "次のファイル(&N)\tPgDn");
-    Append(*file, ID_FILE_PREV, "前のファイル(&R)\tPgUp");
+    Append(*file, ID_FILE_OPEN, Tr("開く(&O)..."));
+    Append(*file, ID_FILE_NEXT, Tr("次のファイル(&N)"));
+    Append(*file, ID_FILE_PREV, Tr("前のファイル(&R)"));
     file->AppendSeparator();
-    Append(*file, ID_FILE_PRINT, "印刷(&P)...\tCtrl+P");
-    Append(*file, ID_FILE_PRINT_PREVIEW, "印刷プレビュー(&V)");
-    Append(*file, ID_FILE_PRINT_SETUP, "プリンターの設定...");
+    Append(*file, ID_FILE_PRINT, Tr("印刷(&P)..."));
+    Append(*file, ID_FILE_PRINT_PREVIEW, Tr("印刷プレビュー(&V)"));
+    Append(*file, ID_FILE_PRINT_SETUP, Tr("プリンターの設定..."));
     file->AppendSeparator();
     parts.recentFilesPosition = file->GetMenuItemCount();
     file->AppendSeparator();
-    Append(*file, ID_APP_EXIT, "アプリケーションの終了(&X)");
+    Append(*file, ID_APP_EXIT, Tr("アプリケーションの終了(&X)"));
 
     auto* edit = new wxMenu;
-    Append(*edit, ID_EDIT_COPY, "コピー(&C)\tCtrl+C");
+    Append(*edit, ID_EDIT_COPY, Tr("コピー(&C)"));
 
     auto* panes = new wxMenu;
     panes->AppendCheckItem(ID_VIEW_PROPERTIESWND, AppStrings::PaneCaption());
@@ -49,22 +44,22 @@ MainMenuParts CreateMainMenu()
     panes->Append(ID_VIEW_CUSTOMIZE, AppStrings::Customize());
 
     auto* view = new wxMenu;
-    view->AppendSubMenu(panes, U("パラメータ ウィンドウ(&T)"));
+    view->AppendSubMenu(panes, Tr("パラメータ ウィンドウ(&T)"));
     view->AppendSeparator();
-    Append(*view, ID_VIEW_PREVIEW, "プレビュー(再描画)(&P)");
-    Append(*view, ID_VIEW_BMP_OUTPUT, "BMPファイル出力(&B)");
+    Append(*view, ID_VIEW_PREVIEW, Tr("プレビュー(再描画)(&P)"));
+    Append(*view, ID_VIEW_BMP_OUTPUT, Tr("BMPファイル出力(&B)"));
     view->AppendSeparator();
-    Append(*view, ID_VIEW_REDRAW_ON_CHANGE, "パラメータ変更時、再描画する(&R)", wxITEM_CHECK);
-    Append(*view, ID_VIEW_AUTO_RELOAD, "ファイル更新時、自動で再読み込みする", wxITEM_CHECK);
+    Append(*view, ID_VIEW_REDRAW_ON_CHANGE, Tr("パラメータ変更時、再描画する(&R)"), wxITEM_CHECK);
+    Append(*view, ID_VIEW_AUTO_RELOAD, Tr("ファイル更新時、自動で再読み込みする"), wxITEM_CHECK);
 
     auto* help = new wxMenu;
-    Append(*help, ID_APP_ABOUT, "バージョン情報 TRIGLANCE(&A)...");
+    Append(*help, ID_APP_ABOUT, Tr("バージョン情報 TRIGLANCE(&A)..."));
 
     parts.menuBar = new wxMenuBar;
-    parts.menuBar->Append(file, U("ファイル(&F)"));
-    parts.menuBar->Append(edit, U("編集(&E)"));
-    parts.menuBar->Append(view, U("表示(&V)"));
-    parts.menuBar->Append(help, U("ヘルプ(&H)"));
+    parts.menuBar->Append(file, Tr("ファイル(&F)"));
+    parts.menuBar->Append(edit, Tr("編集(&E)"));
+    parts.menuBar->Append(view, Tr("表示(&V)"));
+    parts.menuBar->Append(help, Tr("ヘルプ(&H)"));
     parts.fileMenu = file;
     parts.paneMenu = panes;
     return parts;
@@ -74,7 +69,7 @@ wxMenu* CreateEditPopupMenu()
 {
     // The popup's name "編集" is not shown: a titled menu would gain a title row.
     auto* menu = new wxMenu;
-    Append(*menu, ID_EDIT_COPY, "コピー(&C)\tCtrl+C");
+    menu->Append(ID_EDIT_COPY, Tr("コピー(&C)") + "\tCtrl+C", AppStrings::Prompt(ID_EDIT_COPY));
     return menu;
 }
 
@@ -97,5 +92,13 @@ std::vector<wxAcceleratorEntry> MainAcceleratorEntries()
         {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
         {wxACCEL_NORMAL, WXK_PAGEDOWN, ID_FILE_NEXT},
         {wxACCEL_NORMAL, WXK_PAGEUP, ID_FILE_PREV},
+    };
+}
+
+std::vector<wxAcceleratorEntry> DefaultAcceleratorEntries()
+{
+    return {
+        {wxACCEL_NORMAL, WXK_F5, ID_VIEW_PREVIEW},
+        {wxACCEL_CTRL, 'Q', ID_APP_EXIT},
     };
 }

@@ -24,3 +24,6 @@ wxMenu* CreateEditPopupMenu();
 
 // Every key of the program's own, including those the menus also show.
 std::vector<wxAcceleratorEntry> MainAcceleratorEntries();
+// The keys other viewers have taught people (F5 preview, Ctrl+Q exit): theirs until the
+// person gives them to another command or takes them away.
+std::vector<wxAcceleratorEntry> DefaultAcceleratorEntries();

@@ -1,11 +1,14 @@
 #include "app/ModelLoadProgress.h"
 
 #include "app/AppStrings.h"
-#include "app/ModelPrefetch.h"
+#include "app/AppText.h"
+#include "app/CMainFrame.h"
 #include "app/UiPrompts.h"
-#include "scene/COPGLFace.h"
-#include "stl/zuReadSTL.h"
 
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 
 #include <algorithm>
@@ -18,20 +21,15 @@ constexpr int kRange = 1000;
 // A poll often enough for a cancel to be seen well within a quarter of a second.
 constexpr std::chrono::milliseconds kPoll{20};
 
-wxString U(std::string_view text)
-{
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
 wxString StageText(int stage)
 {
     switch (stage) {
     case 0:
-        return U("ファイルを読み込んでいます...");
+        return Tr("ファイルを読み込んでいます...");
     case 1:
-        return U("頂点を結合しています...");
+        return Tr("頂点を結合しています...");
     default:
-        return U("表示を準備しています...");
+        return Tr("表示を準備しています...");
     }
 }
 
@@ -45,26 +43,115 @@ int Position(int stage, double done)
 
 } // namespace
 
-CModelLoadProgress::CModelLoadProgress(wxWindow* parent) : m_pParent(parent) {}
+// While the coarse picture is on show: Esc cancels the load; the person's other input is let
+// go, as the dialog would not have let it through either.
+class CModelLoadProgress::PreviewInput : public wxEventFilter
+{
+  public:
+    PreviewInput() { wxEvtHandler::AddFilter(this); }
+    ~PreviewInput() override { wxEvtHandler::RemoveFilter(this); }
+    PreviewInput(const PreviewInput&) = delete;
+    PreviewInput& operator=(const PreviewInput&) = delete;
 
-CModelLoadProgress::~CModelLoadProgress() = default;
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
+            return Event_Skip;
+        // The window hears of a key first as a "char hook", then (unless that was taken) as the
+        // key itself.
+        const wxEventType type = event.GetEventType();
+        if ((type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) &&
+            static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+            escape = true;
+        return Event_Processed;
+    }
 
-std::unique_ptr<zuReadSTL> CModelLoadProgress::Read(const std::string& path, bool* opened,
-                                                    std::unique_ptr<COPGLFace>* face)
+    bool escape = false;
+};
+
+CModelLoadProgress::CModelLoadProgress(wxWindow* parent)
+    : m_pParent(parent), m_pFrame(dynamic_cast<CMainFrame*>(parent))
+{
+}
+
+CModelLoadProgress::~CModelLoadProgress()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral(nullptr);
+    // The frame is enabled again with the dialog gone; then it may close.
+    m_pDialog.reset();
+    if (m_bCloseAsked && m_pFrame != nullptr) {
+        CMainFrame* frame = m_pFrame;
+        frame->CallAfter([frame] { frame->Close(); });
+    }
+}
+
+ModelPrefetch::Model
+CModelLoadProgress::Read(const std::string& path,
+                         const std::function<void(std::shared_ptr<const LoadedModel>)>& showPreview)
 {
     if (!ModelPrefetch::Pending(path))
         ModelPrefetch::Start(path);
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
+    // A coarse picture made is shown even when the weld has ended meanwhile: it came first.
+    const auto takePreview = [&] {
+        if (m_bPreviewShown || !showPreview)
+            return;
+        if (std::shared_ptr<const LoadedModel> preview = ModelPrefetch::TakePreview()) {
+            // A picture of the model is on show: the dialog is not needed any more.
+            m_pDialog.reset();
+            m_pPreviewInput = std::make_unique<PreviewInput>();
+            showPreview(std::move(preview));
+            ModelPrefetch::PreviewShown();
+            m_bPreviewShown = true;
+        }
+    };
     while (!ModelPrefetch::WaitFor(kPoll)) {
+        takePreview();
+        if (m_bPreviewShown) {
+            if (m_bCloseAsked || !WaitWithPreview()) {
+                ModelPrefetch::Cancel();
+                return {};
+            }
+            continue;
+        }
+        // No events are taken before the dialog shows: a short load leaves the person's
+        // clicks and keys as they came.
         if (!m_pDialog && std::chrono::steady_clock::now() < showAt)
             continue;
         const ModelPrefetch::Status status = ModelPrefetch::Progress();
-        if (!Update(status.stage, status.done)) {
+        if (m_bCloseAsked || !Update(status.stage, status.done)) {
             ModelPrefetch::Cancel();
-            return nullptr;
+            return {};
         }
     }
-    return ModelPrefetch::Take(path, opened, face);
+    // A picture that came just now is on show for a moment at least, and Esc can still cancel.
+    if (!m_bPreviewShown) {
+        takePreview();
+        if (m_bPreviewShown && (m_bCloseAsked || !WaitWithPreview())) {
+            ModelPrefetch::Cancel();
+            return {};
+        }
+    }
+    if (m_pFrame != nullptr)
+        m_pFrame->SetCloseDeferral(nullptr);
+    return ModelPrefetch::Take(path);
+}
+
+bool CModelLoadProgress::WaitWithPreview()
+{
+    // A file named on the command line is read before the main loop runs.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> temporary;
+    if (loop == nullptr && wxTheApp != nullptr) {
+        temporary.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = temporary.get();
+    }
+    if (loop != nullptr)
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    return !m_pPreviewInput->escape;
 }
 
 bool CModelLoadProgress::Update(int stage, double done)
@@ -75,7 +162,7 @@ bool CModelLoadProgress::Update(int stage, double done)
                                                       m_pParent, wxPD_APP_MODAL | wxPD_CAN_ABORT);
         // The toolkit's own label is English without a catalogue; the viewer speaks Japanese.
         if (wxWindow* cancel = m_pDialog->FindWindow(wxID_CANCEL))
-            cancel->SetLabel(U("キャンセル"));
+            cancel->SetLabel(Tr("キャンセル"));
     }
     const bool going = m_pDialog->Update(Position(stage, done), StageText(stage));
     Prompts().WatchProgress(*m_pDialog, stage);

@@ -1,12 +1,15 @@
 #include "app/ModelPrefetch.h"
 
-#include "render/SceneSetup.h"
-#include "scene/COPGLFace.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuCoarseMesh.h"
+#include "stl/zuMesh.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -20,6 +23,10 @@ struct Shared {
     std::atomic<int> stage{0};
     std::atomic<double> done{0.0};
     std::atomic<bool> cancel{false};
+    std::mutex previewMutex;
+    std::condition_variable previewChanged;
+    std::shared_ptr<const LoadedModel> preview;
+    bool previewShown = false;
 
     static bool Callback(void* context, zuReadSTL::Stage stage, double done)
     {
@@ -30,11 +37,62 @@ struct Shared {
     }
 };
 
-struct Prefetched {
-    std::unique_ptr<zuReadSTL> reader;
-    std::unique_ptr<COPGLFace> face;
-    bool opened = false;
+using Prefetched = ModelPrefetch::Model;
+
+std::atomic<long long> g_previewFrom{1000000};
+// The coarse picture before the weld: cells of about 4 pixels where the model fills the view,
+// some 100,000 facets for a round model.
+constexpr int kPreviewGrid = 128;
+constexpr std::chrono::seconds kPreviewWait{1};
+
+// The facets as read, for the coarse picture: every corner its own vertex until the weld.
+class ReadFacets : public zuFacetSource
+{
+  public:
+    explicit ReadFacets(const zuReadSTL& reader) : reader(reader) {}
+    int FacetCount() const override { return reader.facetCount; }
+    void Facet(int facet, float corners[9], float normal[3]) const override
+    {
+        reader.ReadFacet(facet, corners, normal);
+    }
+    bool Bounds(float min[3], float max[3]) const override
+    {
+        zuPoint3 low, high;
+        if (!reader.Bounds(low, high))
+            return false;
+        min[0] = static_cast<float>(low.x);
+        min[1] = static_cast<float>(low.y);
+        min[2] = static_cast<float>(low.z);
+        max[0] = static_cast<float>(high.x);
+        max[1] = static_cast<float>(high.y);
+        max[2] = static_cast<float>(high.z);
+        return true;
+    }
+
+  private:
+    const zuReadSTL& reader;
 };
+
+void MakePreview(const zuReadSTL& reader, Shared& shared)
+{
+    if (reader.facetCount < g_previewFrom)
+        return;
+    try {
+        auto preview = std::make_shared<LoadedModel>();
+        preview->mesh = zuClusterMesh(ReadFacets(reader), kPreviewGrid);
+        if (!preview->mesh)
+            return;
+        std::unique_lock<std::mutex> lock(shared.previewMutex);
+        shared.preview = std::move(preview);
+        // The weld waits until the picture is on show (or a moment, when nobody shows it): the
+        // person then sees it before the model replaces it, and can cancel meanwhile.
+        shared.previewChanged.wait_for(lock, kPreviewWait, [&shared] {
+            return shared.previewShown || shared.cancel.load(std::memory_order_relaxed);
+        });
+    } catch (const std::bad_alloc&) {
+        // The model comes whole once welded, as for a small file.
+    }
+}
 
 std::string g_prefetchPath;
 std::future<Prefetched> g_prefetch;
@@ -72,15 +130,24 @@ void Start(const std::string& path)
         Prefetched result;
         result.reader = std::make_unique<zuReadSTL>();
         result.reader->SetProgress(&Shared::Callback, shared.get());
-        result.opened = LoadModelLikeDocument(path.c_str(), *result.reader, nullptr);
+        result.loaded =
+            LoadModelLikeDocument(path.c_str(), *result.reader, &result.failure, &result.note,
+                                  [&shared](const zuReadSTL& read) { MakePreview(read, *shared); });
         result.reader->SetProgress(nullptr, nullptr);
         if (result.reader->facetCount > 0 && !shared->cancel) {
             shared->stage = 2;
             shared->done = 0.0;
             try {
-                result.face = BuildModelFace(*result.reader);
+                auto model = std::make_shared<LoadedModel>();
+                model->mesh = result.reader->TakeMesh();
+                try {
+                    model->coarse = zuCoarseLevels(*model->mesh);
+                } catch (const std::bad_alloc&) {
+                    // Without copies every frame is whole.
+                }
+                result.model = std::move(model);
             } catch (const std::bad_alloc&) {
-                // The scene tries again and fails with the reason, as without a worker.
+                // No model: the view shows nothing of it.
             }
         }
         return result;
@@ -105,28 +172,53 @@ Status Progress()
             g_shared->done.load(std::memory_order_relaxed)};
 }
 
+std::shared_ptr<const LoadedModel> TakePreview()
+{
+    if (!g_shared)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_shared->previewMutex);
+    return std::move(g_shared->preview);
+}
+
+long long SetPreviewFrom(long long facets)
+{
+    return g_previewFrom.exchange(facets);
+}
+
+void PreviewShown()
+{
+    if (!g_shared)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_shared->previewMutex);
+        g_shared->previewShown = true;
+    }
+    g_shared->previewChanged.notify_all();
+}
+
 void Cancel()
 {
-    if (g_shared)
-        g_shared->cancel = true;
+    if (g_shared) {
+        {
+            std::lock_guard<std::mutex> lock(g_shared->previewMutex);
+            g_shared->cancel = true;
+        }
+        g_shared->previewChanged.notify_all();
+    }
     if (g_prefetch.valid())
         g_cancelled.push_back(std::move(g_prefetch));
     g_prefetchPath.clear();
     g_shared.reset();
 }
 
-std::unique_ptr<zuReadSTL> Take(const std::string& path, bool* opened,
-                                std::unique_ptr<COPGLFace>* face)
+Model Take(const std::string& path)
 {
     if (!Pending(path))
-        return nullptr;
-    Prefetched result = g_prefetch.get();
+        return {};
+    Model result = g_prefetch.get();
     g_prefetchPath.clear();
     g_shared.reset();
-    *opened = result.opened;
-    if (face != nullptr)
-        *face = std::move(result.face);
-    return std::move(result.reader);
+    return result;
 }
 
 void Discard()

@@ -1,6 +1,7 @@
 // Every modal question the viewer asks goes through here: message boxes, the open and save
 // dialogs, modal dialogs and popup menus. The real prompts show the platform's dialogs; tests
-// install their own answers so that no modal loop ever waits for a person.
+// install their own answers so that no modal loop ever waits for a person. Paths come back as
+// FilePathText holds them.
 #pragma once
 
 #include <wx/colour.h>
@@ -24,12 +25,10 @@ class UiPrompts
     // A message box with the given wxOK / wxICON_* style; returns wxOK, wxYES, ...
     virtual int ShowMessage(wxWindow* parent, const wxString& message, const wxString& caption,
                             long style);
-    // The open dialog; the chosen path, or empty when cancelled.
-    virtual wxString ChooseOpenPath(wxWindow* parent, const wxString& filter);
-    // The save dialog (an existing file may be chosen, after a confirmation); the chosen
-    // path with defaultExtension added when the name has none, or empty when cancelled.
-    virtual wxString ChooseSavePath(wxWindow* parent, const wxString& filter,
-                                    const wxString& defaultExtension, const wxString& initialName);
+    // The open dialog, starting in folder (the toolkit's choice when empty); the chosen path,
+    // or empty when cancelled.
+    virtual wxString ChooseOpenPath(wxWindow* parent, const wxString& filter,
+                                    const wxString& folder);
     // The colour dialog, starting from initial; the colour chosen, or an invalid colour when
     // cancelled.
     virtual wxColour ChooseColour(wxWindow* parent, const wxColour& initial);
@@ -43,10 +42,13 @@ class UiPrompts
     // The printer set-up dialog (paper, orientation, printer); false when cancelled.
     virtual bool SetUpPrinter(wxWindow* parent, wxPageSetupDialogData& data);
     // The save dialog with a choice of types, extensions[i] belonging to the filter's i-th
-    // type: the chosen path (the chosen type's extension added when the name has none) and
-    // the chosen type in *type; empty when cancelled.
+    // type, starting in folder with the name given (an existing file may be chosen, after a
+    // confirmation); the name's extension follows the type chosen. The chosen path (the
+    // chosen type's extension added when the name has none) and the chosen type in *type;
+    // empty when cancelled.
     virtual wxString ChooseSaveTypeAndPath(wxWindow* parent, const wxString& filter,
-                                           const std::vector<wxString>& extensions, int* type);
+                                           const std::vector<wxString>& extensions,
+                                           const wxString& folder, const wxString& name, int* type);
     // Told after each update of a progress dialog (stage 0 read, 1 weld, 2 scene); the
     // platform's prompts leave the dialog to the person.
     virtual void WatchProgress(wxDialog&, int) {}

@@ -1,14 +1,18 @@
 #include "app/ViewerMain.h"
 
 #include "app/AppStrings.h"
+#include "app/AppText.h"
 #include "app/CTRIGLANCEApp.h"
 #include "app/ModelPrefetch.h"
+#include "app/cli/ViewerArguments.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -20,16 +24,6 @@ void PrintAssert(const wxString& file, int line, const wxString& function, const
     std::fprintf(stderr, "triglance: wx assertion %s failed in %s (%s:%d): %s\n",
                  cond.utf8_str().data(), function.utf8_str().data(), file.utf8_str().data(), line,
                  message.utf8_str().data());
-}
-
-// The file the start-up sequence will open: the first argument that is not a switch.
-const char* FirstFileArgument(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-')
-            return argv[i];
-    }
-    return nullptr;
 }
 
 int NoDisplay()
@@ -47,11 +41,16 @@ int RunViewer(int argc, char** argv)
     // The window's GL port speaks GLX: the toolkit must use X11 (XWayland under Wayland).
     ::setenv("GDK_BACKEND", "x11", 1);
 
+    // Taken as bytes before the toolkit converts them: a name need not be UTF-8.
+    std::vector<std::string> args(argv + 1, argv + argc);
     // The model is read while the toolkit starts; the document's first reload takes it.
-    if (const char* model = FirstFileArgument(argc, argv))
-        ModelPrefetch::Start(model);
+    const std::string file = ParseViewerArguments(args).file;
+    if (!file.empty())
+        ModelPrefetch::Start(file);
 
-    wxApp::SetInstance(new CTRIGLANCEApp);
+    auto* app = new CTRIGLANCEApp;
+    app->SetArguments(std::move(args));
+    wxApp::SetInstance(app);
     bool started = false;
     {
         // The toolkit's own complaint about the display is replaced by ours.
@@ -65,6 +64,8 @@ int RunViewer(int argc, char** argv)
     wxSetAssertHandler(PrintAssert);
     // Errors the toolkit logs are shown on stderr, never as a box that waits.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    // Before the first window: every text comes in the user's language.
+    AppText::Use(AppText::UserLanguage());
 
     int status = 2;
     if (wxTheApp->CallOnInit()) {

@@ -2,6 +2,7 @@
 // keeps lives inside this library.
 #pragma once
 
-// argv as given to main. Returns the exit status: 0 after a normal close, 2 when the file on
-// the command line cannot be opened, 3 when no display can be opened.
+// argv as given to main. Returns the exit status: 0 after a normal close (also when the file on
+// the command line could not be opened: the window said why), 2 when the window cannot be made,
+// 3 when no display can be opened.
 int RunViewer(int argc, char** argv);

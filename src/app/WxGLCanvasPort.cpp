@@ -143,10 +143,10 @@ void WxGLCanvasPort::ReleaseDrawable(GLDrawable* given)
 
 int WxGLCanvasPort::ClientWidth() const
 {
-    return GetClientSize().GetWidth();
+    return ToPhys(GetClientSize()).GetWidth();
 }
 
 int WxGLCanvasPort::ClientHeight() const
 {
-    return GetClientSize().GetHeight();
+    return ToPhys(GetClientSize()).GetHeight();
 }

@@ -20,6 +20,7 @@ class WxGLCanvasPort : public wxGLCanvas, public GLWindowPort
     // The drawable exists only while the canvas has its X window on screen.
     GLDrawable* GetDrawable() override;
     void ReleaseDrawable(GLDrawable* drawable) override;
+    // The client area in the window's pixels (the toolkit's units times its scale factor).
     int ClientWidth() const override;
     int ClientHeight() const override;
 

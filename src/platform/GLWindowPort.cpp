@@ -3,9 +3,10 @@
 namespace
 {
 
-// One GUI thread draws; the record mirrors what the driver has current.
-GLDrawable* g_currentDrawable = nullptr;
-GLContext* g_currentContext = nullptr;
+// The driver keeps a current context per thread (the window's on the interface thread, an
+// offscreen one on a drawing thread), and so does this record of it.
+thread_local GLDrawable* g_currentDrawable = nullptr;
+thread_local GLContext* g_currentContext = nullptr;
 
 } // namespace
 
@@ -44,7 +45,3 @@ GLContext* GLGetCurrentContext()
     return g_currentContext;
 }
 
-std::uint64_t GLCurrentContextSerial()
-{
-    return g_currentContext != nullptr ? g_currentContext->Serial() : 0;
-}

@@ -1,12 +1,10 @@
 // What the renderer needs from the window system to draw with OpenGL: a window
 // whose drawable is taken and given back around each frame, pixel formats,
-// contexts, the process-wide current context and buffer swaps; plus a memory
+// contexts, the current context of each thread and buffer swaps; plus a memory
 // bitmap with its own single-buffered context for offscreen pictures.
 // The window owns its drawables; whoever creates a context deletes it.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 
 // The pixel format a drawable is asked for.
@@ -30,17 +28,6 @@ class GLContext
 {
   public:
     virtual ~GLContext() = default;
-    // Never reused within a process, unlike the context's address: what a context
-    // holds (buffer objects) is known by it.
-    std::uint64_t Serial() const { return serial; }
-
-  private:
-    static std::uint64_t NextSerial()
-    {
-        static std::atomic<std::uint64_t> last{0};
-        return ++last;
-    }
-    const std::uint64_t serial = NextSerial();
 };
 
 // A surface to draw on (what a device context is to WGL). Owned by the window
@@ -95,12 +82,11 @@ constexpr int kMaxBitmapSide = 16384;
 // A new bitmap of width x height pixels, or nullptr when it cannot be made.
 std::unique_ptr<GLBitmapSurface> CreateGLBitmapSurface(int width, int height);
 
-// Makes context current on drawable; both nullptr makes nothing current.
+// Makes context current on drawable for the calling thread; both nullptr makes nothing current.
 // A context current on another drawable is made none-current first. Returns false when the
-// binding fails (the drawable's own current context, if any, stays).
+// binding fails (the drawable's own current context, if any, stays). Each thread has its own
+// current context, as the driver keeps them.
 bool GLMakeCurrent(GLDrawable* drawable, GLContext* context);
-// The drawable of the current context, or nullptr when none is current.
+// The drawable of the calling thread's current context, or nullptr when none is current.
 GLDrawable* GLGetCurrentDrawable();
 GLContext* GLGetCurrentContext();
-// The serial of the context current on this thread through GLMakeCurrent, 0 when none.
-std::uint64_t GLCurrentContextSerial();

@@ -93,14 +93,27 @@ std::optional<std::int32_t> ParseInt32(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
 }
 
-// Every line costs wxFileConfig time and memory on each read; a store of ours has a few dozen.
-constexpr std::size_t kMaxLines = 10000;
+// What a settings file of ours may hold. Every line costs wxFileConfig time and memory on each
+// read; a store of ours has a few dozen.
+struct TextLimits {
+    std::size_t lines;
+    std::size_t bytes;
+};
+// What is read, and what is written: well apart, so that no write can make a store that the
+// next read refuses and a store that a write was refused for still reads.
+constexpr TextLimits kReadLimits = {10000, kMaxFileSize};
+constexpr TextLimits kWriteLimits = {5000, kMaxFileSize / 4};
 // wxFileConfig nests one group per path component and recurses through them.
 constexpr std::size_t kMaxGroupDepth = 64;
 
-// Why a text that passes the size check is still not taken for a settings file, or nothing.
-const char* RefusalOf(const std::vector<char>& bytes)
+// Why a text is not taken for a settings file, or nothing.
+const char* RefusalOf(std::string_view bytes, const TextLimits& limits)
 {
+    if (bytes.size() > limits.bytes)
+        return "too large for a settings file";
+    // wxFileConfig would read the text only up to it, and the next write would drop the rest.
+    if (bytes.find('\0') != std::string_view::npos)
+        return "a NUL byte, which no settings text holds";
     std::size_t lines = 1;
     std::size_t depth = 0;
     bool lineStart = true;
@@ -125,7 +138,7 @@ const char* RefusalOf(const std::vector<char>& bytes)
             return "sections nested too deep for a settings file";
         }
     }
-    if (lines > kMaxLines)
+    if (lines > limits.lines)
         return "too many lines for a settings file";
     return nullptr;
 }
@@ -159,7 +172,8 @@ constexpr const char* kMalformedText = "malformed settings text (a section named
 std::unique_ptr<wxFileConfig> ParseConfig(std::vector<char> bytes, const std::string& name,
                                           Failure* failure)
 {
-    if (const char* refusal = RefusalOf(bytes)) {
+    if (const char* refusal =
+            RefusalOf(std::string_view(bytes.data(), bytes.size()), kReadLimits)) {
         Fail(failure, "read", name, refusal);
         return nullptr;
     }
@@ -235,6 +249,48 @@ bool MakeDirectories(const std::filesystem::path& dir)
     if (dir.has_parent_path() && dir.parent_path() != dir && !MakeDirectories(dir.parent_path()))
         return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// A folder that only this user can change: a link into it names a file of the user's own.
+bool IsOwnFolder(const std::filesystem::path& dir)
+{
+    struct stat info {
+    };
+    return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The file a write replaces: the store, or the file its link names when that lies in a folder
+// of the user's own. A link elsewhere (or a loop) is left alone, and so is a store that is
+// read-only: the user made it so.
+bool ResolveWriteTarget(const std::filesystem::path& file, std::filesystem::path& target,
+                        Failure* failure)
+{
+    constexpr int kMaxLinks = 40;
+    target = file;
+    struct stat info {
+    };
+    int links = 0;
+    while (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error || ++links > kMaxLinks)
+            return Fail(failure, "write", file.string(), "a link that cannot be followed");
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    if (links > 0) {
+        std::error_code error;
+        const std::filesystem::path dir = std::filesystem::canonical(target.parent_path(), error);
+        if (error || !IsOwnFolder(dir))
+            return Fail(failure, "write", file.string(),
+                        "a link to " + target.string() +
+                            ", outside the user's own folders: it is left as it is");
+        target = dir / target.filename();
+    }
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & S_IWUSR) == 0)
+        return Fail(failure, "write", file.string(), "the file is read-only");
+    return true;
 }
 
 } // namespace
@@ -339,6 +395,9 @@ bool ProfileStore::WriteValue(std::string_view section, std::string_view entry,
         return Fail(failure, "write", "the settings", "no home directory to keep them in");
     if (!IsValidName(section) || !IsValidName(entry))
         return Fail(failure, "write", name, "a section or value name that is empty or has a /");
+    std::filesystem::path target;
+    if (!ResolveWriteTarget(file, target, failure))
+        return false;
     const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
     if (!MakeDirectories(dir))
         return FailWithErrno(failure, "write", name, errno);
@@ -367,7 +426,20 @@ bool ProfileStore::WriteValue(std::string_view section, std::string_view entry,
     }
     std::string content(out.GetLength(), '\0');
     out.CopyTo(content.data(), content.size());
+    // Never a text that the next read would refuse: the store would be lost with everything
+    // in it.
+    if (const char* refusal = RefusalOf(content, kWriteLimits))
+        return Fail(failure, "write", name,
+                    std::string(refusal) + " (the store is left as it was)");
     // The store is at every moment either the old file or the new one, never a part of either;
     // a new one is for the user only, an existing one keeps its permissions.
-    return ReplaceFileContent(file, content.data(), content.size(), 0600, failure);
+    return ReplaceFileContent(target, content.data(), content.size(), 0600, failure);
+}
+
+bool ProfileStore::CanWrite(Failure* failure) const
+{
+    if (file.empty() || !file.has_filename())
+        return Fail(failure, "write", "the settings", "no home directory to keep them in");
+    std::filesystem::path target;
+    return ResolveWriteTarget(file, target, failure);
 }

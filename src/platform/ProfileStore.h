@@ -58,11 +58,18 @@ class ProfileStore
 
     // Each write re-reads the file, changes one value and replaces the file atomically; on
     // failure the file is left exactly as it was and false is returned, with the reason in
-    // *failure when given. A store that cannot be read is never replaced.
+    // *failure when given. A store that cannot be read is never replaced, nor is one that is
+    // read-only, nor a link that points outside the user's own folders (a link into them is
+    // written through). A write that would make the store too long or large for a read is
+    // refused.
     bool WriteProfileInt(std::string_view section, std::string_view entry, int value,
                          Failure* failure = nullptr) const;
     bool WriteProfileString(std::string_view section, std::string_view entry,
                             std::string_view value, Failure* failure = nullptr) const;
+
+    // Whether writes are taken at all (the store is not read-only, not a link elsewhere);
+    // false with why in *failure when given.
+    bool CanWrite(Failure* failure = nullptr) const;
 
   private:
     bool WriteValue(std::string_view section, std::string_view entry, std::string_view text,

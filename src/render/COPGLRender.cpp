@@ -1,17 +1,16 @@
 #include "render/COPGLRender.h"
 
-#include "render/ElementDrawing.h"
-#include "render/MaterialImages.h"
 #include "render/ShadowPictureWorker.h"
+#include "scene/COPGLLine.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <GL/gl.h>
 
 IMPLEMENT_SERIAL(COPGLRender, CObject, VERSIONABLE_SCHEMA | 1)
 
-COPGLRender::COPGLRender()
-{
-    currentTexture = 0;
-}
+COPGLRender::COPGLRender() = default;
 
 COPGLRender::~COPGLRender()
 {
@@ -23,13 +22,69 @@ COPGLRender::~COPGLRender()
         hWnd->ReleaseDrawable(hDC);
     faceList.RemoveAll();
     lineList.RemoveAll();
+    coarseFaceList.RemoveAll();
     viewInfo.Reset();
     windowInfo.Reset();
     hWnd = nullptr;
     hDC = nullptr;
-    // The material images live exactly as long as the renderer.
-    ReleaseMaterialImages();
-    currentTexture = 0;
+}
+
+void COPGLRender::SetCoarseModel(std::shared_ptr<const zuMesh> mesh)
+{
+    FinishShadowWork();
+    coarseFaceList.RemoveAll();
+    const COPGLFace* model = nullptr;
+    for (int i = 0; i < faceList.count && model == nullptr; ++i)
+        if (faceList.elements[i] != nullptr &&
+            faceList.elements[i]->GetElementType() == OPGL_TYPE_FACE)
+            model = static_cast<const COPGLFace*>(faceList.elements[i]);
+    if (!mesh || model == nullptr)
+        return;
+    auto face = std::make_unique<COPGLFace>();
+    face->color = model->color;
+    face->materialCode = model->materialCode;
+    face->mesh = std::move(mesh);
+    coarseFaceList.AddFace(std::move(face));
+}
+
+std::unique_ptr<COPGLRender> COPGLRender::CloneScene() const
+{
+    auto clone = std::make_unique<COPGLRender>();
+    clone->CopySceneFrom(*this);
+    return clone;
+}
+
+void COPGLRender::CopySceneFrom(const COPGLRender& other)
+{
+    FinishShadowWork();
+    faceList.RemoveAll();
+    lineList.RemoveAll();
+    coarseFaceList.RemoveAll();
+    const auto copyList = [](const COPGLElementList& from, COPGLElementList& to) {
+        for (int i = 0; i < from.count; ++i) {
+            const COPGLElement* element = from.elements[i];
+            if (element == nullptr)
+                continue;
+            if (element->GetElementType() == OPGL_TYPE_FACE)
+                to.AddFaces(1, static_cast<const COPGLFace*>(element));
+            else if (const auto* line = dynamic_cast<const COPGLLine*>(element))
+                to.AddElement(std::make_unique<COPGLLine>(*line));
+        }
+    };
+    copyList(other.faceList, faceList);
+    copyList(other.lineList, lineList);
+    copyList(other.coarseFaceList, coarseFaceList);
+    drawCoarse = other.drawCoarse;
+    viewInfo = other.viewInfo;
+    windowInfo = other.windowInfo;
+    floorAxis = other.floorAxis;
+    floorOn = other.floorOn;
+    std::copy(std::begin(other.lightPosition), std::end(other.lightPosition), lightPosition);
+    std::copy(std::begin(other.backgroundTop), std::end(other.backgroundTop), backgroundTop);
+    std::copy(std::begin(other.backgroundBottom), std::end(other.backgroundBottom),
+              backgroundBottom);
+    drawState.batched = other.drawState.batched;
+    drawState.images = other.drawState.images;
 }
 
 bool COPGLRender::CreateContext(GLWindowPort* window)
@@ -51,7 +106,7 @@ bool COPGLRender::CreateContext(GLWindowPort* window)
         std::unique_ptr<GLContext> context = hDC->CreateContext();
         if (context) {
             hGLRC = std::move(context);
-            currentTexture = 0;
+            drawState.currentTexture = 0;
             if (GLMakeCurrent(hDC, hGLRC.get())) {
                 glGetString(GL_VERSION);
                 InitGLState(true);

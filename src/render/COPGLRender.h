@@ -9,6 +9,7 @@
 #include "platform/sys/Failure.h"
 #include "render/COPGLViewInfo.h"
 #include "render/COPGLWindowInfo.h"
+#include "render/ElementDrawing.h"
 #include "scene/COPGLElementList.h"
 
 #include <functional>
@@ -19,13 +20,6 @@ class COPGLImageData;
 class ShadowPictureWorker;
 struct ReducedPicture;
 struct ShadowJob;
-
-// Position of light 0 in eye coordinates (directional: w is 0).
-extern float g_lightPosition[4];
-// Top edge of the background (and the clear colour), RGBA.
-extern float g_backgroundTop[4];
-// Bottom edge of the background, RGBA.
-extern float g_backgroundBottom[4];
 
 class COPGLRender : public CObject
 {
@@ -74,7 +68,7 @@ class COPGLRender : public CObject
 
     // Floor passes.
     // The mirrored model as an RGBA image of the viewport's size, or nullptr.
-    COPGLImageData* RenderReflection();
+    std::unique_ptr<COPGLImageData> RenderReflection();
     // True when the background with the floor shadow was drawn.
     bool DrawFloorShadow();
     // Whether frames with the reflection draw the shadow's picture on a second thread
@@ -90,15 +84,38 @@ class COPGLRender : public CObject
     bool ShadowFromWorker() const { return shadowFromWorker; }
     void GetFloorPlane(double normal[3], double point[3]) const;
 
-    // Capture. Both return a new image owned by the caller, or nullptr with the reason in
-    // *failure (when given): among others, not enough memory for the picture or for a pass
-    // of its frame.
-    COPGLImageData* CaptureImage(int width, int height, Failure* failure = nullptr);
-    COPGLImageData* RenderOffscreen(int width, int height, double displayScale,
-                                    Failure* failure = nullptr);
+    // Capture. Both return a new image, or nullptr with the reason in *failure (when given):
+    // among others, not enough memory for the picture or for a pass of its frame.
+    std::unique_ptr<COPGLImageData> CaptureImage(int width, int height, Failure* failure = nullptr);
+    std::unique_ptr<COPGLImageData> RenderOffscreen(int width, int height, double displayScale,
+                                                    Failure* failure = nullptr);
 
     COPGLElementList faceList;
     COPGLElementList lineList;
+    // Coarse copies of the faces, drawn in their place while drawCoarse is set (for the pictures
+    // of a big model turning); the camera's fit and the floor always follow faceList.
+    COPGLElementList coarseFaceList;
+    bool drawCoarse = false;
+    // The faces frames draw now.
+    COPGLElementList& DrawnFaces()
+    {
+        return drawCoarse && coarseFaceList.count > 0 ? coarseFaceList : faceList;
+    }
+    const COPGLElementList& DrawnFaces() const
+    {
+        return drawCoarse && coarseFaceList.count > 0 ? coarseFaceList : faceList;
+    }
+    // Replaces the coarse faces by one face drawing mesh with the colour and material of the
+    // first face (none: no coarse faces).
+    void SetCoarseModel(std::shared_ptr<const zuMesh> mesh);
+
+    // A renderer with this one's scene (faces sharing their meshes), camera, window and floor
+    // state, light, background and drawing state, but without a window or context: the same
+    // frame drawn offscreen elsewhere, on another thread if need be. Throws std::bad_alloc.
+    std::unique_ptr<COPGLRender> CloneScene() const;
+    // Puts other's scene, camera, window and floor state, light, background and drawing state in
+    // place of this one's (this renderer keeps its window, context and shadow worker).
+    void CopySceneFrom(const COPGLRender& other);
     COPGLViewInfo viewInfo;
     COPGLWindowInfo windowInfo;
     GLWindowPort* hWnd = nullptr; // not owned
@@ -106,6 +123,20 @@ class COPGLRender : public CObject
     std::unique_ptr<GLContext> hGLRC;
     int floorAxis = 1;
     int floorOn = 1;
+    // The floor across the model's axis code (0 none, 1 Z, 2 Y, 3 X): the one place that keeps
+    // floorOn in step with floorAxis.
+    void SetFloorCode(int code)
+    {
+        floorAxis = code;
+        floorOn = code != 0 ? 1 : 0;
+    }
+    // Position of light 0 in eye coordinates (directional: w is 0).
+    float lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
+    // Top edge of the background (and the clear colour), and its bottom edge, RGBA.
+    float backgroundTop[4] = {0.85f, 0.85f, 1.0f, 1.0f};
+    float backgroundBottom[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The texture, material images, batching and part buffer of this renderer's drawing.
+    ElementDrawState drawState;
     // What the last frame first could not get memory for (a pass it drew without), or null.
     const char* frameShortage = nullptr;
     void NoteShortage(const char* what)
@@ -126,8 +157,8 @@ class COPGLRender : public CObject
     void CollectCasters(ShadowJob& job) const;
     // Starts the worker when there is none yet; false when none can be had.
     bool HoldShadowWorker();
-    // Gives each caster its geometry's number; false when the worker cannot draw them all.
-    static bool NumberCasters(ShadowJob& job);
+    // Whether the worker can draw every caster of job.
+    static bool WorkerDrawsCasters(const ShadowJob& job);
     void StartShadowPicture();
     // Waits for a picture started by StartShadowPicture; false when none was started or the
     // worker could not draw it.

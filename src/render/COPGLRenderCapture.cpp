@@ -1,7 +1,6 @@
 #include "render/COPGLRender.h"
 
 #include "render/COPGLImageData.h"
-#include "render/ElementDrawing.h"
 
 #include <GL/gl.h>
 
@@ -62,7 +61,7 @@ std::unique_ptr<COPGLImageData> NewPicture(int width, int height, const std::str
 
 } // namespace
 
-COPGLImageData* COPGLRender::CaptureImage(int width, int height, Failure* failure)
+std::unique_ptr<COPGLImageData> COPGLRender::CaptureImage(int width, int height, Failure* failure)
 {
     const int acquired = MakeCurrent(true);
     // Without our context current nothing would be drawn or read, and a black
@@ -100,11 +99,11 @@ COPGLImageData* COPGLRender::CaptureImage(int width, int height, Failure* failur
     windowInfo.viewportHeight = savedHeight;
     if (acquired)
         MakeCurrent(false);
-    return image.release();
+    return image;
 }
 
-COPGLImageData* COPGLRender::RenderOffscreen(int width, int height, double displayScale,
-                                             Failure* failure)
+std::unique_ptr<COPGLImageData> COPGLRender::RenderOffscreen(int width, int height,
+                                                             double displayScale, Failure* failure)
 {
     const std::string picture = PictureName(width, height);
     if (hDC != nullptr) {
@@ -154,6 +153,6 @@ COPGLImageData* COPGLRender::RenderOffscreen(int width, int height, double displ
     GLMakeCurrent(nullptr, nullptr);
     context.reset();
     bitmap.reset();
-    currentTexture = 0;
-    return image.release();
+    drawState.currentTexture = 0;
+    return image;
 }

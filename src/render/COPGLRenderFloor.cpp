@@ -8,7 +8,7 @@
 #include "render/PixelSpace.h"
 #include "render/ShadowPicture.h"
 #include "render/ShadowPictureWorker.h"
-#include "render/TriangleBatch.h"
+#include "render/TriangleParts.h"
 #include "scene/COPGLFace.h"
 
 #include <GL/gl.h>
@@ -43,7 +43,7 @@ void COPGLRender::GetFloorPlane(double normal[3], double point[3]) const
     FloorPlaneFromBounds(floorAxis, windowInfo.boundsMin, windowInfo.boundsMax, normal, point);
 }
 
-COPGLImageData* COPGLRender::RenderReflection()
+std::unique_ptr<COPGLImageData> COPGLRender::RenderReflection()
 {
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
@@ -58,7 +58,7 @@ COPGLImageData* COPGLRender::RenderReflection()
     UpperLeft3x3(m, a);
 
     // The mirrored scene is lit by the mirror image of the real light.
-    double light[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
+    double light[3] = {lightPosition[0], lightPosition[1], lightPosition[2]};
     const double eyeLight[3] = {light[0], light[1], light[2]};
     InverseTransformDirection(a, eyeLight, light);
     const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
@@ -104,16 +104,15 @@ COPGLImageData* COPGLRender::RenderReflection()
     glEnable(GL_DEPTH_TEST);
 
     std::vector<COPGLFace*> transparent;
-    bool ordered = DrawOpaqueFaces(faceList, transparent);
-    ordered = DrawTransparentFaces(transparent, a) && ordered;
+    bool ordered = DrawOpaqueFaces(drawState, DrawnFaces(), transparent);
+    ordered = DrawTransparentFaces(drawState, transparent, a) && ordered;
 
     glFrontFace(GL_CCW);
     glDisable(GL_LIGHTING);
     glPopMatrix();
 
-    auto* image = new (std::nothrow) COPGLImageData;
+    auto image = std::unique_ptr<COPGLImageData>(new (std::nothrow) COPGLImageData);
     if (!image || !image->Allocate(w, h, 1) || !image->HasPixels()) {
-        delete image;
         NoteShortage("the floor reflection");
         return nullptr;
     }
@@ -136,9 +135,9 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
         return false;
     }
     const double* m = windowInfo.modelViewMatrix;
-    const double eyeLight[3] = {static_cast<double>(g_lightPosition[0] * kShadowLightDistance),
-                                static_cast<double>(g_lightPosition[1] * kShadowLightDistance),
-                                static_cast<double>(g_lightPosition[2] * kShadowLightDistance)};
+    const double eyeLight[3] = {static_cast<double>(lightPosition[0] * kShadowLightDistance),
+                                static_cast<double>(lightPosition[1] * kShadowLightDistance),
+                                static_cast<double>(lightPosition[2] * kShadowLightDistance)};
     double light[4] = {eyeLight[0], eyeLight[1], eyeLight[2], 1.0};
     InverseTransformPoint(m, eyeLight, light);
 
@@ -148,8 +147,8 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
     MakeShadowMatrix(plane, light, job.shadowMatrix);
     job.width = w;
     job.height = h;
-    std::copy(g_backgroundTop, g_backgroundTop + 3, job.backgroundTop);
-    std::copy(g_backgroundBottom, g_backgroundBottom + 3, job.backgroundBottom);
+    std::copy(backgroundTop, backgroundTop + 3, job.backgroundTop);
+    std::copy(backgroundBottom, backgroundBottom + 3, job.backgroundBottom);
     CollectCasters(job);
     return true;
 }
@@ -157,10 +156,11 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
 void COPGLRender::CollectCasters(ShadowJob& job) const
 {
     job.casters.clear();
-    for (int i = 0; i < faceList.count; ++i) {
-        COPGLElement* element = faceList.elements[i];
+    const COPGLElementList& faces = DrawnFaces();
+    for (int i = 0; i < faces.count; ++i) {
+        COPGLElement* element = faces.elements[i];
         if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
-            job.casters.push_back({static_cast<const COPGLFace*>(element), 0});
+            job.casters.push_back(static_cast<const COPGLFace*>(element));
     }
 }
 
@@ -175,15 +175,12 @@ bool COPGLRender::HoldShadowWorker()
     return shadowWorker != nullptr;
 }
 
-bool COPGLRender::NumberCasters(ShadowJob& job)
+bool COPGLRender::WorkerDrawsCasters(const ShadowJob& job)
 {
-    // Only faces made of triangles are drawn from the worker's buffers.
-    for (ShadowJob::Caster& caster : job.casters) {
-        bool onlyTriangles = false;
-        caster.geometry = TriangleBatchSerial(*caster.face, &onlyTriangles);
-        if (caster.geometry == 0 || !onlyTriangles)
+    // The worker draws faces of triangles only, from their positions.
+    for (const COPGLFace* face : job.casters)
+        if (!face->IsTriangleFace())
             return false;
-    }
     return true;
 }
 
@@ -200,7 +197,7 @@ void COPGLRender::StartShadowPicture()
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (!NumberCasters(job))
+    if (!WorkerDrawsCasters(job))
         return;
     if (!HoldShadowWorker())
         return;
@@ -221,7 +218,7 @@ void COPGLRender::PrepareShadowWorker()
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (job.casters.empty() || !NumberCasters(job) || !HoldShadowWorker())
+    if (job.casters.empty() || !WorkerDrawsCasters(job) || !HoldShadowWorker())
         return;
     // A small picture: what counts is what it builds on the way.
     job.width = job.height = 16;
@@ -267,8 +264,8 @@ bool COPGLRender::DrawFloorShadow()
         NoteShortage(kShadowPass);
         return false;
     }
-    const ShadowFaceDrawer draw = [](const COPGLFace& face) {
-        const_cast<COPGLFace&>(face).Draw(1, 1);
+    const ShadowFaceDrawer draw = [this](const COPGLFace& face) {
+        const_cast<COPGLFace&>(face).Draw(drawState, 1, 1);
     };
     if (!RenderShadowPicture(job, draw, picture)) {
         NoteShortage(kShadowPass);
@@ -281,7 +278,7 @@ bool COPGLRender::LayShadowPicture(const ReducedPicture& picture)
 {
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
-    glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
+    glClearColor(backgroundTop[0], backgroundTop[1], backgroundTop[2], 1.0f);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, w, h);
@@ -297,7 +294,7 @@ bool COPGLRender::LayShadowPicture(const ReducedPicture& picture)
                           GL_UNSIGNED_BYTE, picture.pixels.data()) != 0)
         NoteShortage(kShadowPass);
     // The texture no longer holds a material image.
-    currentTexture = 0;
+    drawState.currentTexture = 0;
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);

@@ -5,7 +5,6 @@
 #include "render/ElementDrawing.h"
 #include "render/PixelSpace.h"
 #include "render/ShadowPicture.h"
-#include "render/TriangleBatch.h"
 
 #include <GL/gl.h>
 
@@ -15,16 +14,12 @@
 #include <new>
 #include <vector>
 
-float g_lightPosition[4] = {0.35f, 0.4f, 1.0f, 0.0f};
-float g_backgroundTop[4] = {0.85f, 0.85f, 1.0f, 1.0f};
-float g_backgroundBottom[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
 namespace
 {
 
-void SetClearToBackgroundTop()
+void SetClearToBackgroundTop(const float top[4])
 {
-    glClearColor(g_backgroundTop[0], g_backgroundTop[1], g_backgroundTop[2], 1.0f);
+    glClearColor(top[0], top[1], top[2], 1.0f);
 }
 
 } // namespace
@@ -98,7 +93,6 @@ void COPGLRender::RenderFrame()
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
     frameShortage = nullptr;
-    ReleaseRetiredBatchBuffers();
 
     glDisable(GL_LINE_STIPPLE);
     glDrawBuffer(GL_BACK);
@@ -108,7 +102,7 @@ void COPGLRender::RenderFrame()
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
     glEnable(GL_LIGHT0);
 
     double m[16];
@@ -116,12 +110,12 @@ void COPGLRender::RenderFrame()
     ApplyModelView(m);
     const double depthMatrix[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
 
-    SetClearToBackgroundTop();
+    SetClearToBackgroundTop(backgroundTop);
     StartShadowPicture();
-    std::unique_ptr<COPGLImageData> reflection(RenderReflection());
+    std::unique_ptr<COPGLImageData> reflection = RenderReflection();
     if (reflection) {
         if (!DrawFloorShadow()) {
-            SetClearToBackgroundTop();
+            SetClearToBackgroundTop(backgroundTop);
             glClear(GL_DEPTH_BUFFER_BIT);
             DrawBackground();
         }
@@ -143,21 +137,21 @@ void COPGLRender::RenderFrame()
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
     glEnable(GL_LIGHTING);
     glLoadMatrixd(m);
     std::vector<COPGLFace*> transparent;
-    bool ordered = DrawOpaqueFaces(faceList, transparent);
+    bool ordered = DrawOpaqueFaces(drawState, DrawnFaces(), transparent);
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     lineList.DrawLines();
 
-    ordered = DrawTransparentFaces(transparent, depthMatrix) && ordered;
+    ordered = DrawTransparentFaces(drawState, transparent, depthMatrix) && ordered;
     if (!ordered)
         NoteShortage("the transparent faces");
 
-    currentTexture = 0;
+    drawState.currentTexture = 0;
     glPopAttrib();
     glFlush();
     // The worker reads the faces until its picture is taken.
@@ -166,6 +160,6 @@ void COPGLRender::RenderFrame()
 
 void COPGLRender::DrawBackground()
 {
-    DrawGradientBackground(windowInfo.viewportWidth, windowInfo.viewportHeight, g_backgroundTop,
-                           g_backgroundBottom);
+    DrawGradientBackground(windowInfo.viewportWidth, windowInfo.viewportHeight, backgroundTop,
+                           backgroundBottom);
 }

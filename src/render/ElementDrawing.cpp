@@ -2,7 +2,7 @@
 
 #include "platform/Types.h"
 #include "render/MaterialImages.h"
-#include "render/TriangleBatch.h"
+#include "render/TriangleParts.h"
 #include "scene/COPGLElementList.h"
 #include "scene/COPGLFace.h"
 #include "scene/COPGLLine.h"
@@ -16,12 +16,8 @@
 #include <utility>
 #include <vector>
 
-int currentTexture = 0;
-
 namespace
 {
-
-bool g_batched = true;
 
 struct MaterialPreset {
     float ambient;
@@ -76,6 +72,14 @@ void DrawPolygon(const COPGLPolygon& polygon)
 
 void DrawPerPolygon(const COPGLFace& face, int noNormals)
 {
+    if (face.mesh) {
+        // One call per facet, as a polygon list of the same triangles is drawn.
+        face.ForEachTriangle([](const float* normal, const int* corner) {
+            glNormal3fv(normal);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, corner);
+        });
+        return;
+    }
     const COPGLPolygonList& list = face.polygons;
     if (face.normals.count == 0) {
         for (int i = 0; i < list.count; ++i) {
@@ -97,9 +101,9 @@ void DrawPerPolygon(const COPGLFace& face, int noNormals)
 }
 
 // Faces of one colour in a row keep the material set up for the first.
-void DrawTransparentFace(COPGLFace& face, std::uint32_t& previousColor)
+void DrawTransparentFace(ElementDrawState& state, COPGLFace& face, std::uint32_t& previousColor)
 {
-    face.Draw(0, face.color == previousColor);
+    face.Draw(state, 0, face.color == previousColor);
     previousColor = face.color;
 }
 
@@ -120,17 +124,7 @@ void ApplyStipple(unsigned index)
 
 } // namespace
 
-void SetBatchedFaceDrawing(bool enabled)
-{
-    g_batched = enabled;
-}
-
-bool BatchedFaceDrawing()
-{
-    return g_batched;
-}
-
-void SetupMaterial(int materialCode)
+void SetupMaterial(ElementDrawState& state, int materialCode)
 {
     const MaterialPreset preset = PresetOf(materialCode);
     const float ambient[4] = {preset.ambient, preset.ambient, preset.ambient, 1.0f};
@@ -141,12 +135,12 @@ void SetupMaterial(int materialCode)
 
     int wanted = 0;
     const COPGLImageData* image = nullptr;
-    if (materialCode == 101 && g_goldImage.HasPixels()) {
+    if (materialCode == 101 && state.images && state.images->gold.HasPixels()) {
         wanted = 1;
-        image = &g_goldImage;
-    } else if (materialCode == 102 && g_silverImage.HasPixels()) {
+        image = &state.images->gold;
+    } else if (materialCode == 102 && state.images && state.images->silver.HasPixels()) {
         wanted = 2;
-        image = &g_silverImage;
+        image = &state.images->silver;
     }
     if (image == nullptr)
         return;
@@ -157,18 +151,20 @@ void SetupMaterial(int materialCode)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    if (currentTexture != wanted) {
+    if (state.currentTexture != wanted) {
         const bool alpha = image->hasAlpha != 0;
         gluBuild2DMipmaps(GL_TEXTURE_2D, alpha ? 4 : 3, image->width, image->height,
                           alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
     }
     glEnable(GL_TEXTURE_2D);
-    currentTexture = wanted;
+    state.currentTexture = wanted;
 }
 
-int COPGLFace::Draw(int noNormals, int keepMaterial)
+int COPGLFace::Draw(ElementDrawState& state, int noNormals, int keepMaterial)
 {
-    if (polygons.count <= 0 || vertices.count <= 0)
+    const bool empty = mesh ? mesh->FacetCount() <= 0 || mesh->VertexCount() <= 0
+                            : polygons.count <= 0 || vertices.count <= 0;
+    if (empty)
         return 0;
     if (!keepMaterial) {
         glDisable(GL_TEXTURE_2D);
@@ -180,17 +176,18 @@ int COPGLFace::Draw(int noNormals, int keepMaterial)
             diffuse[3] = (255 - TopByteOf(color)) / 255.0f;
         }
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-        SetupMaterial(materialCode);
+        SetupMaterial(state, materialCode);
     }
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, vertices.coords);
-    if (!g_batched || !IsBatchable(*this) || !DrawTriangleBatch(*this))
+    glVertexPointer(3, GL_FLOAT, 0, PointCoords());
+    if (!state.batched || !IsTriangleFace() || !DrawTriangleParts(*this, state))
         DrawPerPolygon(*this, noNormals);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 1;
 }
 
-bool DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double depthMatrix[9])
+bool DrawFacesFarthestFirst(ElementDrawState& state, COPGLFace* const* faces, int count,
+                            const double depthMatrix[9])
 {
     if (count <= 0)
         return true;
@@ -200,7 +197,7 @@ bool DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double dep
         keyed.reserve(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         for (int i = 0; i < count; ++i)
-            DrawTransparentFace(*faces[i], previousColor);
+            DrawTransparentFace(state, *faces[i], previousColor);
         return false;
     }
     for (int i = 0; i < count; ++i)
@@ -209,39 +206,41 @@ bool DrawFacesFarthestFirst(COPGLFace* const* faces, int count, const double dep
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, face] : keyed)
-        DrawTransparentFace(*face, previousColor);
+        DrawTransparentFace(state, *face, previousColor);
     return true;
 }
 
-bool DrawOpaqueFaces(COPGLElementList& list, std::vector<COPGLFace*>& transparent)
+bool DrawOpaqueFaces(ElementDrawState& state, COPGLElementList& list,
+                     std::vector<COPGLFace*>& transparent)
 {
     try {
         transparent.resize(static_cast<std::size_t>(std::max(list.count, 0)));
     } catch (const std::bad_alloc&) {
         transparent.clear();
-        list.DrawFaces(nullptr, nullptr);
+        list.DrawFaces(state, nullptr, nullptr);
         return false;
     }
     int collected = 0;
-    list.DrawFaces(transparent.empty() ? nullptr : transparent.data(), &collected);
+    list.DrawFaces(state, transparent.empty() ? nullptr : transparent.data(), &collected);
     transparent.resize(static_cast<std::size_t>(collected));
     return true;
 }
 
-bool DrawTransparentFaces(const std::vector<COPGLFace*>& transparent, const double depthMatrix[9])
+bool DrawTransparentFaces(ElementDrawState& state, const std::vector<COPGLFace*>& transparent,
+                          const double depthMatrix[9])
 {
     if (transparent.empty())
         return true;
     glEnable(GL_BLEND);
     glEnable(GL_LIGHTING);
-    const bool sorted = DrawFacesFarthestFirst(transparent.data(),
+    const bool sorted = DrawFacesFarthestFirst(state, transparent.data(),
                                                static_cast<int>(transparent.size()), depthMatrix);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     return sorted;
 }
 
-void COPGLElementList::DrawFaces(COPGLFace** collected, int* counter)
+void COPGLElementList::DrawFaces(ElementDrawState& state, COPGLFace** collected, int* counter)
 {
     std::uint32_t previousColor = 0x09000000u;
     int previousMaterial = 99;
@@ -254,7 +253,7 @@ void COPGLElementList::DrawFaces(COPGLFace** collected, int* counter)
             continue;
         }
         const int keep = face->color == previousColor && face->materialCode == previousMaterial;
-        if (face->Draw(0, keep) == 1) {
+        if (face->Draw(state, 0, keep) == 1) {
             previousColor = face->color;
             previousMaterial = face->materialCode;
         }

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-COPGLImageData g_goldImage;
-COPGLImageData g_silverImage;
 std::string g_materialDirectory;
 
 namespace
@@ -38,23 +36,17 @@ std::string InstalledDataDirectory()
 
 } // namespace
 
-bool LoadMaterialImages()
+bool LoadMaterialImages(MaterialImageSet& images)
 {
     if (g_materialDirectory.empty())
         return false;
     bool result = false;
     // The file names follow the directory directly: it keeps its trailing "/".
-    if (!g_goldImage.HasPixels())
-        result = g_goldImage.LoadMgi((g_materialDirectory + kGoldFile).c_str());
-    if (!g_silverImage.HasPixels())
-        result = g_silverImage.LoadMgi((g_materialDirectory + kSilverFile).c_str());
+    if (!images.gold.HasPixels())
+        result = images.gold.LoadMgi((g_materialDirectory + kGoldFile).c_str());
+    if (!images.silver.HasPixels())
+        result = images.silver.LoadMgi((g_materialDirectory + kSilverFile).c_str());
     return result;
-}
-
-void ReleaseMaterialImages()
-{
-    g_goldImage.Clear();
-    g_silverImage.Clear();
 }
 
 bool FindMaterialDirectoryAmong(const char* const* candidates, int count, std::string& directory)

@@ -1,22 +1,23 @@
-// The process-wide gold and silver sphere-map images and where their files live.
-// The images own their pixels; the view fills them once per process through
-// LoadMaterialImages and the renderer's destructor empties them again.
+// The gold and silver sphere-map images and where their files live. A view loads the images
+// once and hands the same set to each renderer it draws with (the window's, the offscreen
+// ones): the set goes with the last renderer holding it.
 #pragma once
 
 #include <string>
 
 #include "render/COPGLImageData.h"
 
-extern COPGLImageData g_goldImage;
-extern COPGLImageData g_silverImage;
+struct MaterialImageSet {
+    COPGLImageData gold;
+    COPGLImageData silver;
+};
+
 // Directory of Gold.mgi and Silver.mgi with its trailing "/"; empty loads nothing.
 extern std::string g_materialDirectory;
 
-// Loads whichever of the two images has no pixels yet from g_materialDirectory.
+// Loads whichever of the set's two images has no pixels yet from g_materialDirectory.
 // The result of the last load attempted; false when nothing needed loading.
-bool LoadMaterialImages();
-// Empties both images (the directory stays).
-void ReleaseMaterialImages();
+bool LoadMaterialImages(MaterialImageSet& images);
 
 // The first directory holding Gold.mgi or Silver.mgi among: $TRIGLANCE_MATERIAL_DIR,
 // the installed data directory next to the executable, the build tree's copy.

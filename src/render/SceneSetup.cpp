@@ -2,9 +2,9 @@
 
 #include "render/COPGLRender.h"
 #include "render/RotationMath.h"
+#include "scene/COPGLFace.h"
 #include "settings/RenderSettings.h"
 #include "stl/zuMesh.h"
-#include "stl/zuReadSTL.h"
 
 #include <cstddef>
 #include <memory>
@@ -55,45 +55,24 @@ void SetRgb(float target[4], COLORREF color)
     target[2] = static_cast<float>(BlueOf(color)) / 255.0f;
 }
 
-void FillFace(COPGLFace& face, const zuMesh& mesh)
-{
-    face.vertices.SetVertices(mesh.VertexCount(), mesh.Positions());
-    face.polygons.SetPolygons(mesh.FacetCount(), nullptr);
-    const float* normals = mesh.Normals();
-    const int32_t* indices = mesh.Indices();
-    for (int i = 0; i < mesh.FacetCount(); ++i) {
-        COPGLPolygon& polygon = face.polygons.polygons[i];
-        polygon.type = OPGL_TRIANGLES;
-        for (int k = 0; k < 3; ++k)
-            polygon.normal[k] = normals[3 * static_cast<std::size_t>(i) + k];
-        polygon.SetIndices(3, indices + 3 * static_cast<std::size_t>(i));
-    }
-}
-
 } // namespace
 
-std::unique_ptr<COPGLFace> BuildModelFace(const zuReadSTL& reader)
-{
-    auto face = std::make_unique<COPGLFace>();
-    FillFace(*face, reader.Mesh());
-    return face;
-}
-
-bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
-                         const RenderSettings& settings, SceneViewState& view, Failure* failure,
-                         std::unique_ptr<COPGLFace> prebuilt)
+bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh,
+                         const RenderSettings& settings, SceneViewState& view, Failure* failure)
 {
     render.FinishShadowWork();
     render.faceList.RemoveAll();
     render.lineList.RemoveAll();
+    render.coarseFaceList.RemoveAll();
     view.m_bFitPending = true;
-    if (reader.vertexCount == 0 || reader.facetCount == 0)
+    if (!mesh || mesh->VertexCount() == 0 || mesh->FacetCount() == 0)
         return true;
 
     view.m_dDisplayScale = settings.displayScale;
     try {
-        // Handed over rather than copied: a copy would hold the whole mesh twice.
-        auto face = prebuilt ? std::move(prebuilt) : BuildModelFace(reader);
+        // The face shares the model's mesh: nothing of it is copied.
+        auto face = std::make_unique<COPGLFace>();
+        face->mesh = std::move(mesh);
         face->color = FaceColorWord(settings.modelColor, settings.transparency);
         face->materialCode = settings.material;
         face->tag = 0;
@@ -101,27 +80,21 @@ bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
         render.faceList.AddFace(std::move(face));
     } catch (const std::bad_alloc&) {
         render.faceList.RemoveAll();
-        const std::string facets = std::to_string(reader.facetCount) + " facets";
-        return FailOutOfMemory(failure, "build the scene of", "the model", facets.c_str());
+        return FailOutOfMemory(failure, "build the scene of", "the model", "its face");
     }
 
     view.m_nAxisAngle = settings.axisAngle;
     StandardRotation(settings.verticalAxis, settings.axisAngle, render.viewInfo.rotation);
 
-    if (settings.floor != 0) {
-        if (settings.verticalAxis == 0)
-            render.floorAxis = 3;
-        else if (settings.verticalAxis == 1)
-            render.floorAxis = 2;
-        else if (settings.verticalAxis == 2)
-            render.floorAxis = 1;
-        render.floorOn = 1;
-    } else {
-        render.floorAxis = 0;
-        render.floorOn = 0;
-    }
+    if (settings.floor == 0)
+        render.SetFloorCode(0);
+    else if (settings.verticalAxis >= 0 && settings.verticalAxis <= 2)
+        render.SetFloorCode(3 - settings.verticalAxis);
+    else
+        render.floorOn = 1; // any other axis stands Z upright and keeps the floor it had
 
-    SetRgb(g_backgroundTop, settings.backColor);
-    SetRgb(g_backgroundBottom, settings.gradient != 0 ? settings.backColor2 : settings.backColor);
+    SetRgb(render.backgroundTop, settings.backColor);
+    SetRgb(render.backgroundBottom,
+           settings.gradient != 0 ? settings.backColor2 : settings.backColor);
     return true;
 }

@@ -1,8 +1,8 @@
 // Building the renderer's scene from a read STL model and the rendering
-// parameters: one face for the whole mesh, the standard orientation, the floor
-// and the background colours. The view's BuildScene reads the parameters from
-// the store and calls BuildSceneFromModel; the headless render passes its own.
-// Nothing here keeps the reader or the settings.
+// parameters: one face sharing the model's mesh, the standard orientation, the
+// floor and the background colours. The view's BuildScene reads the parameters
+// from the store and calls BuildSceneFromModel; the headless render passes its
+// own. Nothing here keeps the settings.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,8 @@
 #include "platform/Types.h"
 #include "platform/sys/Failure.h"
 
-class COPGLFace;
 class COPGLRender;
-class zuReadSTL;
+class zuMesh;
 struct RenderSettings;
 
 // The view members the scene setup writes.
@@ -23,17 +22,12 @@ struct SceneViewState {
     int m_nAxisAngle = 0;
 };
 
-// Rebuilds the renderer's scene from reader with settings (presets already applied). False,
-// with an empty scene and the reason in *failure, when there is no memory for the mesh.
-// prebuilt, when given, is BuildModelFace's face of the same reader.
-bool BuildSceneFromModel(COPGLRender& render, const zuReadSTL& reader,
+// Rebuilds the renderer's scene from mesh (none or an empty one: an empty scene) with settings
+// (presets already applied). False, with an empty scene and the reason in *failure, when there
+// is no memory for the face.
+bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh,
                          const RenderSettings& settings, SceneViewState& view,
-                         Failure* failure = nullptr, std::unique_ptr<COPGLFace> prebuilt = nullptr);
-
-// The mesh of reader as the scene's face, without colour or material: the longest part of a
-// scene, which needs neither the renderer nor the settings, so a loading thread can do it.
-// Throws std::bad_alloc.
-std::unique_ptr<COPGLFace> BuildModelFace(const zuReadSTL& reader);
+                         Failure* failure = nullptr);
 
 // The face's colour word: the colour's RGB and the transparency byte.
 std::uint32_t FaceColorWord(COLORREF modelColor, int transparency);

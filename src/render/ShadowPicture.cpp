@@ -54,8 +54,7 @@ bool RenderShadowPicture(const ShadowJob& job, const ShadowFaceDrawer& draw, Red
     glPushMatrix();
     glMultMatrixd(job.shadowMatrix);
     glColor4fv(kShadowColor);
-    for (const ShadowJob::Caster& caster : job.casters) {
-        const COPGLFace* face = caster.face;
+    for (const COPGLFace* face : job.casters) {
         // A see-through model casts a lighter shadow.
         const bool blend = ((face->color >> 24) & 0xFFu) > 5;
         if (blend)

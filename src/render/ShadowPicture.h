@@ -20,13 +20,8 @@ struct ShadowJob {
     double shadowMatrix[16] = {};
     float backgroundTop[3] = {};
     float backgroundBottom[3] = {};
-    // The faces that cast a shadow, in list order, each with its geometry's number (see
-    // TriangleBatchSerial; 0 where nobody needs it).
-    struct Caster {
-        const COPGLFace* face;
-        std::uint64_t geometry;
-    };
-    std::vector<Caster> casters;
+    // The faces that cast a shadow, in list order.
+    std::vector<const COPGLFace*> casters;
 };
 
 // Draws one face's shadow: positions only; colour and blending are already set.

@@ -4,6 +4,8 @@
 #include "render/COPGLImageData.h"
 #include "render/COPGLRender.h"
 
+#include <memory>
+
 namespace
 {
 
@@ -17,16 +19,16 @@ void ClearOuts(int* outWidth, int* outHeight)
 
 // A picture whose rows are not a multiple of 4 pixels would pack into a
 // malformed BMP; refuse it rather than hand it on.
-unsigned char* Pack(COPGLImageData* image, int* outWidth, int* outHeight, Failure* failure)
+unsigned char* Pack(std::unique_ptr<COPGLImageData> image, int* outWidth, int* outHeight,
+                    Failure* failure)
 {
     if (image == nullptr)
         return nullptr;
     if (!image->HasPixels() || image->width % 4 != 0) {
-        delete image;
         Fail(failure, "capture", "the view", "no picture of a width that is a multiple of 4");
         return nullptr;
     }
-    unsigned char* packed = PackBmpImage(image, outWidth, outHeight);
+    unsigned char* packed = PackBmpImage(image.release(), outWidth, outHeight);
     if (packed == nullptr)
         FailOutOfMemory(failure, "capture", "the view", "the packed picture");
     return packed;

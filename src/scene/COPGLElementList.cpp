@@ -16,24 +16,29 @@ namespace
 // four element fields.
 constexpr std::uint64_t minElementBytes = 4 + 16;
 
+struct Points {
+    int count = 0;
+    const float* coords = nullptr;
+};
+
 // The kind comes from GetElementType; the checked cast also links the line
 // class, and with it its registration for archives, into every program that
 // uses lists.
-const COPGLVertex3D* PointsOf(const COPGLElement* element)
+Points PointsOf(const COPGLElement* element)
 {
     if (!element)
-        return nullptr;
+        return {};
     switch (element->GetElementType()) {
     case OPGL_TYPE_FACE:
         if (const auto* face = dynamic_cast<const COPGLFace*>(element))
-            return &face->vertices;
-        return nullptr;
+            return {face->PointCount(), face->PointCoords()};
+        return {};
     case OPGL_TYPE_LINE:
         if (const auto* line = dynamic_cast<const COPGLLine*>(element))
-            return &line->points;
-        return nullptr;
+            return {line->points.count, line->points.coords};
+        return {};
     default:
-        return nullptr;
+        return {};
     }
 }
 
@@ -66,12 +71,17 @@ void COPGLElementList::AddFaces(int n, const COPGLFace* faces)
 
 void COPGLElementList::AddFace(std::unique_ptr<COPGLFace> face)
 {
-    if (!face)
+    AddElement(std::move(face));
+}
+
+void COPGLElementList::AddElement(std::unique_ptr<COPGLElement> element)
+{
+    if (!element)
         return;
     auto** grown = new COPGLElement*[static_cast<std::size_t>(count) + 1];
     for (int i = 0; i < count; ++i)
         grown[i] = elements[i];
-    grown[count] = face.release();
+    grown[count] = element.release();
     delete[] elements;
     elements = grown;
     ++count;
@@ -92,11 +102,11 @@ bool COPGLElementList::GetBounds(float minimum[3], float maximum[3]) const
     float low[3] = {0.0f, 0.0f, 0.0f};
     float high[3] = {0.0f, 0.0f, 0.0f};
     for (int e = 0; e < count; ++e) {
-        const COPGLVertex3D* points = PointsOf(elements[e]);
-        if (!points || !points->coords)
+        const Points points = PointsOf(elements[e]);
+        if (!points.coords)
             continue;
-        for (int i = 0; i < points->count; ++i) {
-            const float* p = points->coords + 3 * static_cast<std::size_t>(i);
+        for (int i = 0; i < points.count; ++i) {
+            const float* p = points.coords + 3 * static_cast<std::size_t>(i);
             for (int k = 0; k < 3; ++k) {
                 if (!any || p[k] < low[k])
                     low[k] = p[k];

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ElementDrawState;
+
 class COPGLElementList : public CObject
 {
     DECLARE_SERIAL(COPGLElementList)
@@ -21,6 +23,8 @@ class COPGLElementList : public CObject
     // Appends face itself, no copy; the list owns it from here. A null face
     // adds nothing.
     void AddFace(std::unique_ptr<COPGLFace> face);
+    // The same for any element (a line).
+    void AddElement(std::unique_ptr<COPGLElement> element);
     void RemoveAll();
 
     // The box around every point of every face and line; false, leaving
@@ -30,7 +34,7 @@ class COPGLElementList : public CObject
     // Drawn by the renderer. DrawFaces appends transparent faces to collected
     // (room for count pointers, *counter set by the caller) instead of drawing
     // them when collected is given.
-    void DrawFaces(COPGLFace** collected, int* counter);
+    void DrawFaces(ElementDrawState& state, COPGLFace** collected, int* counter);
     void DrawLines();
 
     void Serialize(CArchive& ar) override;

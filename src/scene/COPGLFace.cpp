@@ -1,5 +1,7 @@
 #include "scene/COPGLFace.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -14,7 +16,10 @@ namespace
 class DepthScan
 {
   public:
-    DepthScan(const COPGLVertex3D& points, const double m[9]) : points(points), m(m) {}
+    DepthScan(int pointCount, const float* coords, const double m[9])
+        : pointCount(pointCount), coords(coords), m(m)
+    {
+    }
 
     // One triangle, quadrilateral or polygon given by k indices: its centroid c
     // and the points half-way between c and each corner.
@@ -45,8 +50,8 @@ class DepthScan
     float Result() const { return any ? best : 0.0f; }
 
   private:
-    bool Valid(int index) const { return index >= 0 && index < points.count; }
-    const float* Point(int index) const { return points.coords + 3 * static_cast<long>(index); }
+    bool Valid(int index) const { return index >= 0 && index < pointCount; }
+    const float* Point(int index) const { return coords + 3 * static_cast<long>(index); }
 
     void Sample(float x, float y, float z)
     {
@@ -56,7 +61,8 @@ class DepthScan
         any = true;
     }
 
-    const COPGLVertex3D& points;
+    int pointCount;
+    const float* coords;
     const double* m;
     bool any = false;
     float best = 0.0f;
@@ -71,7 +77,7 @@ COPGLFace::COPGLFace()
 
 COPGLFace::COPGLFace(const COPGLFace& other)
     : COPGLElement(other), vertices(other.vertices), normals(other.normals),
-      polygons(other.polygons)
+      polygons(other.polygons), mesh(other.mesh)
 {
 }
 
@@ -81,7 +87,7 @@ COPGLFace& COPGLFace::operator=(const COPGLFace& other)
     vertices = other.vertices;
     normals = other.normals;
     polygons = other.polygons;
-    drawCache.reset(); // drawn from the old geometry
+    mesh = other.mesh;
     return *this;
 }
 
@@ -90,11 +96,30 @@ int COPGLFace::GetElementType() const
     return OPGL_TYPE_FACE;
 }
 
+bool COPGLFace::IsTriangleFace() const
+{
+    if (mesh)
+        return true;
+    if (normals.count != 0)
+        return false;
+    for (int i = 0; i < polygons.count; ++i)
+        if (polygons.polygons[i].type != OPGL_TRIANGLES)
+            return false;
+    return true;
+}
+
 float COPGLFace::GetMaxDepth(const double m[9]) const
 {
+    if (mesh) {
+        DepthScan scan(mesh->VertexCount(), mesh->Positions(), m);
+        const int* idx = mesh->Indices();
+        for (int f = 0; f < mesh->FacetCount(); ++f, idx += 3)
+            scan.Piece(3, [idx](int i) { return idx[i]; });
+        return scan.Result();
+    }
     if (polygons.count <= 0 || !polygons.polygons || vertices.count <= 0 || !vertices.coords)
         return 0.0f;
-    DepthScan scan(vertices, m);
+    DepthScan scan(vertices.count, vertices.coords, m);
     for (int p = 0; p < polygons.count; ++p) {
         const COPGLPolygon& polygon = polygons.polygons[p];
         const int n = polygon.indices ? polygon.indexCount : 0;
@@ -135,6 +160,22 @@ void COPGLFace::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         COPGLElement::Serialize(ar);
+        if (mesh) {
+            // The archive knows only polygons: one triangle per facet, as the scene once held.
+            COPGLFace expanded;
+            expanded.vertices.SetVertices(mesh->VertexCount(), mesh->Positions());
+            expanded.polygons.SetPolygons(mesh->FacetCount(), nullptr);
+            for (int f = 0; f < mesh->FacetCount(); ++f) {
+                COPGLPolygon& polygon = expanded.polygons.polygons[f];
+                polygon.type = OPGL_TRIANGLES;
+                polygon.SetIndices(3, mesh->Indices() + 3 * static_cast<std::size_t>(f));
+                std::copy_n(mesh->Normals() + 3 * static_cast<std::size_t>(f), 3, polygon.normal);
+            }
+            ar.WriteObject(&expanded.vertices);
+            ar.WriteObject(&expanded.normals);
+            ar.WriteObject(&expanded.polygons);
+            return;
+        }
         ar.WriteObject(&vertices);
         ar.WriteObject(&normals);
         ar.WriteObject(&polygons);
@@ -171,5 +212,5 @@ void COPGLFace::Serialize(CArchive& ar)
     std::swap(normals.coords, loadedNormals->coords);
     std::swap(polygons.count, loadedPolygons->count);
     std::swap(polygons.polygons, loadedPolygons->polygons);
-    drawCache.reset();
+    mesh.reset();
 }

@@ -30,11 +30,11 @@ std::optional<int> MaterialOfText(std::string_view text)
 void ApplyAxis(std::string_view text)
 {
     if (Contains(text, "X"))
-        SaveAxis(0);
+        Save(ParameterId::axis, 0);
     else if (Contains(text, "Y"))
-        SaveAxis(1);
+        Save(ParameterId::axis, 1);
     else if (Contains(text, "Z"))
-        SaveAxis(2);
+        Save(ParameterId::axis, 2);
 }
 
 void ApplyAngle(std::string_view text)
@@ -46,7 +46,7 @@ void ApplyAngle(std::string_view text)
             --last;
         text = text.substr(0, last);
     }
-    SaveAngle(ReadLeadingInt(text));
+    Save(ParameterId::angle, ReadLeadingInt(text));
 }
 
 void ApplyMaterial(PropertyGridAccess& grid, std::string_view text)
@@ -54,17 +54,17 @@ void ApplyMaterial(PropertyGridAccess& grid, std::string_view text)
     const std::optional<int> code = MaterialOfText(text);
     if (!code)
         return;
-    SaveMaterial(*code);
+    Save(ParameterId::material, *code);
     const bool ownColour = *code < MATERIAL_GLASS;
-    grid.EnableProperty(PROP_COLOR, ownColour);
-    grid.EnableProperty(PROP_TRANSP, ownColour);
+    grid.EnableProperty(ParameterId::modelColor, ownColour);
+    grid.EnableProperty(ParameterId::transparency, ownColour);
 }
 
 void ApplyGradient(PropertyGridAccess& grid, std::string_view text)
 {
     const int flag = Contains(text, kTrueText) ? 1 : 0;
-    SaveGradient(flag);
-    grid.EnableProperty(PROP_BACK2, flag == 1);
+    Save(ParameterId::gradient, flag);
+    grid.EnableProperty(ParameterId::backColor2, flag == 1);
 }
 
 } // namespace
@@ -72,38 +72,32 @@ void ApplyGradient(PropertyGridAccess& grid, std::string_view text)
 void ApplyPropertyValue(PropertyGridAccess& grid, const PropertyValue& value)
 {
     const std::string_view text = value.text;
-    switch (value.data) {
-    case PROP_AXIS:
+    switch (value.parameter) {
+    case ParameterId::axis:
         ApplyAxis(text);
         break;
-    case PROP_ANGLE:
+    case ParameterId::angle:
         ApplyAngle(text);
         break;
-    case PROP_SCALE:
-        SaveScale(ReadLeadingDouble(text));
+    case ParameterId::scale:
+        Save(ParameterId::scale, ReadLeadingDouble(text));
         break;
-    case PROP_MATERIAL:
+    case ParameterId::material:
         ApplyMaterial(grid, text);
         break;
-    case PROP_COLOR:
-        SaveModelColor(value.color);
+    case ParameterId::transparency:
+        Save(ParameterId::transparency, ReadLeadingInt(text));
         break;
-    case PROP_TRANSP:
-        SaveTransparency(ReadLeadingInt(text));
-        break;
-    case PROP_BACK:
-        SaveBackColor(value.color);
-        break;
-    case PROP_GRAD:
+    case ParameterId::gradient:
         ApplyGradient(grid, text);
         break;
-    case PROP_BACK2:
-        SaveBackColor2(value.color);
+    case ParameterId::floor:
+        Save(ParameterId::floor, Contains(text, kTrueText) ? 1 : 0);
         break;
-    case PROP_FLOOR:
-        SaveFloor(Contains(text, kTrueText) ? 1 : 0);
-        break;
-    default:
+    case ParameterId::modelColor:
+    case ParameterId::backColor:
+    case ParameterId::backColor2:
+        Save(value.parameter, value.color);
         break;
     }
 }
@@ -112,13 +106,14 @@ void ApplyPropertyChange(PropertyGridAccess& grid, const PropertyValue& value,
                          ParameterDocument* document)
 {
     ApplyPropertyValue(grid, value);
-    if (value.data == PROP_MATERIAL) {
+    if (value.parameter == ParameterId::material) {
         // The store then holds what the re-enabled properties show, not the preset of the
         // material picked before.
         const std::optional<int> code = MaterialOfText(value.text);
         if (code && *code < MATERIAL_GLASS) {
-            SaveModelColor(grid.PropertyColor(PROP_COLOR));
-            SaveTransparency(ParseTransparencyProp(grid.PropertyText(PROP_TRANSP)));
+            Save(ParameterId::modelColor, grid.PropertyColor(ParameterId::modelColor));
+            Save(ParameterId::transparency,
+                 ParseTransparencyProp(grid.PropertyText(ParameterId::transparency)));
         }
     }
     if (document != nullptr && document->IsAutoRedraw())

@@ -5,21 +5,21 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "settings/RenderParameters.h"
 
 #include <string>
 
 class ParameterDocument;
 
-// The grid as the change rules see it, each property named by its data value
-// (PropertyLayout.h).
+// The grid as the change rules see it, each property named by the parameter it edits.
 class PropertyGridAccess
 {
   public:
-    virtual void EnableProperty(int data, bool enable) = 0;
+    virtual void EnableProperty(ParameterId parameter, bool enable) = 0;
     // A colour property's colour (red, green and blue).
-    virtual COLORREF PropertyColor(int data) const = 0;
+    virtual COLORREF PropertyColor(ParameterId parameter) const = 0;
     // A list or boolean property's text (UTF-8).
-    virtual std::string PropertyText(int data) const = 0;
+    virtual std::string PropertyText(ParameterId parameter) const = 0;
 
   protected:
     ~PropertyGridAccess() = default;
@@ -27,7 +27,7 @@ class PropertyGridAccess
 
 // A committed value: which property, its text, and for a colour property its colour.
 struct PropertyValue {
-    int data = 0;
+    ParameterId parameter;
     std::string text;
     COLORREF color = 0;
 };

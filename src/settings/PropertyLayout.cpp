@@ -1,6 +1,7 @@
 #include "settings/PropertyLayout.h"
 
 #include "settings/PropertyValues.h"
+#include "settings/UiText.h"
 
 #include <array>
 
@@ -8,29 +9,29 @@ namespace
 {
 
 constexpr PropertyEntry kViewProperties[] = {
-    {PROP_AXIS, ParameterId::axis, PropertyEditor::list},
-    {PROP_ANGLE, ParameterId::angle, PropertyEditor::list},
-    {PROP_SCALE, ParameterId::scale, PropertyEditor::list},
+    {ParameterId::axis, PropertyEditor::list},
+    {ParameterId::angle, PropertyEditor::list},
+    {ParameterId::scale, PropertyEditor::list},
 };
 constexpr PropertyEntry kMaterialProperties[] = {
-    {PROP_MATERIAL, ParameterId::material, PropertyEditor::list},
-    {PROP_COLOR, ParameterId::modelColor, PropertyEditor::color},
-    {PROP_TRANSP, ParameterId::transparency, PropertyEditor::list},
+    {ParameterId::material, PropertyEditor::list},
+    {ParameterId::modelColor, PropertyEditor::color},
+    {ParameterId::transparency, PropertyEditor::list},
 };
 constexpr PropertyEntry kBackgroundProperties[] = {
-    {PROP_BACK, ParameterId::backColor, PropertyEditor::color},
-    {PROP_GRAD, ParameterId::gradient, PropertyEditor::boolean},
-    {PROP_BACK2, ParameterId::backColor2, PropertyEditor::color},
+    {ParameterId::backColor, PropertyEditor::color},
+    {ParameterId::gradient, PropertyEditor::boolean},
+    {ParameterId::backColor2, PropertyEditor::color},
 };
 constexpr PropertyEntry kOptionProperties[] = {
-    {PROP_FLOOR, ParameterId::floor, PropertyEditor::boolean},
+    {ParameterId::floor, PropertyEditor::boolean},
 };
 
 constexpr std::array<PropertyGroup, 4> kGroups = {{
-    {"ビュー情報", kViewProperties},
-    {"モデル材質", kMaterialProperties},
-    {"背景色", kBackgroundProperties},
-    {"オプション", kOptionProperties},
+    {UiText("ビュー情報"), kViewProperties},
+    {UiText("モデル材質"), kMaterialProperties},
+    {UiText("背景色"), kBackgroundProperties},
+    {UiText("オプション"), kOptionProperties},
 }};
 
 constexpr int kOfferedAngles = 12;
@@ -51,15 +52,17 @@ std::span<const PropertyGroup> PropertyGroups()
     return kGroups;
 }
 
-const PropertyEntry* FindPropertyEntry(int data)
+const PropertyEntry& FindPropertyEntry(ParameterId parameter)
 {
+    const PropertyEntry* found = nullptr;
     for (const PropertyGroup& group : kGroups) {
         for (const PropertyEntry& entry : group.properties) {
-            if (entry.data == data)
-                return &entry;
+            if (entry.parameter == parameter)
+                found = &entry;
         }
     }
-    return nullptr;
+    // Every parameter has its property.
+    return *found;
 }
 
 std::string_view PropertyLabel(const PropertyEntry& entry)
@@ -72,27 +75,27 @@ std::string_view PropertyDescription(const PropertyEntry& entry)
     return GetRenderParameter(entry.parameter).description;
 }
 
-std::vector<std::string> PropertyOptions(int data)
+std::vector<std::string> PropertyOptions(ParameterId parameter)
 {
     std::vector<std::string> options;
-    switch (data) {
-    case PROP_AXIS:
+    switch (parameter) {
+    case ParameterId::axis:
         for (int axis = 0; axis < kOfferedAxes; ++axis)
             options.push_back(FormatAxisLabel(axis));
         break;
-    case PROP_ANGLE:
+    case ParameterId::angle:
         for (int i = 0; i < kOfferedAngles; ++i)
             options.push_back(FormatAngleLabel(i));
         break;
-    case PROP_SCALE:
+    case ParameterId::scale:
         for (int i = 0; i < kOfferedScales; ++i)
             options.push_back(FormatScaleLabel(i));
         break;
-    case PROP_MATERIAL:
+    case ParameterId::material:
         for (int i = 0; i < static_cast<int>(OfferedMaterials().size()); ++i)
             options.emplace_back(MaterialName(MaterialCodeFromIndex(i)));
         break;
-    case PROP_TRANSP:
+    case ParameterId::transparency:
         for (int i = 0; i < kOfferedTransparencies; ++i)
             options.push_back(FormatTransparencyLabel(i * kTransparencyStep));
         break;
@@ -102,47 +105,45 @@ std::vector<std::string> PropertyOptions(int data)
     return options;
 }
 
-std::string InitialPropertyText(int data, const RenderSettings& settings)
+std::string InitialPropertyText(ParameterId parameter, const RenderSettings& settings)
 {
-    switch (data) {
-    case PROP_AXIS:
+    switch (parameter) {
+    case ParameterId::axis:
         return FormatAxisLabel(settings.verticalAxis);
-    case PROP_ANGLE:
+    case ParameterId::angle:
         // The division truncates toward zero: 245 shows as 240 and -30 as -30.
         return FormatAngleLabel(settings.axisAngle / 30);
-    case PROP_SCALE:
+    case ParameterId::scale:
         return FormatScaleLabel(ScaleIndexOf(settings.displayScale));
-    case PROP_MATERIAL:
+    case ParameterId::material:
         return std::string(MaterialName(settings.material));
-    case PROP_TRANSP:
+    case ParameterId::transparency:
         return FormatTransparencyLabel(settings.transparency);
-    case PROP_GRAD:
+    case ParameterId::gradient:
         return BooleanText(settings.gradient);
-    case PROP_FLOOR:
+    case ParameterId::floor:
         return BooleanText(settings.floor);
     default:
         return {};
     }
 }
 
-COLORREF InitialPropertyColor(int data, const RenderSettings& settings)
+COLORREF InitialPropertyColor(ParameterId parameter, const RenderSettings& settings)
 {
-    const PropertyEntry* entry = FindPropertyEntry(data);
-    if (entry == nullptr || entry->editor != PropertyEditor::color)
+    if (FindPropertyEntry(parameter).editor != PropertyEditor::color)
         return 0;
-    const auto field =
-        std::get<COLORREF RenderSettings::*>(GetRenderParameter(entry->parameter).field);
+    const auto field = std::get<COLORREF RenderSettings::*>(GetRenderParameter(parameter).field);
     return settings.*field & 0xFFFFFFu;
 }
 
-bool InitiallyEnabled(int data, const RenderSettings& settings)
+bool InitiallyEnabled(ParameterId parameter, const RenderSettings& settings)
 {
-    switch (data) {
-    case PROP_COLOR:
-    case PROP_TRANSP:
+    switch (parameter) {
+    case ParameterId::modelColor:
+    case ParameterId::transparency:
         // Glass, clear glass, gold and silver bring their own colour.
         return settings.material < MATERIAL_GLASS;
-    case PROP_BACK2:
+    case ParameterId::backColor2:
         return settings.gradient != 0;
     default:
         return true;

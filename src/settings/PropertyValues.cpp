@@ -1,6 +1,7 @@
 #include "settings/PropertyValues.h"
 
 #include "settings/RenderSettings.h"
+#include "settings/UiText.h"
 
 #include <array>
 #include <cctype>
@@ -77,21 +78,15 @@ int MaterialCodeFromIndex(int index)
 
 std::string FormatAxisLabel(int axis)
 {
-    switch (axis) {
-    case 0:
-        return " X軸 ";
-    case 1:
-        return " Y軸 ";
-    case 2:
-        return " Z軸 ";
-    default:
+    constexpr std::string_view kAxes[] = {UiText("X軸"), UiText("Y軸"), UiText("Z軸")};
+    if (axis < 0 || axis >= static_cast<int>(std::size(kAxes)))
         return {};
-    }
+    return Spaced(kAxes[axis]) + " ";
 }
 
 std::string FormatTransparencyLabel(int transparency)
 {
-    return Spaced(std::to_string(transparency)) + "％";
+    return Spaced(std::to_string(transparency)) + std::string(UiText("％"));
 }
 
 int ReadLeadingInt(std::string_view text)

@@ -1,5 +1,7 @@
 #include "settings/RenderParameters.h"
 
+#include "settings/UiText.h"
+
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -143,8 +145,9 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .valueHint = "x|y|z",
      .help = "the model axis that stands upright",
      .words = kAxisWords,
-     .label = "縦 軸",
-     .description = "縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸"},
+     .label = UiText("縦 軸"),
+     .description =
+         UiText("縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸")},
     {.id = ParameterId::angle,
      .section = kEtc,
      .key = "ANGLE",
@@ -153,8 +156,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .valueHint = "DEG",
      .help = "turn about that axis, whole degrees (-360 to 360)",
      .numbers = NumberRange{-360, 360},
-     .label = "軸回転角度",
-     .description = "ビュー方向を決定させるため、縦軸を回転させる角度を選択します。"},
+     .label = UiText("軸回転角度"),
+     .description = UiText("ビュー方向を決定させるため、縦軸を回転させる角度を選択します。")},
     {.id = ParameterId::scale,
      .section = kEtc,
      .key = "SCALE",
@@ -163,8 +166,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .valueHint = "F",
      .help = "display scale (above 0, at most 100)",
      .numbers = NumberRange{0, 100, false},
-     .label = "表示スケール",
-     .description = "モデルの表示の大きさを表示スケールにより調節します。"},
+     .label = UiText("表示スケール"),
+     .description = UiText("モデルの表示の大きさを表示スケールにより調節します。")},
     {.id = ParameterId::material,
      .section = kColor,
      .key = "MATERIAL",
@@ -177,8 +180,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .numbers = NumberRange{0, 102},
      .codes = kMaterialCodes,
      .readText = ReadMaterial,
-     .label = "表面仕上げ",
-     .description = "モデル材質を指定します。ガラス、金銀メッキは色を指示できません。"},
+     .label = UiText("表面仕上げ"),
+     .description = UiText("モデル材質を指定します。ガラス、金銀メッキは色を指示できません。")},
     {.id = ParameterId::modelColor,
      .section = kColor,
      .key = "COLOR",
@@ -186,8 +189,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .option = "--color",
      .valueHint = "RRGGBB",
      .help = "model colour",
-     .label = "モデルの色",
-     .description = "モデル色を指定します。\nガラス、金銀メッキ時は色を指示できません。"},
+     .label = UiText("モデルの色"),
+     .description = UiText("モデル色を指定します。\nガラス、金銀メッキ時は色を指示できません。")},
     {.id = ParameterId::transparency,
      .section = kColor,
      .key = "TRANSP",
@@ -196,8 +199,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .valueHint = "PCT",
      .help = "0 (opaque) to 100",
      .numbers = NumberRange{0, 100},
-     .label = "透明度",
-     .description = "色の透明度を指定します。ガラス、金銀メッキ時は指示できません。"},
+     .label = UiText("透明度"),
+     .description = UiText("色の透明度を指定します。ガラス、金銀メッキ時は指示できません。")},
     {.id = ParameterId::backColor,
      .section = kColor,
      .key = "BACK",
@@ -205,15 +208,15 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .option = "--background",
      .valueHint = "RRGGBB",
      .help = "background colour (top of the gradient)",
-     .label = "色",
-     .description = "背景色を指定します。"},
+     .label = UiText("色"),
+     .description = UiText("背景色を指定します。")},
     // Given on the command line with the gradient.
     {.id = ParameterId::backColor2,
      .section = kColor,
      .key = "BACK2",
      .field = &RenderSettings::backColor2,
-     .label = "グラデーション色",
-     .description = "グラデーション色を指定します。"},
+     .label = UiText("グラデーション色"),
+     .description = UiText("グラデーション色を指定します。")},
     {.id = ParameterId::gradient,
      .section = kColor,
      .key = "GRAD",
@@ -223,8 +226,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .help = "bottom colour of the gradient, or a flat background",
      .words = kOffWord,
      .readText = ReadGradient,
-     .label = "グラデーション",
-     .description = "背景にグラデーション設定が可能です。"},
+     .label = UiText("グラデーション"),
+     .description = UiText("背景にグラデーション設定が可能です。")},
     {.id = ParameterId::floor,
      .section = kColor,
      .key = "FLOOR",
@@ -233,8 +236,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .valueHint = "on|off",
      .help = "floor shadow and reflection",
      .words = kOnOffWords,
-     .label = "Floor Shadow & Reflection",
-     .description = "床鏡面反射を設定することが可能です。"},
+     .label = UiText("Floor Shadow & Reflection"),
+     .description = UiText("床鏡面反射を設定することが可能です。")},
 }};
 
 constexpr bool InIdOrder()
@@ -266,15 +269,34 @@ const RenderParameter* FindRenderParameterByOption(std::string_view option)
     return nullptr;
 }
 
+std::optional<std::int32_t> StoredForm(const RenderParameter& parameter, ParameterValue value)
+{
+    const bool factor = std::holds_alternative<double RenderSettings::*>(parameter.field);
+    return std::visit(
+        [factor](auto given) -> std::optional<std::int32_t> {
+            using Given = decltype(given);
+            if constexpr (std::is_same_v<Given, COLORREF>) {
+                if (!factor)
+                    return static_cast<std::int32_t>(given);
+            } else if constexpr (std::is_same_v<Given, int>) {
+                if (!factor)
+                    return given;
+            }
+            const double number = std::trunc(static_cast<double>(given) * (factor ? 100.0 : 1.0));
+            // Converting a NaN or an out-of-range double to int is undefined.
+            if (!(number >= static_cast<double>(INT32_MIN) &&
+                  number <= static_cast<double>(INT32_MAX)))
+                return std::nullopt;
+            return static_cast<std::int32_t>(number);
+        },
+        value);
+}
+
 std::int32_t StoredDefault(const RenderParameter& parameter)
 {
     return std::visit(
-        [](auto field) -> std::int32_t {
-            const auto value = kDefaults.*field;
-            if constexpr (std::is_same_v<decltype(value), const double>)
-                return static_cast<std::int32_t>(std::trunc(value * 100.0));
-            else
-                return static_cast<std::int32_t>(value);
+        [&parameter](auto field) {
+            return StoredForm(parameter, ParameterValue(kDefaults.*field)).value_or(0);
         },
         parameter.field);
 }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-enum class ParameterId {
+enum class ParameterId : int {
     axis,
     angle,
     scale,
@@ -73,6 +73,9 @@ const RenderParameter& GetRenderParameter(ParameterId id);
 // The parameter whose command-line option is option ("--axis"), or null.
 const RenderParameter* FindRenderParameterByOption(std::string_view option);
 
+// A value in stored form: a colour as its bit pattern, a factor as percent truncated toward
+// zero; nothing for a number that does not fit in 32 bits (or is not a number).
+std::optional<std::int32_t> StoredForm(const RenderParameter& parameter, ParameterValue value);
 // The default in stored form (the display scale as percent).
 std::int32_t StoredDefault(const RenderParameter& parameter);
 // Puts a stored 32-bit value into the record: colours as their bit pattern, the scale as an

@@ -2,6 +2,7 @@
 
 #include "platform/ProfileStore.h"
 #include "settings/RenderParameters.h"
+#include "settings/UiText.h"
 
 #include <array>
 #include <cmath>
@@ -16,25 +17,18 @@ struct MaterialEntry {
 };
 
 constexpr std::array<MaterialEntry, 7> kMaterialNames = {{
-    {MATERIAL_PLASTIC, "プラスティック面"},
-    {MATERIAL_PAINTED, "塗装面"},
-    {MATERIAL_MATTE, "つや消し"},
-    {MATERIAL_METAL, "金属面"},
-    {MATERIAL_GLASS, "ガラス"},
-    {MATERIAL_GOLD, "金メッキ"},
-    {MATERIAL_SILVER, "銀メッキ"},
+    {MATERIAL_PLASTIC, UiText("プラスティック面")},
+    {MATERIAL_PAINTED, UiText("塗装面")},
+    {MATERIAL_MATTE, UiText("つや消し")},
+    {MATERIAL_METAL, UiText("金属面")},
+    {MATERIAL_GLASS, UiText("ガラス")},
+    {MATERIAL_GOLD, UiText("金メッキ")},
+    {MATERIAL_SILVER, UiText("銀メッキ")},
 }};
 
 constexpr std::array<int, 7> kOfferedMaterials = {
     MATERIAL_PLASTIC, MATERIAL_PAINTED, MATERIAL_MATTE, MATERIAL_METAL,
     MATERIAL_GLASS,   MATERIAL_GOLD,    MATERIAL_SILVER};
-
-void Save(ParameterId id, std::int32_t value)
-{
-    const RenderParameter& parameter = GetRenderParameter(id);
-    // A failed write is dropped on purpose: the store keeps its previous value.
-    (void)ProfileStore().WriteProfileInt(parameter.section, parameter.key, value);
-}
 
 } // namespace
 
@@ -104,6 +98,14 @@ bool ReadRenderSettingsFromRegistry(RenderSettings& settings, Failure* failure)
     return true;
 }
 
+void Save(ParameterId id, ParameterValue value)
+{
+    const RenderParameter& parameter = GetRenderParameter(id);
+    if (const std::optional<std::int32_t> stored = StoredForm(parameter, value))
+        // A failed write is dropped on purpose: the store keeps its previous value.
+        (void)ProfileStore().WriteProfileInt(parameter.section, parameter.key, *stored);
+}
+
 void SaveAxis(int axis)
 {
     Save(ParameterId::axis, axis);
@@ -116,12 +118,7 @@ void SaveAngle(int angle)
 
 void SaveScale(double scale)
 {
-    const double percent = std::trunc(scale * 100.0);
-    // Converting a NaN or an out-of-range double to int is undefined; such a factor is not
-    // stored at all.
-    if (!(percent >= static_cast<double>(INT32_MIN) && percent <= static_cast<double>(INT32_MAX)))
-        return;
-    Save(ParameterId::scale, static_cast<std::int32_t>(percent));
+    Save(ParameterId::scale, scale);
 }
 
 void SaveMaterial(int material)
@@ -131,7 +128,7 @@ void SaveMaterial(int material)
 
 void SaveModelColor(COLORREF color)
 {
-    Save(ParameterId::modelColor, static_cast<std::int32_t>(color));
+    Save(ParameterId::modelColor, color);
 }
 
 void SaveTransparency(int transparency)
@@ -141,7 +138,7 @@ void SaveTransparency(int transparency)
 
 void SaveBackColor(COLORREF color)
 {
-    Save(ParameterId::backColor, static_cast<std::int32_t>(color));
+    Save(ParameterId::backColor, color);
 }
 
 void SaveGradient(int gradient)
@@ -151,7 +148,7 @@ void SaveGradient(int gradient)
 
 void SaveBackColor2(COLORREF color)
 {
-    Save(ParameterId::backColor2, static_cast<std::int32_t>(color));
+    Save(ParameterId::backColor2, color);
 }
 
 void SaveFloor(int floor)

@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string_view>
+#include <variant>
 
 constexpr int MATERIAL_PLASTIC = 0;
 constexpr int MATERIAL_PAINTED = 1;
@@ -30,6 +31,12 @@ struct RenderSettings {
     COLORREF backColor2 = 0xFFFFFF;
     int floor = 1; // non-zero: floor with shadow and reflection
 };
+
+// Names one of the ten parameters (RenderParameters.h).
+enum class ParameterId;
+// A parameter's value as the record holds it: an int, a colour or, for the display scale, a
+// factor.
+using ParameterValue = std::variant<int, COLORREF, double>;
 
 // Section and value names in the store.
 inline constexpr std::string_view SETTINGS_SECTION_ETC = "ETC";
@@ -54,8 +61,11 @@ void ReadRenderSettingsFromRegistry(RenderSettings& settings);
 // The same; false, with why in *failure when given, when the store is there but unreadable.
 bool ReadRenderSettingsFromRegistry(RenderSettings& settings, Failure* failure);
 
-// Each writes one value at once; a failed write leaves the store as it was. Where each value
-// lives, and what the command line takes for it, is in RenderParameters.h.
+// Writes one value at once, in the stored form of its parameter (RenderParameters.h says where
+// each lives); a failed write leaves the store as it was, and a factor whose percent does not
+// fit in 32 bits is not written.
+void Save(ParameterId id, ParameterValue value);
+// Save for each parameter.
 void SaveAxis(int axis);
 void SaveAngle(int angle);
 void SaveScale(double scale);

@@ -35,10 +35,17 @@ class zuMesh
     // The bytes the arrays hold.
     std::size_t ByteSize() const;
 
+    // How many facets had a file normal more than 90 degrees from the winding of their corners
+    // as written. The reader turned those to follow the normal, so the arrays no longer show
+    // it; whoever read the file tells it here before the mesh is shared.
+    int FlippedFacets() const { return flippedFacets; }
+    void SetFlippedFacets(int count) { flippedFacets = count; }
+
   private:
     LargeArray<float> positions;
     LargeArray<std::int32_t> indices;
     LargeArray<float> normals;
     zuPoint3 boundsMin{0, 0, 0};
     zuPoint3 boundsMax{0, 0, 0};
+    int flippedFacets = 0;
 };

@@ -17,7 +17,8 @@ zuReadModel::~zuReadModel() = default;
 
 void zuReadModel::TakeBinary(LargeArray<float> points, std::size_t pointCount,
                              LargeArray<uint8_t> corners, LargeArray<int32_t> ids,
-                             std::size_t facets, std::unique_ptr<zuBinaryNormals> normals)
+                             std::size_t facets, std::size_t flipped,
+                             std::unique_ptr<zuBinaryNormals> normals)
 {
     Empty();
     floatPoints = std::move(points);
@@ -26,7 +27,31 @@ void zuReadModel::TakeBinary(LargeArray<float> points, std::size_t pointCount,
     this->pointCount = pointCount;
     this->ids = std::move(ids);
     this->facets = facets;
+    this->flipped = flipped;
     pendingNormals = std::move(normals);
+}
+
+void zuReadModel::Facet(std::size_t facet, float corner[9], float normal[3]) const
+{
+    const double* doublesAt = table ? table->Points() : doublePoints.data();
+    zuPoint3 p[3];
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t id = static_cast<std::size_t>(ids[3 * facet + k] & ~kSwapped);
+        p[k] = doubles ? zuPoint3{doublesAt[3 * id], doublesAt[3 * id + 1], doublesAt[3 * id + 2]}
+                       : zuPoint3{floatPoints[3 * id], floatPoints[3 * id + 1],
+                                  floatPoints[3 * id + 2]};
+        corner[3 * k] = static_cast<float>(p[k].x);
+        corner[3 * k + 1] = static_cast<float>(p[k].y);
+        corner[3 * k + 2] = static_cast<float>(p[k].z);
+    }
+    if (normals.size() >= 3 * (facet + 1)) {
+        std::copy_n(&normals[3 * facet], 3, normal);
+        return;
+    }
+    const zuPoint3 n = zuFacetGeometry::CornerNormal(p[0], p[1], p[2]);
+    normal[0] = static_cast<float>(n.x);
+    normal[1] = static_cast<float>(n.y);
+    normal[2] = static_cast<float>(n.z);
 }
 
 bool zuReadModel::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2,
@@ -55,6 +80,7 @@ bool zuReadModel::AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint
     for (int k = 0; k < 3; ++k)
         slot[kSlot[s][k]] = id[k];
     slot[0] |= frame.swapped ? kSwapped : 0;
+    flipped += frame.swapped;
     float* normal = &normals[3 * facets];
     normal[0] = static_cast<float>(frame.normal.x);
     normal[1] = static_cast<float>(frame.normal.y);
@@ -152,7 +178,7 @@ void zuReadModel::Empty()
     normals = LargeArray<float>();
     table.reset();
     pendingNormals.reset();
-    pointCount = facets = 0;
+    pointCount = facets = flipped = 0;
     welded = false;
 }
 

@@ -37,9 +37,10 @@ class zuReadModel
 
     // A model read from a binary file: its distinct corners and how many corners each stands
     // for (counted up to 255), the ids of facets facets (each id below the points'
-    // count) and where its normals are read back from.
+    // count), of which flipped were turned to follow their normal, and where its normals are
+    // read back from.
     void TakeBinary(LargeArray<float> points, std::size_t pointCount, LargeArray<uint8_t> corners,
-                    LargeArray<int32_t> ids, std::size_t facets,
+                    LargeArray<int32_t> ids, std::size_t facets, std::size_t flipped,
                     std::unique_ptr<zuBinaryNormals> normals);
     // Adds a facet of doubles with its normal, the way a binary file's facets are taken;
     // false when it is degenerate, or when this model is not built facet by facet.
@@ -52,6 +53,11 @@ class zuReadModel
     bool Weld(double tolerance, const std::function<bool(double)>& progress);
 
     std::size_t FacetCount() const { return facets; }
+    // Facets read whose second and third corners were swapped to follow their file normal.
+    std::size_t FlippedFacets() const { return flipped; }
+    // Until the mesh is made: a facet's corners in drawing order, and its unit normal (the one
+    // kept from text; a binary file's are read only after the weld, so its corners' own).
+    void Facet(std::size_t facet, float corners[9], float normal[3]) const;
     // Corners until the weld, vertices after it.
     std::size_t VertexCount() const { return welded ? pointCount : 3 * facets; }
     bool Bounds(zuPoint3& min, zuPoint3& max) const;
@@ -92,6 +98,7 @@ class zuReadModel
     LargeArray<uint8_t> corners; // until the weld: how many corners each point stands for
     LargeArray<int32_t> ids;
     std::size_t facets = 0;
+    std::size_t flipped = 0;
     LargeArray<float> normals;
     bool welded = false;
     std::unique_ptr<zuPointTable<double>> table;

@@ -55,6 +55,16 @@ int zuReadSTL::ReadError() const
     return readError != 0 ? readError : model->NormalsError();
 }
 
+int zuReadSTL::FlippedFacets() const
+{
+    return static_cast<int>(model->FlippedFacets());
+}
+
+void zuReadSTL::ReadFacet(int facet, float corners[9], float normal[3]) const
+{
+    model->Facet(static_cast<std::size_t>(facet), corners, normal);
+}
+
 bool zuReadSTL::Bounds(zuPoint3& min, zuPoint3& max) const
 {
     return model->Bounds(min, max);
@@ -101,8 +111,8 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
 {
     format = Format::none;
     readError = 0;
+    promisedFacets = -1;
     cancelled = false;
-    headerFacets = -1;
     recordsHeld = 0;
     model = std::make_unique<zuReadModel>(*threads);
     Counted();
@@ -140,7 +150,7 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
     }
     format = Format::binary;
     if (headLength >= 84)
-        headerFacets = ReadLittleEndianInt32(head + 80);
+        promisedFacets = ReadLittleEndianUInt32(head + 80);
     recordsHeld = layout.records;
     return ReadBinary(fd, fileSize);
 }

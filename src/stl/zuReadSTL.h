@@ -57,6 +57,12 @@ class zuReadSTL
     // Holds a model made elsewhere, as if it had been read and welded.
     void SetMesh(std::shared_ptr<zuMesh> mesh);
 
+    // Between the read and the weld: how many facets the read turned to follow their file
+    // normal (see zuMesh::FlippedFacets), and a facet's corners in drawing order with its unit
+    // normal (a binary file's normals come after the weld: the corners' own normal then).
+    int FlippedFacets() const;
+    void ReadFacet(int facet, float corners[9], float normal[3]) const;
+
     // Bounding box of the vertices in use; false when there are none.
     bool Bounds(zuPoint3& min, zuPoint3& max) const;
 
@@ -66,13 +72,14 @@ class zuReadSTL
 
     // Which path the last Read took (none: the file could not be read).
     Format LastFormat() const { return format; }
+    // The facet count the first header of the last binary Read gives (read as unsigned), -1
+    // when that Read was not binary or the file had no header.
+    long long PromisedFacets() const { return promisedFacets; }
     // errno of the read that failed during the last Read (EISDIR or EINVAL for a file that
     // is not a regular one, ESTALE for a binary file that changed before its normals were
     // read back), 0 when every read succeeded.
     int ReadError() const;
-    // The facet count a binary file's (first) header gives, -1 for text or no file; and the
-    // whole records the file holds along its chain of images, which Read reads.
-    int64_t HeaderFacets() const { return headerFacets; }
+    // The whole records a binary file holds along its chain of images, which Read reads.
     int64_t RecordsHeld() const { return recordsHeld; }
 
     // Progress of Read and WeldVertices, told now and then with the share done (0 to 1) of the
@@ -102,7 +109,7 @@ class zuReadSTL
 
     Format format = Format::none;
     int readError = 0;
-    int64_t headerFacets = -1;
+    long long promisedFacets = -1;
     int64_t recordsHeld = 0;
     ProgressCallback progress = nullptr;
     void* progressContext = nullptr;

@@ -69,6 +69,7 @@ class Share
     const int64_t begin, end;
     int64_t reached = 0; // the first record not read
     std::size_t facets = 0;
+    std::size_t flipped = 0; // facets turned to follow their normal
     uint64_t digest = 0;
     int error = 0;
     std::unique_ptr<Table> table;
@@ -148,6 +149,7 @@ class Share
             for (int k = 0; k < 3; ++k)
                 slot[zuReadModel::kSlot[s][k]] = id[k];
             slot[0] |= p.swapped ? zuReadModel::kSwapped : 0;
+            flipped += p.swapped;
             ++facets;
         }
     }
@@ -263,6 +265,7 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     // The facets read are the file's first ones: the second share counts only when the first
     // one was read whole.
     std::size_t facets = first.facets;
+    std::size_t flipped = first.flipped;
     uint64_t digest = first.digest;
     Corners corners;
     readError = first.error;
@@ -286,6 +289,7 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
         if (facets < static_cast<std::size_t>(middle))
             std::memmove(&ids[3 * facets], theirs, 3 * second.facets * sizeof(int32_t));
         facets += second.facets;
+        flipped += second.flipped;
         digest += second.digest;
         readError = second.error;
     }
@@ -305,6 +309,6 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
         normals = std::make_unique<zuBinaryNormals>(own, fileSize, std::move(kept), total, digest);
     }
     model->TakeBinary(std::move(corners.points), corners.count, std::move(corners.counts),
-                      std::move(ids), facets, std::move(normals));
+                      std::move(ids), facets, flipped, std::move(normals));
     return Counted();
 }

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "platform/ProfileStore.h"
+#include "platform/sys/LittleEndian.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,6 +9,9 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +126,46 @@ std::string CopyExample(const TempDir& dir, const std::string& example, const st
     return target;
 }
 
+std::string WriteSphereStl(const std::string& path, int slices, int stacks)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return {};
+    const std::uint32_t facets = 2u * slices * (stacks - 1);
+    unsigned char header[84] = {};
+    WriteLittleEndianUInt32(header + 80, facets);
+    std::fwrite(header, 1, sizeof header, file);
+    const auto point = [&](int i, int j, float out[3]) {
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
+        out[0] = static_cast<float>(100 * std::sin(theta) * std::cos(phi));
+        out[1] = static_cast<float>(100 * std::sin(theta) * std::sin(phi));
+        out[2] = static_cast<float>(100 * std::cos(theta));
+    };
+    const auto facet = [&](const float* a, const float* b, const float* c) {
+        unsigned char record[50] = {};
+        const float* corners[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                WriteLittleEndianUInt32(record + 12 + 12 * k + 4 * axis,
+                                        std::bit_cast<std::uint32_t>(corners[k][axis]));
+        std::fwrite(record, 1, sizeof record, file);
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            float a[3], b[3], c[3], d[3];
+            point(i, j, a);
+            point(i + 1, j, b);
+            point(i, j + 1, c);
+            point(i + 1, j + 1, d);
+            if (i > 0)
+                facet(a, b, c);
+            if (i < stacks - 1)
+                facet(c, b, d);
+        }
+    std::fclose(file);
+    return path;
+}
+
 std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -143,10 +187,7 @@ void ViewerTest::TearDown()
 
 bool ViewerTest::Start(const std::vector<std::string>& args)
 {
-    std::vector<wxString> arguments;
-    for (const std::string& arg : args)
-        arguments.push_back(wxString::FromUTF8(arg));
-    const bool started = App().InitInstance(arguments);
+    const bool started = App().InitInstance(args);
     if (!started) {
         // The frame was destroyed; let it go before the manager does.
         PumpUntil([] { return wxTopLevelWindows.empty(); });

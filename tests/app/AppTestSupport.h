@@ -41,17 +41,11 @@ class ScriptedPrompts : public UiPrompts
         captions.push_back(caption);
         return wxOK;
     }
-    wxString ChooseOpenPath(wxWindow*, const wxString& filter) override
+    wxString ChooseOpenPath(wxWindow*, const wxString& filter, const wxString& folder) override
     {
         openFilters.push_back(filter);
+        openFolders.push_back(folder);
         return Next(openAnswers);
-    }
-    wxString ChooseSavePath(wxWindow*, const wxString& filter, const wxString& extension,
-                            const wxString&) override
-    {
-        saveFilters.push_back(filter);
-        saveExtensions.push_back(extension);
-        return Next(saveAnswers);
     }
     wxColour ChooseColour(wxWindow*, const wxColour& initial) override
     {
@@ -64,10 +58,13 @@ class ScriptedPrompts : public UiPrompts
     }
     // The type answered is the front of saveTypes (BMP when none is queued).
     wxString ChooseSaveTypeAndPath(wxWindow*, const wxString& filter,
-                                   const std::vector<wxString>& extensions, int* type) override
+                                   const std::vector<wxString>& extensions, const wxString& folder,
+                                   const wxString& name, int* type) override
     {
         saveFilters.push_back(filter);
         saveExtensions.push_back(extensions.empty() ? wxString() : extensions[0]);
+        saveFolders.push_back(folder);
+        saveNames.push_back(name);
         *type = saveTypes.empty() ? 0 : saveTypes.front();
         if (!saveTypes.empty())
             saveTypes.pop_front();
@@ -145,6 +142,9 @@ class ScriptedPrompts : public UiPrompts
     std::vector<wxString> openFilters;
     std::vector<wxString> saveFilters;
     std::vector<wxString> saveExtensions;
+    std::vector<wxString> openFolders; // where each open dialog started
+    std::vector<wxString> saveFolders; // where each save dialog started, with its name
+    std::vector<wxString> saveNames;
     std::vector<std::vector<PopupItem>> popups;
     std::vector<wxPoint> popupPoints;
     int modalCount = 0;
@@ -179,6 +179,9 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance);
 std::string CopyExample(const TempDir& dir, const std::string& example, const std::string& as);
 std::string ExamplePath(const std::string& example);
 std::string ReadWhole(const std::string& path);
+// Writes a binary STL of a UV sphere of radius 100 with 2 * slices * (stacks - 1) facets (a
+// big model where the test needs one); returns path, or an empty string when it cannot.
+std::string WriteSphereStl(const std::string& path, int slices, int stacks);
 
 // Starts the viewer for one test on its own settings store, with scripted prompts.
 class ViewerTest : public ::testing::Test

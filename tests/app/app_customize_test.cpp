@@ -47,6 +47,14 @@ void PressInKeyField(wxDialog& dialog, int flags, int code)
 }
 
 const wxAcceleratorEntry kAboutKey(wxACCEL_CTRL | wxACCEL_SHIFT, 'A');
+const wxAcceleratorEntry kPreviewKey(wxACCEL_NORMAL, WXK_F5);
+const wxAcceleratorEntry kExitKey(wxACCEL_CTRL, 'Q');
+
+// "flags:code", as the store keeps a key.
+std::string Stored(const wxAcceleratorEntry& key)
+{
+    return std::to_string(key.GetFlags()) + ":" + std::to_string(key.GetKeyCode());
+}
 
 } // namespace
 
@@ -66,6 +74,13 @@ class Customize : public ViewerTest
         Command(ID_VIEW_CUSTOMIZE);
         prompts.onModal = nullptr;
         EXPECT_EQ(shown, 1);
+    }
+
+    // The label of a command's menu item.
+    wxString MenuLabel(int command)
+    {
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(command);
+        return item != nullptr ? item->GetItemLabel() : wxString("(none)");
     }
 
     // The frame's command for key, 0 when it has none.
@@ -194,7 +209,7 @@ TEST_F(Customize, ATakenKeyIsRefusedWithAMessage)
             Click(dialog, CCustomizeDlg::ID_ASSIGN);
             ASSERT_EQ(prompts.messages.size(), 1u) << refusal.message;
             EXPECT_EQ(prompts.messages[0], U(refusal.message));
-            EXPECT_TRUE(dialog.ListedKeys().empty());
+            EXPECT_EQ(dialog.ListedKeys(), std::vector<wxString>{"F5"});
         }
     });
     EXPECT_EQ(CommandOfKey({wxACCEL_CTRL, 'C'}), ID_EDIT_COPY);
@@ -212,12 +227,13 @@ TEST_F(Customize, AssignedKeysAreTakenBackOneByOneOrAllAtOnce)
             dialog.SetNewKey(key);
             Click(dialog, CCustomizeDlg::ID_ASSIGN);
         }
-        EXPECT_EQ(dialog.ListedKeys(), (std::vector<wxString>{"Alt+P", "F9"}));
+        // The default key first.
+        EXPECT_EQ(dialog.ListedKeys(), (std::vector<wxString>{"F5", "Alt+P", "F9"}));
         auto* keys = dynamic_cast<wxListBox*>(dialog.FindWindow(CCustomizeDlg::ID_KEYS));
         ASSERT_NE(keys, nullptr);
-        keys->SetSelection(0);
+        keys->SetSelection(1);
         Click(dialog, CCustomizeDlg::ID_REMOVE);
-        EXPECT_EQ(dialog.ListedKeys(), std::vector<wxString>{"F9"});
+        EXPECT_EQ(dialog.ListedKeys(), (std::vector<wxString>{"F5", "F9"}));
         EXPECT_EQ(CommandOfKey(previewKey), 0);
         EXPECT_EQ(CommandOfKey(functionKey), ID_VIEW_PREVIEW);
 
@@ -231,6 +247,7 @@ TEST_F(Customize, AssignedKeysAreTakenBackOneByOneOrAllAtOnce)
 
         Click(dialog, CCustomizeDlg::ID_RESET);
         EXPECT_EQ(CommandOfKey(functionKey), 0);
+        EXPECT_EQ(CommandOfKey(kPreviewKey), ID_VIEW_PREVIEW);
     });
     EXPECT_EQ(StoreValue("Keys", "ViewPreview"), "");
     Stop();
@@ -250,9 +267,90 @@ TEST_F(Customize, StoredKeysThatAreMalformedTakenOrNotAllowedAreLeftOut)
     CKeyBindings keys;
     keys.Load(store);
     const std::vector<wxAcceleratorEntry> preview = keys.AssignedKeysOf(ID_VIEW_PREVIEW);
-    ASSERT_EQ(preview.size(), 1u);
-    EXPECT_EQ(preview[0].GetFlags(), wxACCEL_CTRL);
-    EXPECT_EQ(preview[0].GetKeyCode(), 'R');
+    // The default key, then the one stored key that is taken.
+    ASSERT_EQ(preview.size(), 2u);
+    EXPECT_EQ(preview[0].GetKeyCode(), WXK_F5);
+    EXPECT_EQ(preview[1].GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(preview[1].GetKeyCode(), 'R');
     EXPECT_TRUE(keys.AssignedKeysOf(ID_VIEW_BMP_OUTPUT).empty()) << "Ctrl+R went to preview";
     EXPECT_EQ(keys.CommandOf({wxACCEL_CTRL, 'C'}), ID_EDIT_COPY);
+}
+
+TEST_F(Customize, F5PreviewsAndCtrlQQuitsUntilTheKeysGoElsewhere)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(CommandOfKey(kPreviewKey), ID_VIEW_PREVIEW);
+    EXPECT_EQ(CommandOfKey(kExitKey), ID_APP_EXIT);
+    EXPECT_EQ(MenuLabel(ID_VIEW_PREVIEW), U("プレビュー(再描画)(&P)\tF5"));
+    EXPECT_EQ(MenuLabel(ID_APP_EXIT), U("アプリケーションの終了(&X)\tCtrl+Q"));
+
+    InDialog([this](CCustomizeDlg& dialog) {
+        // F5 given to another command goes there without a word; Ctrl+Q is taken away.
+        ASSERT_TRUE(dialog.SelectCommand(ID_VIEW_BMP_OUTPUT));
+        dialog.SetNewKey(kPreviewKey);
+        Click(dialog, CCustomizeDlg::ID_ASSIGN);
+        EXPECT_EQ(dialog.ListedKeys(), std::vector<wxString>{"F5"});
+        ASSERT_TRUE(dialog.SelectCommand(ID_VIEW_PREVIEW));
+        EXPECT_TRUE(dialog.ListedKeys().empty());
+        ASSERT_TRUE(dialog.SelectCommand(ID_APP_EXIT));
+        EXPECT_EQ(dialog.ListedKeys(), std::vector<wxString>{"Ctrl+Q"});
+        auto* keys = dynamic_cast<wxListBox*>(dialog.FindWindow(CCustomizeDlg::ID_KEYS));
+        ASSERT_NE(keys, nullptr);
+        keys->SetSelection(0);
+        Click(dialog, CCustomizeDlg::ID_REMOVE);
+        EXPECT_TRUE(dialog.ListedKeys().empty());
+    });
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(StoreValue("Keys", "ViewBmpOutput"), Stored(kPreviewKey));
+    EXPECT_EQ(StoreValue("Keys", "RemovedDefaults"), Stored(kExitKey));
+
+    // As the person left them, also after the next start.
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(CommandOfKey(kPreviewKey), ID_VIEW_BMP_OUTPUT) << start;
+        EXPECT_EQ(CommandOfKey(kExitKey), 0) << start;
+        EXPECT_EQ(MenuLabel(ID_VIEW_PREVIEW), U("プレビュー(再描画)(&P)")) << start;
+        EXPECT_EQ(MenuLabel(ID_VIEW_BMP_OUTPUT), U("BMPファイル出力(&B)\tF5")) << start;
+        EXPECT_EQ(MenuLabel(ID_APP_EXIT), U("アプリケーションの終了(&X)")) << start;
+        Stop();
+        ASSERT_TRUE(Start());
+    }
+
+    // Reset brings the default keys back.
+    InDialog([](CCustomizeDlg& dialog) { Click(dialog, CCustomizeDlg::ID_RESET); });
+    EXPECT_EQ(CommandOfKey(kPreviewKey), ID_VIEW_PREVIEW);
+    EXPECT_EQ(CommandOfKey(kExitKey), ID_APP_EXIT);
+    EXPECT_EQ(MenuLabel(ID_VIEW_BMP_OUTPUT), U("BMPファイル出力(&B)"));
+    EXPECT_EQ(StoreValue("Keys", "RemovedDefaults"), "");
+}
+
+TEST_F(Customize, AKeyAssignedBeforeTheDefaultKeysCameKeepsItsCommand)
+{
+    // A store written when F5 and Ctrl+Q were no one's: the person's keys stay theirs.
+    const ProfileStore store;
+    store.WriteProfileString("Keys", "ViewRedrawOnChange", Stored(kPreviewKey));
+    store.WriteProfileString("Keys", "FileOpen", Stored(kExitKey));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(CommandOfKey(kPreviewKey), ID_VIEW_REDRAW_ON_CHANGE);
+    EXPECT_EQ(CommandOfKey(kExitKey), ID_FILE_OPEN);
+    EXPECT_EQ(MenuLabel(ID_VIEW_PREVIEW), U("プレビュー(再描画)(&P)"));
+    EXPECT_EQ(MenuLabel(ID_VIEW_REDRAW_ON_CHANGE), U("パラメータ変更時、再描画する(&R)\tF5"));
+    // The program's own key comes first beside the item.
+    EXPECT_EQ(MenuLabel(ID_FILE_OPEN), U("開く(&O)...\tCtrl+O"));
+}
+
+TEST_F(Customize, AnAssignedKeyIsShownBesideItsMenuItem)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(MenuLabel(ID_APP_ABOUT), U("バージョン情報 TRIGLANCE(&A)..."));
+    InDialog([this](CCustomizeDlg& dialog) {
+        ASSERT_TRUE(dialog.SelectCommand(ID_APP_ABOUT));
+        dialog.SetNewKey(kAboutKey);
+        Click(dialog, CCustomizeDlg::ID_ASSIGN);
+        EXPECT_EQ(MenuLabel(ID_APP_ABOUT), U("バージョン情報 TRIGLANCE(&A)...\tCtrl+Shift+A"));
+        auto* keys = dynamic_cast<wxListBox*>(dialog.FindWindow(CCustomizeDlg::ID_KEYS));
+        ASSERT_NE(keys, nullptr);
+        keys->SetSelection(0);
+        Click(dialog, CCustomizeDlg::ID_REMOVE);
+        EXPECT_EQ(MenuLabel(ID_APP_ABOUT), U("バージョン情報 TRIGLANCE(&A)..."));
+    });
 }

@@ -4,9 +4,12 @@
 #include "AppTestSupport.h"
 
 #include "app/Resource.h"
+#include "platform/sys/LittleEndian.h"
 #include "stl/zuReadSTL.h"
 
+#include <wx/arrstr.h>
 #include <wx/dnd.h>
+#include <wx/strconv.h>
 
 #include <cerrno>
 #include <cstring>
@@ -64,6 +67,9 @@ TEST_F(Document, OpenDialogUsesTheStlFilterAndOpensTheChosenFile)
     Command(ID_FILE_OPEN);
     ASSERT_EQ(prompts.openFilters.size(), 1u);
     EXPECT_EQ(prompts.openFilters[0], "Triglance Files (*.stl)|*.stl");
+    // In the folder of the model on show.
+    EXPECT_EQ(prompts.openFolders[0],
+              wxString::FromUTF8(std::filesystem::path(bracket).parent_path().string()));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(gear));
     EXPECT_EQ(frame->GetTitle(), "gear.stl - Triglance");
     EXPECT_FALSE(SceneUnchanged());
@@ -105,25 +111,58 @@ TEST_F(Document, AFileThatCannotBeOpenedIsReportedWithItsReasonAndChangesNothing
     }
 }
 
-TEST_F(Document, AFileWithoutFacetsLeavesThePreviousModelOnScreen)
+TEST_F(Document, AFileWithoutFacetsSaysSoAndChangesNothing)
 {
     StartOnBracket();
     int width = 0;
     int height = 0;
     const auto before = WindowPixels(*view->GetCanvas(), &width, &height);
     for (const std::string& bytes : {std::string(), EmptyBinaryStl()}) {
+        prompts.messages.clear();
         const std::string empty = dir.File("empty.stl");
         WriteFile(empty, bytes);
-        EXPECT_TRUE(manager->OpenDocumentFile(wxString::FromUTF8(empty)));
-        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_FALSE(manager->OpenDocumentFile(wxString::FromUTF8(empty)));
+        ASSERT_EQ(prompts.messages.size(), 1u) << bytes.size() << " bytes";
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(empty)));
+        EXPECT_TRUE(prompts.messages[0].Contains("no facets")) << prompts.messages[0].utf8_string();
         EXPECT_TRUE(SceneUnchanged()) << bytes.size() << " bytes";
-        EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(empty));
+        EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(bracket));
+        EXPECT_EQ(frame->GetTitle(), shownTitle);
+        ASSERT_EQ(manager->GetHistoryFilesCount(), 1u);
+        EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(bracket));
         PumpPending();
         EXPECT_EQ(WindowPixels(*view->GetCanvas(), &width, &height), before);
     }
 }
 
-TEST_F(Document, PreviewRereadsTheFileAndAVanishedFileEmptiesTheScene)
+TEST_F(Document, ABinaryFileCutShortIsShownAndTheHeaderIsNamedOnce)
+{
+    StartOnBracket();
+    // The gear cut inside its records, as an export that stopped half-way leaves it.
+    const std::string whole = ReadWhole(ExamplePath("gear_binary.stl"));
+    const std::string cut = dir.File("cut gear.stl");
+    WriteFile(cut, whole.substr(0, 40000));
+    const uint32_t promised =
+        ReadLittleEndianUInt32(reinterpret_cast<const unsigned char*>(whole.data()) + 80);
+    const int held = (40000 - 84) / 50;
+    ASSERT_GT(static_cast<int>(promised), held);
+    EXPECT_TRUE(manager->OpenDocumentFile(wxString::FromUTF8(cut)));
+    ASSERT_EQ(view->m_render.faceList.count, 1);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    EXPECT_GT(face->mesh->FacetCount(), held - 10) << "what the file holds is shown";
+    EXPECT_EQ(frame->GetTitle(), "cut gear.stl - Triglance");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::string expected = "the header promises " + std::to_string(promised) +
+                                 " facets, the file holds " + std::to_string(held);
+    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(expected)))
+        << prompts.messages[0].utf8_string();
+    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(cut)));
+    // Said once: a preview reads it again without saying it again.
+    Command(ID_VIEW_PREVIEW);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST_F(Document, PreviewRereadsTheFileAndOneThatCannotBeReadSaysWhyAndStaysOnShow)
 {
     StartOnBracket();
     std::filesystem::copy_file(ExamplePath("sphere_binary.stl"), bracket,
@@ -131,12 +170,65 @@ TEST_F(Document, PreviewRereadsTheFileAndAVanishedFileEmptiesTheScene)
     Command(ID_VIEW_PREVIEW);
     ASSERT_EQ(view->m_render.faceList.count, 1);
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968) << "the sphere's facets";
+    ASSERT_TRUE(face->mesh);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968) << "the sphere's facets";
+    face->tag = kMarker;
+    PumpPending();
+    int width = 0;
+    int height = 0;
+    const auto shown = WindowPixels(*view->GetCanvas(), &width, &height);
 
     std::filesystem::remove(bracket);
     Command(ID_VIEW_PREVIEW);
-    EXPECT_EQ(view->m_render.faceList.count, 0);
-    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(bracket)));
+    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(std::strerror(ENOENT))))
+        << prompts.messages[0].utf8_string();
+    EXPECT_TRUE(SceneUnchanged()) << "the model stays on show";
+    EXPECT_EQ(frame->GetTitle(), shownTitle);
+    PumpPending();
+    EXPECT_EQ(WindowPixels(*view->GetCanvas(), &width, &height), shown);
+}
+
+TEST_F(Document, APathTooLongToShowIsCutInItsMiddleInTheMessage)
+{
+    StartOnBracket();
+    // Far longer than any path the system takes: the message says why, and stays narrow.
+    std::string path = dir.path;
+    while (path.size() < 100000)
+        path += "/folder-of-a-deep-tree";
+    path += "/model.stl";
+    EXPECT_FALSE(manager->OpenDocumentFile(wxString::FromUTF8(path)));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const wxString& message = prompts.messages[0];
+    EXPECT_TRUE(message.Contains(wxString::FromUTF8(std::strerror(ENAMETOOLONG))))
+        << message.utf8_string();
+    for (const wxString& line : wxSplit(message, '\n'))
+        EXPECT_LE(line.length(), 100u) << line.utf8_string();
+    // Its start and its end are kept.
+    EXPECT_TRUE(message.Contains(wxString::FromUTF8(path.substr(0, 40))));
+    EXPECT_TRUE(message.Contains(wxString::FromUTF8(path.substr(path.size() - 40))));
+}
+
+TEST_F(Document, PicturesThatCannotBeWrittenSayWhereAndWhy)
+{
+    StartOnBracket();
+    // BMP, then PNG, into a folder that is not there.
+    for (int type : {0, 1}) {
+        prompts.messages.clear();
+        const std::string target =
+            dir.File("no such folder/picture") + (type == 0 ? ".bmp" : ".png");
+        prompts.saveAnswers.push_back(wxString::FromUTF8(target));
+        prompts.saveTypes.push_back(type);
+        Command(ID_VIEW_BMP_OUTPUT);
+        ASSERT_EQ(prompts.messages.size(), 1u) << type;
+        const wxArrayString lines = wxSplit(prompts.messages[0], '\n');
+        ASSERT_GE(lines.size(), 3u) << prompts.messages[0].utf8_string();
+        EXPECT_EQ(lines[0], wxString::FromUTF8("BMPファイル出力に失敗しました。"));
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(target)));
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(std::strerror(ENOENT))))
+            << prompts.messages[0].utf8_string();
+    }
 }
 
 TEST_F(Document, FileNewEmptiesThePathButKeepsTheModelVisible)
@@ -198,7 +290,7 @@ TEST_F(Document, TheRedrawSwitchTogglesItsCheckMark)
     EXPECT_TRUE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
     Command(ID_VIEW_REDRAW_ON_CHANGE);
     EXPECT_FALSE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
-    EXPECT_EQ(doc->m_bAutoRedraw, 0);
+    EXPECT_FALSE(doc->m_bAutoRedraw);
     EXPECT_TRUE(Enabled(ID_VIEW_REDRAW_ON_CHANGE));
     Command(ID_VIEW_REDRAW_ON_CHANGE);
     EXPECT_TRUE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
@@ -281,6 +373,35 @@ TEST_F(Document, TheRecentListStartsAsTheGreyedPlaceholder)
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->GetItemLabel(), wxString::FromUTF8("最近使ったファイル"));
     EXPECT_FALSE(placeholder->IsEnabled());
+}
+
+TEST_F(Document, NamesThatAreNotUtf8AreOpenedKeptAndShownWithReplacementCharacters)
+{
+    StartOnBracket();
+    // "\xff" is no UTF-8 byte: the name is bytes only.
+    const std::string odd = CopyExample(dir, "gear_binary.stl", "gear\xff.stl");
+    // As the open dialog hands it over: the toolkit's own conversion of file names.
+    prompts.openAnswers.push_back(wxString(odd.c_str(), *wxConvFileName));
+    Command(ID_FILE_OPEN);
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].utf8_string();
+    ASSERT_EQ(view->m_render.faceList.count, 1);
+    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(),
+              4352)
+        << "the gear's facets";
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("gear\uFFFD.stl - Triglance"));
+    wxMenu* file = frame->GetMenuBar()->GetMenu(0);
+    EXPECT_NE(file->FindItem(wxString("&1 ") + wxString::FromUTF8(dir.path + "/gear\uFFFD.stl")),
+              wxNOT_FOUND);
+    // The store keeps the bytes, and the entry opens again from there.
+    Stop();
+    EXPECT_EQ(StoreValue("Recent File List", "File1"), odd);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(manager->GetHistoryFilesCount(), 2u);
+    Command(ID_FILE_MRU_FILE1);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("gear\uFFFD.stl - Triglance"));
+    Stop();
+    EXPECT_EQ(StoreValue("Recent File List", "File1"), odd);
 }
 
 TEST_F(Document, FilesDroppedOnTheWindowAreOpened)

@@ -43,6 +43,10 @@ TEST_F(Export, BmpOutputWritesTheViewAtItsSizeCutToAMultipleOfFour)
               wxString::FromUTF8(
                   "Bitmap Files (*.bmp)|*.bmp|PNG ファイル (*.png)|*.png|All File (*.*)|*.*"));
     EXPECT_EQ(prompts.saveExtensions[0], "bmp");
+    // Beside the model, named after it.
+    EXPECT_EQ(prompts.saveFolders[0],
+              wxString::FromUTF8(std::filesystem::path(model).parent_path().string()));
+    EXPECT_EQ(prompts.saveNames[0], "bracket.bmp");
     EXPECT_TRUE(prompts.messages.empty());
 
     const std::string bytes = ReadWhole(target);
@@ -124,7 +128,10 @@ TEST_F(Export, APathThatCannotBeWrittenShowsTheMessageAndChangesNothingElse)
     const wxString title = frame->GetTitle();
     Command(ID_VIEW_BMP_OUTPUT);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], wxString::FromUTF8("BMPファイル出力に失敗しました。"));
+    // The fixed first line, then the file and the reason.
+    EXPECT_EQ(prompts.messages[0].BeforeFirst('\n'),
+              wxString::FromUTF8("BMPファイル出力に失敗しました。"));
+    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(target)));
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(model));
     EXPECT_EQ(frame->GetTitle(), title);

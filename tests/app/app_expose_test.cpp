@@ -33,9 +33,8 @@ class ShownAgain : public ShownBracketTest
             view->m_render.MakeCurrent(false);
         const long presented = view->GetPresentCount();
         Canvas().Refresh();
-        ASSERT_TRUE(PumpUntil([&] {
-            return view->GetPresentCount() > presented && !view->IsFramePending();
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return view->GetPresentCount() > presented && !view->IsFramePending(); }));
         PumpPending();
     }
     std::vector<unsigned char> Shown()

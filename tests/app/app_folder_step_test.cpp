@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -41,10 +42,11 @@ class FolderStep : public ViewerTest
     {
         return CopyExample(dir, example, name);
     }
-    // The name of the file on show.
+    // The name of the file on show, as bytes (the toolkit's own conversion of file names).
     std::string Shown() const
     {
-        return std::filesystem::path(doc->m_strFilePath.utf8_string()).filename().string();
+        const wxCharBuffer bytes = doc->m_strFilePath.fn_str();
+        return std::filesystem::path(std::string(bytes.data(), bytes.length())).filename().string();
     }
 };
 
@@ -76,7 +78,7 @@ TEST_F(FolderStep, NextAndPreviousFollowTheOrderAndWrapAround)
     }
     // The sphere on show now, with its own facets.
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -128,4 +130,38 @@ TEST_F(FolderStep, CommandsAreInTheFileMenuWithTheirKeysAndNeedAFile)
     ASSERT_TRUE(Start({CopyExample(dir, "gear_binary.stl", "gear.stl")}));
     EXPECT_TRUE(Enabled(ID_FILE_NEXT));
     EXPECT_TRUE(Enabled(ID_FILE_PREV));
+}
+
+TEST_F(FolderStep, ANameThatIsNotUtf8IsSteppedOnto)
+{
+    const std::string start = Make("a.stl");
+    Make("b\xff.stl", "gear_binary.stl");
+    ASSERT_TRUE(Start({start}));
+    Command(ID_FILE_NEXT);
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].utf8_string();
+    EXPECT_EQ(Shown(), "b\xff.stl");
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("b\uFFFD.stl - Triglance"));
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    EXPECT_EQ(face->mesh->FacetCount(), 4352) << "the gear's facets";
+    Command(ID_FILE_NEXT);
+    EXPECT_EQ(Shown(), "a.stl");
+}
+
+TEST_F(FolderStep, AFileThatCannotBeShownIsNamedAndTheNextStepGoesPastIt)
+{
+    const std::string start = Make("a.stl");
+    std::ofstream(dir.File("b.stl"), std::ios::binary) << std::string(84, '\0');
+    Make("c.stl", "sphere_binary.stl");
+    ASSERT_TRUE(Start({start}));
+    const wxString title = frame->GetTitle();
+    Command(ID_FILE_NEXT);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(dir.File("b.stl"))));
+    EXPECT_TRUE(prompts.messages[0].Contains("no facets"));
+    EXPECT_EQ(Shown(), "a.stl");
+    EXPECT_EQ(frame->GetTitle(), title);
+    EXPECT_EQ(manager->GetHistoryFilesCount(), 1u);
+    Command(ID_FILE_NEXT);
+    EXPECT_EQ(Shown(), "c.stl");
+    EXPECT_EQ(prompts.messages.size(), 1u);
 }

@@ -80,7 +80,7 @@ class FollowFile : public ViewerTest, public ::testing::WithParamInterface<Write
     {
         if (view->m_render.faceList.count != 1)
             return 0;
-        return static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->polygons.count;
+        return static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount();
     }
 
     std::string model;
@@ -166,4 +166,36 @@ TEST_F(FollowSwitch, SwitchedOffNothingFollowsAndTheChoiceIsKept)
     EXPECT_EQ(StoreValue("ETC", "AUTORELOAD"), "1");
     Write(model, ReadWhole(ExamplePath("sphere_binary.stl")));
     EXPECT_TRUE(PumpUntil([&] { return ShownFacets() == FacetsOf("sphere_binary.stl"); }));
+}
+
+TEST_F(FollowSwitch, SwitchedBackOnAChangeMadeWhileOffIsShown)
+{
+    StartOnBracket();
+    Command(ID_VIEW_AUTO_RELOAD);
+    ASSERT_FALSE(Checked(ID_VIEW_AUTO_RELOAD));
+    const int before = ShownFacets();
+    Write(model, ReadWhole(ExamplePath("gear_binary.stl")));
+    EXPECT_FALSE(PumpUntil([&] { return ShownFacets() != before; }, std::chrono::seconds(1)));
+    Command(ID_VIEW_AUTO_RELOAD);
+    EXPECT_TRUE(PumpUntil([&] { return ShownFacets() == FacetsOf("gear_binary.stl"); }));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(FollowSwitch, AFolderDeletedAndMadeAgainIsFollowedStill)
+{
+    const std::string folder = dir.File("exports");
+    std::filesystem::create_directory(folder);
+    model = folder + "/model.stl";
+    std::filesystem::copy_file(ExamplePath("bracket_binary.stl"), model);
+    ASSERT_TRUE(Start({model}));
+    ASSERT_TRUE(WaitForFirstFrame());
+    // An exporter that clears its output folder and writes it anew.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    Write(model, ReadWhole(ExamplePath("gear_binary.stl")));
+    EXPECT_TRUE(PumpUntil([&] { return ShownFacets() == FacetsOf("gear_binary.stl"); }));
+    // And the file is followed from then on.
+    Write(model, ReadWhole(ExamplePath("sphere_binary.stl")));
+    EXPECT_TRUE(PumpUntil([&] { return ShownFacets() == FacetsOf("sphere_binary.stl"); }));
+    EXPECT_TRUE(prompts.messages.empty());
 }

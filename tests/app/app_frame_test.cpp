@@ -53,12 +53,17 @@ TEST_F(Frame, TheMenuBarCarriesEveryItemWithItsText)
     EXPECT_EQ(bar->GetMenuLabel(1), U("編集(&E)"));
     EXPECT_EQ(bar->GetMenuLabel(2), U("表示(&V)"));
     EXPECT_EQ(bar->GetMenuLabel(3), U("ヘルプ(&H)"));
-    const std::vector<wxString> file = {U("開く(&O)...\tCtrl+O"),       U("次のファイル(&N)\tPgDn"),
-                                        U("前のファイル(&R)\tPgUp"),    "-",
-                                        U("印刷(&P)...\tCtrl+P"),       U("印刷プレビュー(&V)"),
-                                        U("プリンターの設定..."),       "-",
-                                        U("最近使ったファイル"),        "-",
-                                        U("アプリケーションの終了(&X)")};
+    const std::vector<wxString> file = {U("開く(&O)...\tCtrl+O"),
+                                        U("次のファイル(&N)\tPgDn"),
+                                        U("前のファイル(&R)\tPgUp"),
+                                        "-",
+                                        U("印刷(&P)...\tCtrl+P"),
+                                        U("印刷プレビュー(&V)"),
+                                        U("プリンターの設定..."),
+                                        "-",
+                                        U("最近使ったファイル"),
+                                        "-",
+                                        U("アプリケーションの終了(&X)\tCtrl+Q")};
     EXPECT_EQ(Describe(*bar->GetMenu(0)), file);
     EXPECT_EQ(Describe(*bar->GetMenu(1)), std::vector<wxString>{U("コピー(&C)\tCtrl+C")});
     // The customize entry follows the pane list, as in a pane's context menu.
@@ -67,7 +72,7 @@ TEST_F(Frame, TheMenuBarCarriesEveryItemWithItsText)
                                         "  -",
                                         U("  カスタマイズ..."),
                                         "-",
-                                        U("プレビュー(再描画)(&P)"),
+                                        U("プレビュー(再描画)(&P)\tF5"),
                                         U("BMPファイル出力(&B)"),
                                         "-",
                                         U("パラメータ変更時、再描画する(&R)"),

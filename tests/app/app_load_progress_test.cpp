@@ -2,16 +2,21 @@
 // the title, the recent files and the picture stay exactly as they were.
 #include "AppTestSupport.h"
 
+#include "app/ModelPrefetch.h"
 #include "app/Resource.h"
 #include "platform/sys/LittleEndian.h"
 #include "scene/COPGLFace.h"
 
 #include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace apptest;
 
@@ -51,6 +56,19 @@ void PressCancel(wxDialog& dialog)
 class LoadProgress : public ViewerTest
 {
   protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        // The dialog is what these tests look at: no coarse picture takes its place.
+        previewFrom = ModelPrefetch::SetPreviewFrom(std::numeric_limits<long long>::max());
+    }
+
+    void TearDown() override
+    {
+        ViewerTest::TearDown();
+        ModelPrefetch::SetPreviewFrom(previewFrom);
+    }
+
     void StartOnBracket()
     {
         bracket = CopyExample(dir, "bracket_binary.stl", "bracket.stl");
@@ -65,6 +83,7 @@ class LoadProgress : public ViewerTest
     }
 
     static constexpr int kMarker = 4711;
+    long long previewFrom = 0;
     std::string bracket;
     std::string big;
     wxString title;
@@ -109,10 +128,12 @@ TEST_F(LoadProgress, CancelInTheMiddleLeavesEverythingAsItWas)
         EXPECT_TRUE(prompts.messages.empty());
         ASSERT_EQ(view->m_render.faceList.count, 1);
         EXPECT_EQ(view->m_render.faceList.elements[0]->tag, kMarker) << "the same scene";
-        PumpPending();
+        // The window repaints once the dialog over it has gone.
         int w = 0;
         int h = 0;
-        EXPECT_EQ(WindowPixels(*view->GetCanvas(), &w, &h), shown) << "the same picture";
+        EXPECT_TRUE(PumpUntil([&] { return WindowPixels(*view->GetCanvas(), &w, &h) == shown; },
+                              std::chrono::seconds(5)))
+            << "the same picture";
     }
 }
 
@@ -127,7 +148,7 @@ TEST_F(LoadProgress, ALongLoadShowsItsStagesAndEndsWithTheModel)
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(big));
     EXPECT_EQ(frame->GetTitle(), "big.stl - Triglance");
     ASSERT_EQ(view->m_render.faceList.count, 1);
-    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->polygons.count,
+    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(),
               kBigFacets);
     // The dialog is gone with the load.
     EXPECT_TRUE(PumpUntil([] {
@@ -136,4 +157,113 @@ TEST_F(LoadProgress, ALongLoadShowsItsStagesAndEndsWithTheModel)
                 return false;
         return true;
     }));
+}
+
+namespace
+{
+
+// The top-level X window the view's window sits in (no window manager reparents it here).
+Window TopLevelOf(Window window)
+{
+    Display* display = wxGetX11Display();
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+}
+
+// Asks the window to close as a window manager does.
+void SendClose(Window window)
+{
+    Display* display = wxGetX11Display();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+} // namespace
+
+TEST_F(LoadProgress, AWindowCloseDuringALoadCancelsItAndCloses)
+{
+    StartOnBracket();
+    const Window top = TopLevelOf(static_cast<Window>(view->GetCanvas()->GetXWindow()));
+    ASSERT_NE(top, 0u);
+    bool sent = false;
+    prompts.onProgress = [&](wxDialog&, int) {
+        if (!sent) {
+            sent = true;
+            SendClose(top);
+        }
+    };
+    prompts.openAnswers.push_back(wxString::FromUTF8(big));
+    Command(ID_FILE_OPEN);
+    ASSERT_TRUE(sent) << "the dialog showed";
+    // Cancelled: the model and the path as they were, until the frame closes.
+    if (!wxTopLevelWindows.empty()) {
+        EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(bracket));
+        EXPECT_EQ(view->m_render.faceList.elements[0]->tag, kMarker);
+    }
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
+    running = false;
+    App().ExitInstance();
+    // Closed the usual way: the workspace was kept.
+    EXPECT_EQ(StoreValue("Recent File List", "File1"), bracket);
+}
+
+TEST_F(LoadProgress, TheViewShowsItsPictureWhileALoadRuns)
+{
+    StartOnBracket();
+    const Window window = static_cast<Window>(view->GetCanvas()->GetXWindow());
+    Display* display = wxGetX11Display();
+    int calls = 0;
+    bool restored = false;
+    prompts.onProgress = [&](wxDialog& dialog, int) {
+        ++calls;
+        if (calls == 1) {
+            // What a dialog closing over the view leaves behind, and the expose it brings.
+            XSetForeground(display, DefaultGC(display, DefaultScreen(display)),
+                           BlackPixel(display, DefaultScreen(display)));
+            XFillRectangle(display, window, DefaultGC(display, DefaultScreen(display)), 0, 0,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height));
+            XClearArea(display, window, 0, 0, 0, 0, True);
+            XFlush(display);
+            return;
+        }
+        if (restored)
+            return;
+        // The dialog lies over part of the view: only the rest is compared.
+        const wxRect canvas = view->GetCanvas()->GetScreenRect();
+        const wxRect over = dialog.GetScreenRect();
+        int w = 0;
+        int h = 0;
+        const auto now = WindowPixels(*view->GetCanvas(), &w, &h);
+        if (w != width || h != height)
+            return;
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!over.Contains(canvas.GetLeftTop() + wxPoint(x, y)) &&
+                    PixelAt(now, w, x, y) != PixelAt(shown, w, x, y))
+                    ++differing;
+        restored = differing == 0;
+    };
+    prompts.openAnswers.push_back(wxString::FromUTF8(big));
+    Command(ID_FILE_OPEN);
+    ASSERT_GT(calls, 1) << "the dialog showed";
+    EXPECT_TRUE(restored) << "the picture came back while the model was read";
 }

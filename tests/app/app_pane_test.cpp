@@ -3,12 +3,12 @@
 #include "AppTestSupport.h"
 
 #include "app/Resource.h"
-#include "platform/ProfileStore.h"
-#include "settings/PropertyLayout.h"
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 #include "app/pane/CPropertiesToolBar.h"
 #include "app/pane/CPropertiesWnd.h"
 #include "app/pane/CPropertyGridColorProperty.h"
+#include "platform/ProfileStore.h"
+#include "settings/PropertyLayout.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/ctrlsub.h>
@@ -67,20 +67,21 @@ class Pane : public ViewerTest
         ASSERT_NE(pane, nullptr);
         grid = pane->GetPropertyGrid();
     }
-    wxPGProperty* Property(int data) { return grid->FindPropertyByData(data); }
-    Shown Show(int data)
+    wxPGProperty* Property(ParameterId data) { return grid->FindPropertyByParameter(data); }
+    Shown Show(ParameterId data)
     {
         const wxPGProperty& property = *Property(data);
         return {CMFCPropertyGridCtrl2::FormatProperty(property),
                 CMFCPropertyGridCtrl2::GetColor(property), property.IsEnabled()};
     }
-    std::string Text(int data) { return Show(data).text; }
+    std::string Text(ParameterId data) { return Show(data).text; }
     // Commits a value as the user's pick would: checked, applied and announced.
-    void Change(int data, const wxVariant& value)
+    void Change(ParameterId data, const wxVariant& value)
     {
-        ASSERT_TRUE(grid->GetGrid()->ChangePropertyValue(Property(data), value)) << data;
+        ASSERT_TRUE(grid->GetGrid()->ChangePropertyValue(Property(data), value))
+            << GetRenderParameter(data).key;
     }
-    void Pick(int data, const char* text) { Change(data, wxVariant(U(text))); }
+    void Pick(ParameterId data, const char* text) { Change(data, wxVariant(U(text))); }
     std::string Color(const char* entry) { return StoreValue("COLOR", entry); }
 
     CPropertiesWnd* pane = nullptr;
@@ -101,20 +102,21 @@ TEST_F(Pane, TheGroupsAndLabelsStandInOrderWithTheirDescriptions)
                                             U("グラデーション"), U("グラデーション色"),
                                             U("オプション"),     "Floor Shadow & Reflection"};
     EXPECT_EQ(labels, expected);
-    EXPECT_EQ(Property(PROP_AXIS)->GetHelpString(),
+    EXPECT_EQ(Property(ParameterId::axis)->GetHelpString(),
               U("縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸"));
-    EXPECT_EQ(Property(PROP_FLOOR)->GetHelpString(), U("床鏡面反射を設定することが可能です。"));
+    EXPECT_EQ(Property(ParameterId::floor)->GetHelpString(),
+              U("床鏡面反射を設定することが可能です。"));
     // The pane's members point at the grid's properties.
-    EXPECT_EQ(pane->m_pAxisProp, Property(PROP_AXIS));
-    EXPECT_EQ(pane->m_pBack2Prop, Property(PROP_BACK2));
-    EXPECT_EQ(pane->m_pFloorProp, Property(PROP_FLOOR));
+    EXPECT_EQ(pane->m_pAxisProp, Property(ParameterId::axis));
+    EXPECT_EQ(pane->m_pBack2Prop, Property(ParameterId::backColor2));
+    EXPECT_EQ(pane->m_pFloorProp, Property(ParameterId::floor));
     // The option lists offer exactly the offered values, and only a pick changes them.
-    const wxPGChoices& scales = Property(PROP_SCALE)->GetChoices();
+    const wxPGChoices& scales = Property(ParameterId::scale)->GetChoices();
     ASSERT_EQ(scales.GetCount(), 11u);
     EXPECT_EQ(scales.GetLabel(0), " 0.8");
     EXPECT_EQ(scales.GetLabel(10), " 3.0");
-    EXPECT_EQ(Property(PROP_MATERIAL)->GetChoices().GetCount(), 7u);
-    EXPECT_EQ(Property(PROP_TRANSP)->GetChoices().GetLabel(9), U(" 90％"));
+    EXPECT_EQ(Property(ParameterId::material)->GetChoices().GetCount(), 7u);
+    EXPECT_EQ(Property(ParameterId::transparency)->GetChoices().GetLabel(9), U(" 90％"));
 }
 
 TEST_F(Pane, TheGridShowsTheStoredValuesAndTheirEdgeCases)
@@ -122,47 +124,47 @@ TEST_F(Pane, TheGridShowsTheStoredValuesAndTheirEdgeCases)
     struct Case {
         const char* name;
         std::initializer_list<Stored> store;
-        std::map<int, Shown> shown; // only what the case is about
+        std::map<ParameterId, Shown> shown; // only what the case is about
     };
     const Case cases[] = {
         {"empty store",
          {},
-         {{PROP_AXIS, {" Z軸 ", 0, true}},
-          {PROP_ANGLE, {" 240°", 0, true}},
-          {PROP_SCALE, {" 1.0", 0, true}},
-          {PROP_MATERIAL, {"つや消し", 0, true}},
-          {PROP_COLOR, {"", MakeColorRef(200, 200, 200), true}},
-          {PROP_TRANSP, {" 0％", 0, true}},
-          {PROP_BACK, {"", MakeColorRef(204, 204, 255), true}},
-          {PROP_GRAD, {"True", 0, true}},
-          {PROP_BACK2, {"", MakeColorRef(255, 255, 255), true}},
-          {PROP_FLOOR, {"True", 0, true}}}},
-        {"axis 5", {{"ETC", "AXIS", 5}}, {{PROP_AXIS, {"", 0, true}}}},
-        {"angle 245", {{"ETC", "ANGLE", 245}}, {{PROP_ANGLE, {" 240°", 0, true}}}},
-        {"angle 400", {{"ETC", "ANGLE", 400}}, {{PROP_ANGLE, {" 0°", 0, true}}}},
-        {"angle -30", {{"ETC", "ANGLE", -30}}, {{PROP_ANGLE, {" -30°", 0, true}}}},
-        {"scale 175", {{"ETC", "SCALE", 175}}, {{PROP_SCALE, {" 0.8", 0, true}}}},
+         {{ParameterId::axis, {" Z軸 ", 0, true}},
+          {ParameterId::angle, {" 240°", 0, true}},
+          {ParameterId::scale, {" 1.0", 0, true}},
+          {ParameterId::material, {"つや消し", 0, true}},
+          {ParameterId::modelColor, {"", MakeColorRef(200, 200, 200), true}},
+          {ParameterId::transparency, {" 0％", 0, true}},
+          {ParameterId::backColor, {"", MakeColorRef(204, 204, 255), true}},
+          {ParameterId::gradient, {"True", 0, true}},
+          {ParameterId::backColor2, {"", MakeColorRef(255, 255, 255), true}},
+          {ParameterId::floor, {"True", 0, true}}}},
+        {"axis 5", {{"ETC", "AXIS", 5}}, {{ParameterId::axis, {"", 0, true}}}},
+        {"angle 245", {{"ETC", "ANGLE", 245}}, {{ParameterId::angle, {" 240°", 0, true}}}},
+        {"angle 400", {{"ETC", "ANGLE", 400}}, {{ParameterId::angle, {" 0°", 0, true}}}},
+        {"angle -30", {{"ETC", "ANGLE", -30}}, {{ParameterId::angle, {" -30°", 0, true}}}},
+        {"scale 175", {{"ETC", "SCALE", 175}}, {{ParameterId::scale, {" 0.8", 0, true}}}},
         {"material 5",
          {{"COLOR", "MATERIAL", 5}},
-         {{PROP_MATERIAL, {"", 0, true}},
-          {PROP_COLOR, {"", MakeColorRef(252, 252, 252), false}},
-          {PROP_TRANSP, {" 90％", 0, false}}}},
+         {{ParameterId::material, {"", 0, true}},
+          {ParameterId::modelColor, {"", MakeColorRef(252, 252, 252), false}},
+          {ParameterId::transparency, {" 90％", 0, false}}}},
         {"glass over red and 30 %",
          {{"COLOR", "MATERIAL", 4}, {"COLOR", "COLOR", 0x0000FF}, {"COLOR", "TRANSP", 30}},
-         {{PROP_MATERIAL, {"ガラス", 0, true}},
-          {PROP_COLOR, {"", MakeColorRef(252, 252, 252), false}},
-          {PROP_TRANSP, {" 70％", 0, false}}}},
+         {{ParameterId::material, {"ガラス", 0, true}},
+          {ParameterId::modelColor, {"", MakeColorRef(252, 252, 252), false}},
+          {ParameterId::transparency, {" 70％", 0, false}}}},
         {"plastic, red, 20 %",
          {{"COLOR", "MATERIAL", 0}, {"COLOR", "COLOR", 0x0000FF}, {"COLOR", "TRANSP", 20}},
-         {{PROP_MATERIAL, {"プラスティック面", 0, true}},
-          {PROP_COLOR, {"", MakeColorRef(255, 0, 0), true}},
-          {PROP_TRANSP, {" 20％", 0, true}}}},
+         {{ParameterId::material, {"プラスティック面", 0, true}},
+          {ParameterId::modelColor, {"", MakeColorRef(255, 0, 0), true}},
+          {ParameterId::transparency, {" 20％", 0, true}}}},
         {"flat background, colour word with a top byte",
          {{"COLOR", "GRAD", 0}, {"COLOR", "BACK", static_cast<int>(0x7F00FF00u)}},
-         {{PROP_GRAD, {"False", 0, true}},
-          {PROP_BACK, {"", MakeColorRef(0, 255, 0), true}},
-          {PROP_BACK2, {"", MakeColorRef(255, 255, 255), false}}}},
-        {"no floor", {{"COLOR", "FLOOR", 0}}, {{PROP_FLOOR, {"False", 0, true}}}},
+         {{ParameterId::gradient, {"False", 0, true}},
+          {ParameterId::backColor, {"", MakeColorRef(0, 255, 0), true}},
+          {ParameterId::backColor2, {"", MakeColorRef(255, 255, 255), false}}}},
+        {"no floor", {{"COLOR", "FLOOR", 0}}, {{ParameterId::floor, {"False", 0, true}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +174,11 @@ TEST_F(Pane, TheGridShowsTheStoredValuesAndTheirEdgeCases)
         for (const auto& [data, expected] : c.shown) {
             const Shown shown = Show(data);
             if (Property(data)->GetValueType() == "wxColour") {
-                EXPECT_EQ(shown.color, expected.color) << data;
+                EXPECT_EQ(shown.color, expected.color) << GetRenderParameter(data).key;
             } else {
-                EXPECT_EQ(shown.text, expected.text) << data;
+                EXPECT_EQ(shown.text, expected.text) << GetRenderParameter(data).key;
             }
-            EXPECT_EQ(shown.enabled, expected.enabled) << data;
+            EXPECT_EQ(shown.enabled, expected.enabled) << GetRenderParameter(data).key;
         }
         // Building the grid writes nothing: a value outside the lists stays for the renderer.
         for (const Stored& stored : c.store)
@@ -188,33 +190,33 @@ TEST_F(Pane, TheGridShowsTheStoredValuesAndTheirEdgeCases)
 TEST_F(Pane, EachChangeWritesItsValueAtOnce)
 {
     struct Case {
-        int data;
+        ParameterId data;
         wxVariant value;
         const char* section;
         const char* entry;
         int stored;
     };
     const Case cases[] = {
-        {PROP_AXIS, U(" Y軸 "), "ETC", "AXIS", 1},
-        {PROP_AXIS, U(" X軸 "), "ETC", "AXIS", 0},
-        {PROP_ANGLE, U(" 30°"), "ETC", "ANGLE", 30},
-        {PROP_ANGLE, U(" 330°"), "ETC", "ANGLE", 330},
-        {PROP_ANGLE, U(" 0°"), "ETC", "ANGLE", 0},
-        {PROP_SCALE, " 1.1", "ETC", "SCALE", 110},
-        {PROP_SCALE, " 0.8", "ETC", "SCALE", 80},
-        {PROP_SCALE, " 3.0", "ETC", "SCALE", 300},
-        {PROP_MATERIAL, U("金メッキ"), "COLOR", "MATERIAL", 101},
-        {PROP_MATERIAL, U("銀メッキ"), "COLOR", "MATERIAL", 102},
-        {PROP_MATERIAL, U("金属面"), "COLOR", "MATERIAL", 3},
-        {PROP_COLOR, ColourValue(255, 0, 0), "COLOR", "COLOR", 0x0000FF},
-        {PROP_TRANSP, U(" 90％"), "COLOR", "TRANSP", 90},
-        {PROP_TRANSP, U(" 0％"), "COLOR", "TRANSP", 0},
-        {PROP_BACK, ColourValue(0, 128, 0), "COLOR", "BACK", 0x008000},
-        {PROP_GRAD, false, "COLOR", "GRAD", 0},
-        {PROP_GRAD, true, "COLOR", "GRAD", 1},
-        {PROP_BACK2, ColourValue(255, 255, 0), "COLOR", "BACK2", 0x00FFFF},
-        {PROP_FLOOR, false, "COLOR", "FLOOR", 0},
-        {PROP_FLOOR, true, "COLOR", "FLOOR", 1},
+        {ParameterId::axis, U(" Y軸 "), "ETC", "AXIS", 1},
+        {ParameterId::axis, U(" X軸 "), "ETC", "AXIS", 0},
+        {ParameterId::angle, U(" 30°"), "ETC", "ANGLE", 30},
+        {ParameterId::angle, U(" 330°"), "ETC", "ANGLE", 330},
+        {ParameterId::angle, U(" 0°"), "ETC", "ANGLE", 0},
+        {ParameterId::scale, " 1.1", "ETC", "SCALE", 110},
+        {ParameterId::scale, " 0.8", "ETC", "SCALE", 80},
+        {ParameterId::scale, " 3.0", "ETC", "SCALE", 300},
+        {ParameterId::material, U("金メッキ"), "COLOR", "MATERIAL", 101},
+        {ParameterId::material, U("銀メッキ"), "COLOR", "MATERIAL", 102},
+        {ParameterId::material, U("金属面"), "COLOR", "MATERIAL", 3},
+        {ParameterId::modelColor, ColourValue(255, 0, 0), "COLOR", "COLOR", 0x0000FF},
+        {ParameterId::transparency, U(" 90％"), "COLOR", "TRANSP", 90},
+        {ParameterId::transparency, U(" 0％"), "COLOR", "TRANSP", 0},
+        {ParameterId::backColor, ColourValue(0, 128, 0), "COLOR", "BACK", 0x008000},
+        {ParameterId::gradient, false, "COLOR", "GRAD", 0},
+        {ParameterId::gradient, true, "COLOR", "GRAD", 1},
+        {ParameterId::backColor2, ColourValue(255, 255, 0), "COLOR", "BACK2", 0x00FFFF},
+        {ParameterId::floor, false, "COLOR", "FLOOR", 0},
+        {ParameterId::floor, true, "COLOR", "FLOOR", 1},
     };
     // Stored "AXIS" 5 shows no axis; any pick writes the one picked. No file is open: the
     // document's reload does nothing.
@@ -235,7 +237,7 @@ TEST_F(Pane, TheOptionOnShowPickedAgainWritesWhatItShows)
     Prepare({{"ETC", "SCALE", 175}});
     StartPane();
     ASSERT_TRUE(PumpUntil([this] { return pane->IsShownOnScreen(); }));
-    ASSERT_TRUE(grid->GetGrid()->SelectProperty(Property(PROP_SCALE), true));
+    ASSERT_TRUE(grid->GetGrid()->SelectProperty(Property(ParameterId::scale), true));
     auto* list = dynamic_cast<wxItemContainer*>(grid->GetGrid()->GetEditorControl());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(StoreValue("ETC", "SCALE"), "175");
@@ -244,17 +246,17 @@ TEST_F(Pane, TheOptionOnShowPickedAgainWritesWhatItShows)
     picked.SetEventObject(grid->GetGrid()->GetEditorControl());
     grid->GetGrid()->GetEditorControl()->ProcessWindowEvent(picked);
     EXPECT_EQ(StoreValue("ETC", "SCALE"), "80");
-    EXPECT_EQ(Text(PROP_SCALE), " 0.8");
+    EXPECT_EQ(Text(ParameterId::scale), " 0.8");
 }
 
 TEST_F(Pane, AChangedValueIsShownBoldUntilItIsBackToItsFirstValue)
 {
     StartPane();
-    EXPECT_FALSE(Property(PROP_FLOOR)->HasFlag(wxPG_PROP_MODIFIED));
-    Change(PROP_FLOOR, false);
-    EXPECT_TRUE(Property(PROP_FLOOR)->HasFlag(wxPG_PROP_MODIFIED));
-    Change(PROP_FLOOR, true);
-    EXPECT_FALSE(Property(PROP_FLOOR)->HasFlag(wxPG_PROP_MODIFIED));
+    EXPECT_FALSE(Property(ParameterId::floor)->HasFlag(wxPG_PROP_MODIFIED));
+    Change(ParameterId::floor, false);
+    EXPECT_TRUE(Property(ParameterId::floor)->HasFlag(wxPG_PROP_MODIFIED));
+    Change(ParameterId::floor, true);
+    EXPECT_FALSE(Property(ParameterId::floor)->HasFlag(wxPG_PROP_MODIFIED));
 }
 
 TEST_F(Pane, GlassDisablesColourAndTransparencyAndAnOwnColourWritesThemBack)
@@ -262,12 +264,12 @@ TEST_F(Pane, GlassDisablesColourAndTransparencyAndAnOwnColourWritesThemBack)
     // Built on glass: the preset is shown, disabled; matte writes back what is shown.
     Prepare({{"COLOR", "MATERIAL", 4}});
     StartPane();
-    Pick(PROP_MATERIAL, "つや消し");
+    Pick(ParameterId::material, "つや消し");
     EXPECT_EQ(Color("MATERIAL"), "2");
     EXPECT_EQ(Color("COLOR"), std::to_string(0xFCFCFC));
     EXPECT_EQ(Color("TRANSP"), "70");
-    EXPECT_TRUE(Property(PROP_COLOR)->IsEnabled());
-    EXPECT_TRUE(Property(PROP_TRANSP)->IsEnabled());
+    EXPECT_TRUE(Property(ParameterId::modelColor)->IsEnabled());
+    EXPECT_TRUE(Property(ParameterId::transparency)->IsEnabled());
     Stop();
 
     // Built on red plastic at 20 %: glass keeps them on show but disabled; plastic again
@@ -275,39 +277,39 @@ TEST_F(Pane, GlassDisablesColourAndTransparencyAndAnOwnColourWritesThemBack)
     std::filesystem::remove(dir.File("store.conf"));
     Prepare({{"COLOR", "MATERIAL", 0}, {"COLOR", "COLOR", 0x0000FF}, {"COLOR", "TRANSP", 20}});
     StartPane();
-    Pick(PROP_MATERIAL, "ガラス");
+    Pick(ParameterId::material, "ガラス");
     EXPECT_EQ(Color("MATERIAL"), "4");
-    const Shown colour = Show(PROP_COLOR);
+    const Shown colour = Show(ParameterId::modelColor);
     EXPECT_EQ(colour.color, MakeColorRef(255, 0, 0));
     EXPECT_FALSE(colour.enabled);
-    EXPECT_EQ(Text(PROP_TRANSP), " 20％");
-    EXPECT_FALSE(Property(PROP_TRANSP)->IsEnabled());
+    EXPECT_EQ(Text(ParameterId::transparency), " 20％");
+    EXPECT_FALSE(Property(ParameterId::transparency)->IsEnabled());
     // The store keeps the red and 20 glass does not use, until plastic writes them again.
     ProfileStore().WriteProfileInt("COLOR", "COLOR", 0);
     ProfileStore().WriteProfileInt("COLOR", "TRANSP", 0);
-    Pick(PROP_MATERIAL, "プラスティック面");
+    Pick(ParameterId::material, "プラスティック面");
     EXPECT_EQ(Color("MATERIAL"), "0");
     EXPECT_EQ(Color("COLOR"), std::to_string(0x0000FF));
     EXPECT_EQ(Color("TRANSP"), "20");
-    EXPECT_TRUE(Property(PROP_COLOR)->IsEnabled());
-    EXPECT_TRUE(Property(PROP_TRANSP)->IsEnabled());
+    EXPECT_TRUE(Property(ParameterId::modelColor)->IsEnabled());
+    EXPECT_TRUE(Property(ParameterId::transparency)->IsEnabled());
 }
 
 TEST_F(Pane, TheGradientSwitchEnablesItsColour)
 {
     StartPane();
-    Change(PROP_GRAD, false);
+    Change(ParameterId::gradient, false);
     EXPECT_EQ(Color("GRAD"), "0");
-    EXPECT_FALSE(Property(PROP_BACK2)->IsEnabled());
-    Change(PROP_GRAD, true);
+    EXPECT_FALSE(Property(ParameterId::backColor2)->IsEnabled());
+    Change(ParameterId::gradient, true);
     EXPECT_EQ(Color("GRAD"), "1");
-    EXPECT_TRUE(Property(PROP_BACK2)->IsEnabled());
+    EXPECT_TRUE(Property(ParameterId::backColor2)->IsEnabled());
 }
 
 TEST_F(Pane, TheOtherColoursEntryAsksTheColourDialog)
 {
     StartPane();
-    auto* colour = dynamic_cast<CPropertyGridColorProperty*>(Property(PROP_BACK));
+    auto* colour = dynamic_cast<CPropertyGridColorProperty*>(Property(ParameterId::backColor));
     ASSERT_NE(colour, nullptr);
     const wxPGChoices& choices = colour->GetChoices();
     ASSERT_GT(choices.GetCount(), 1u);
@@ -359,15 +361,15 @@ class PaneWithModel : public Pane
 TEST_F(PaneWithModel, WithTheSwitchOnAChangeRedrawsAtOnce)
 {
     ASSERT_TRUE(Near(CornerAfter({255, 255, 255}), {255, 255, 255}, 6));
-    Change(PROP_BACK, ColourValue(200, 30, 30));
+    Change(ParameterId::backColor, ColourValue(200, 30, 30));
     EXPECT_TRUE(Near(CornerAfter({200, 30, 30}), {200, 30, 30}, 6));
 }
 
 TEST_F(PaneWithModel, WithTheSwitchOffOnlyPreviewShowsTheChange)
 {
     Command(ID_VIEW_REDRAW_ON_CHANGE);
-    ASSERT_EQ(doc->m_bAutoRedraw, 0);
-    Change(PROP_BACK, ColourValue(30, 30, 200));
+    ASSERT_FALSE(doc->m_bAutoRedraw);
+    Change(ParameterId::backColor, ColourValue(30, 30, 200));
     EXPECT_EQ(Color("BACK"), std::to_string(MakeColorRef(30, 30, 200)));
     // Waits the whole deadline: the picture must stay white.
     EXPECT_TRUE(Near(CornerAfter({30, 30, 200}), {255, 255, 255}, 6));
@@ -444,6 +446,8 @@ TEST_F(Pane, TheOpenButtonHasItsOwnDialogAndOpensTheChosenFile)
     click(); // cancelled
     ASSERT_EQ(prompts.openFilters.size(), 1u);
     EXPECT_EQ(prompts.openFilters[0], "STL Files (*.stl)|*.stl|All File (*.*)|*.*");
+    // No model on show: the toolkit chooses where to start.
+    EXPECT_EQ(prompts.openFolders[0], "");
     EXPECT_EQ(doc->m_strFilePath, "");
     EXPECT_EQ(frame->GetTitle(), title);
     EXPECT_EQ(manager->GetHistoryFilesCount(), 0u);
@@ -455,6 +459,11 @@ TEST_F(Pane, TheOpenButtonHasItsOwnDialogAndOpensTheChosenFile)
     EXPECT_EQ(frame->GetTitle(), "gear.stl - Triglance");
     EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(gear));
     EXPECT_EQ(view->m_render.faceList.count, 1);
+    // Then in the folder of the model on show.
+    click();
+    ASSERT_EQ(prompts.openFolders.size(), 3u);
+    EXPECT_EQ(prompts.openFolders[2],
+              wxString::FromUTF8(std::filesystem::path(gear).parent_path().string()));
 }
 
 TEST_F(Pane, TheGridFontHasFourteenPixelCharactersAndFollowsTheSystem)
@@ -537,13 +546,13 @@ TEST_F(Pane, ItFloatsAndDocksAgainAndStillWrites)
     docking->Update();
     PumpPending();
     EXPECT_NE(wxGetTopLevelParent(pane), frame);
-    Change(PROP_FLOOR, false);
+    Change(ParameterId::floor, false);
     EXPECT_EQ(Color("FLOOR"), "0");
     docking->GetPane(pane).Dock();
     docking->Update();
     PumpPending();
     EXPECT_EQ(wxGetTopLevelParent(pane), frame);
     EXPECT_TRUE(docking->GetPane(pane).IsLeftDockable());
-    Change(PROP_FLOOR, true);
+    Change(ParameterId::floor, true);
     EXPECT_EQ(Color("FLOOR"), "1");
 }

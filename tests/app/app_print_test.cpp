@@ -2,9 +2,12 @@
 // pixels by ghostscript; the printer set-up; the commands' update rules; the print preview.
 #include "AppTestSupport.h"
 
+#include "app/CTRIGLANCEPrintout.h"
 #include "app/ClipboardImage.h"
 #include "app/Resource.h"
 
+#include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 
@@ -158,7 +161,7 @@ class Print : public ShownBracketTest
     // After a job nothing is left current, and a window frame shows the picture as before.
     void ExpectTheWindowDrawsAsBefore()
     {
-        EXPECT_EQ(view->m_bPrinting, 0);
+        EXPECT_FALSE(view->m_bPrinting);
         EXPECT_EQ(GLGetCurrentContext(), nullptr);
         view->OnDraw(nullptr);
         EXPECT_EQ(GLGetCurrentContext(), nullptr);
@@ -249,6 +252,58 @@ TEST_F(Print, OnAPageWiderThanThePictureThePictureTakesTheFullHeight)
     EXPECT_EQ(manager->GetPageSetupDialogData().GetPrintData().GetPaperId(), wxPAPER_A4_ROTATED);
 }
 
+// A printer that cannot print to the paper's edge (as GTK's) has its device origin at its
+// printable corner, a margin in from the paper's, while the preview's page starts at the
+// paper's corner. The picture must lie on the paper where the preview shows it.
+TEST_F(Print, OnAPrinterWithMarginsThePictureLiesWhereThePreviewShowsIt)
+{
+    // A4 on a printer of 72 pixels an inch, with GTK's usual margin.
+    const wxSize paper(595, 842);
+    constexpr int kMargin = 22;
+    const auto printPage = [&](const wxRect& paperRect) {
+        wxBitmap bitmap(paper.x, paper.y, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        CTRIGLANCEPrintout printout(view);
+        printout.SetPageSizePixels(paper.x, paper.y);
+        printout.SetPaperRectPixels(paperRect);
+        printout.SetPPIPrinter(72, 72);
+        printout.SetPPIScreen(72, 72);
+        printout.SetDC(&dc);
+        printout.OnBeginPrinting();
+        printout.OnPrintPage(1);
+        printout.OnEndPrinting();
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        Raster raster{image.GetWidth(), image.GetHeight(), {}};
+        raster.rgb.assign(image.GetData(), image.GetData() + raster.width * raster.height * 3);
+        return raster;
+    };
+    const Raster preview = printPage(wxRect(wxPoint(0, 0), paper));
+    const Raster printed = printPage(wxRect(wxPoint(-kMargin, -kMargin), paper));
+    const wxImage picture = Picture();
+    ExpectThePageHoldsThePicture(
+        preview, paper.x, static_cast<double>(paper.x) * picture.GetHeight() / picture.GetWidth());
+    // Printed pixel (x, y) lies a margin in from the paper's corner. The picture is scaled
+    // from another origin in each, so a pixel may match its neighbour.
+    int compared = 0;
+    int unlike = 0;
+    for (int y = 1; y + kMargin + 1 < paper.y; y += 5) {
+        for (int x = 1; x + kMargin + 1 < paper.x; x += 5) {
+            ++compared;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found =
+                        Near(printed.At(x, y), preview.At(x + kMargin + dx, y + kMargin + dy), 8);
+            unlike += found ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(unlike, 0) << "of " << compared;
+    ExpectTheWindowDrawsAsBefore();
+}
+
 TEST_F(Print, AFailedCapturePrintsAnEmptyPageAndSaysNothing)
 {
     // A view too narrow for a picture gives no capture.
@@ -271,7 +326,7 @@ TEST_F(Print, CancellingThePrintDialogPrintsNothing)
 {
     Command(ID_FILE_PRINT);
     EXPECT_EQ(prompts.printCount, 1);
-    EXPECT_EQ(view->m_bPrinting, 0);
+    EXPECT_FALSE(view->m_bPrinting);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("print.ps")));
 }
@@ -332,7 +387,7 @@ TEST_F(Print, ThePreviewShowsThePictureOnItsPageAndClosesAgain)
         return skyPixels > 100 && paperPixels > 100;
     });
     EXPECT_TRUE(drawn) << skyPixels << " sky, " << paperPixels << " paper";
-    EXPECT_EQ(view->m_bPrinting, 0) << "only while the page is drawn";
+    EXPECT_FALSE(view->m_bPrinting) << "only while the page is drawn";
     // A second preview is not stacked on the first.
     Command(ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(view->GetPreviewFrame(), preview);
@@ -354,6 +409,20 @@ TEST_F(Print, ThePreviewShowsThePictureOnItsPageAndClosesAgain)
     EXPECT_TRUE(PumpUntil([this] { return view->GetPreviewFrame() == nullptr; }));
     EXPECT_TRUE(frame->IsEnabled());
     ExpectTheWindowDrawsAsBefore();
+}
+
+TEST_F(Print, ThePreviewOpensWhollyOnTheScreen)
+{
+    // A large paper: the preview sizes itself to show the page.
+    manager->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A3);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    Command(ID_FILE_PRINT_PREVIEW);
+    wxFrame* preview = view->GetPreviewFrame();
+    ASSERT_NE(preview, nullptr);
+    PumpUntil([preview] { return preview->IsShownOnScreen(); });
+    EXPECT_TRUE(area.Contains(preview->GetRect()))
+        << preview->GetRect().x << "," << preview->GetRect().y << " " << preview->GetRect().width
+        << "x" << preview->GetRect().height;
 }
 
 TEST_F(Print, ClosingTheViewerWithThePreviewOpenClosesThePreviewFirst)

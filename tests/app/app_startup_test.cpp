@@ -4,13 +4,17 @@
 
 #include "app/ModelPrefetch.h"
 #include "app/Resource.h"
+#include "platform/ProfileStore.h"
 #include "stl/zuReadSTL.h"
 
 #include <wx/stdpaths.h>
 
+#include "StandardError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -53,7 +57,7 @@ TEST_F(Startup, WithAFileShowsItsModelFittedInTheView)
     EXPECT_EQ(frame->GetTitle(), U("bracket_binary.stl - Triglance"));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(model));
     EXPECT_FALSE(view->m_render.faceList.count == 0);
-    EXPECT_EQ(view->m_bFitPending, 0);
+    EXPECT_FALSE(view->m_bFitPending);
     EXPECT_TRUE(Enabled(ID_VIEW_PREVIEW));
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
 
@@ -83,14 +87,32 @@ TEST_F(Startup, ARelativePathOnTheCommandLineIsKeptAsAFullPath)
     EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(model));
 }
 
-TEST_F(Startup, AMissingFileOnTheCommandLineIsReportedAndEndsTheProgram)
+TEST_F(Startup, AFileThatCannotBeShownIsReportedAndTheWindowStaysEmpty)
 {
-    const std::string missing = dir.File("no such model.stl");
-    EXPECT_FALSE(Start({missing}));
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(missing)));
-    EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(std::strerror(ENOENT))));
-    EXPECT_EQ(prompts.captions[0], "Triglance");
+    const std::string empty = dir.File("empty.stl");
+    std::ofstream(empty, std::ios::binary) << std::string(84, '\0');
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{dir.File("no such model.stl"), std::strerror(ENOENT)}, Case{empty, "no facets"}}) {
+        prompts.messages.clear();
+        prompts.captions.clear();
+        ASSERT_TRUE(Start({c.file})) << c.file;
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(c.file)));
+        EXPECT_TRUE(prompts.messages[0].Contains(wxString::FromUTF8(c.reason)))
+            << prompts.messages[0].utf8_string();
+        EXPECT_EQ(prompts.captions[0], "Triglance");
+        // As after File New: untitled, no path, nothing to render.
+        EXPECT_EQ(frame->GetTitle(), U("無題 - Triglance"));
+        EXPECT_TRUE(doc->m_strFilePath.empty());
+        EXPECT_FALSE(Enabled(ID_VIEW_PREVIEW));
+        EXPECT_EQ(manager->GetHistoryFilesCount(), 0u);
+        EXPECT_TRUE(WaitForFirstFrame());
+        Stop();
+    }
 }
 
 TEST_F(Startup, EveryStartPublishesTheProgramsDirectory)
@@ -133,6 +155,30 @@ TEST_F(Startup, PlacementPaneLayoutAndRecentFilesComeBackAtTheNextStart)
     EXPECT_EQ(manager->GetHistoryFile(1), wxString::FromUTF8(first));
 }
 
+TEST_F(Startup, AReadOnlyStoreIsReadNotWrittenAndThatIsSaidOnce)
+{
+    const std::string store = dir.File("store.conf");
+    ASSERT_TRUE(ProfileStore().WriteProfileInt("ETC", "ANGLE", 30));
+    std::filesystem::permissions(store, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    const std::string before = ReadWhole(store);
+    const std::string printed = StandardErrorOf(dir.File("stderr.txt"), [this] {
+        ASSERT_TRUE(Start());
+        // Changes that would be stored: the window, the pane's values, the recent files.
+        frame->SetClientSize(640, 480);
+        ASSERT_TRUE(
+            manager->OpenDocumentFile(wxString::FromUTF8(ExamplePath("sphere_binary.stl"))));
+        Stop();
+    });
+    EXPECT_EQ(ReadWhole(store), before);
+    const std::string warning = "triglance: warning: cannot write " + store +
+                                ": the file is read-only; settings changed now are not kept\n";
+    const size_t first = printed.find(warning);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("read-only", first + warning.size()), std::string::npos) << printed;
+}
+
 TEST_F(Startup, ThePaneIsDockedOnTheLeftAtFirstStart)
 {
     ASSERT_TRUE(Start());
@@ -152,17 +198,16 @@ TEST_F(Startup, TheModelReadDuringStartUpIsTheOneShown)
     const std::string model = CopyExample(dir, "gear_binary.stl", "gear.stl");
     ModelPrefetch::Start(model);
     ASSERT_TRUE(Start({model}));
-    bool opened = false;
-    EXPECT_EQ(ModelPrefetch::Take(model, &opened), nullptr) << "the first reload took it";
+    EXPECT_EQ(ModelPrefetch::Take(model).reader, nullptr) << "the first reload took it";
     ASSERT_EQ(view->m_render.faceList.count, 1);
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 4352) << "the gear's facets";
+    EXPECT_EQ(face->mesh->FacetCount(), 4352) << "the gear's facets";
     // A later preview reads the file itself.
     std::filesystem::copy_file(ExamplePath("sphere_binary.stl"), model,
                                std::filesystem::copy_options::overwrite_existing);
     Command(ID_VIEW_PREVIEW);
     face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968);
 }
 
 TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
@@ -172,8 +217,17 @@ TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
     ModelPrefetch::Start(gear);
     ASSERT_TRUE(Start({sphere}));
     auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
-    EXPECT_EQ(face->polygons.count, 3968);
+    EXPECT_EQ(face->mesh->FacetCount(), 3968);
     // The read of the gear was let go when the sphere was opened instead.
-    bool opened = false;
-    EXPECT_EQ(ModelPrefetch::Take(gear, &opened), nullptr);
+    EXPECT_EQ(ModelPrefetch::Take(gear).reader, nullptr);
+}
+
+TEST(ModelPrefetch, AReadThatFailsHandsOverItsReason)
+{
+    TempDir dir;
+    ModelPrefetch::Start(dir.path);
+    const ModelPrefetch::Model model = ModelPrefetch::Take(dir.path);
+    ASSERT_NE(model.reader, nullptr);
+    EXPECT_FALSE(model.loaded);
+    EXPECT_EQ(model.failure.Message(), "cannot read " + dir.path + ": " + std::strerror(EISDIR));
 }

@@ -1,121 +1,54 @@
-// Helpers for the desktop tests: running a program with a deadline and its own environment,
-// reading a PNG back, and starting an entry's Exec line the way a desktop does.
+// Helpers for the desktop tests: reading a PNG back, and starting an entry's Exec line the way
+// a desktop does. Programs are run with RunCapturing.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <png.h>
 
-#include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "FileText.h"
 #include "TestSupport.h"
-
-extern char** environ;
 
 namespace desktoptest
 {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1; // exit status; -1 when killed by a signal or past the deadline
-    bool timedOut = false;
-    std::string out, err;
+// A scratch folder holding a data folder and a home of the test's own, which the program's
+// registration is run against.
+class DataFolderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.path.empty());
+        dir = scratch.path;
+        data = dir / "data";
+        home = dir / "home";
+        fs::create_directories(home);
+        program = fs::canonical(TRIGLANCE_BINARY).string();
+    }
+
+    // executable (the program, or a copy of it) run with the command on the scratch folders.
+    ProgramOutput Triglance(const std::string& executable, const char* command)
+    {
+        return RunCapturing({executable, command},
+                            {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
+    }
+
+    TempDir scratch{"triglance-desktop"};
+    fs::path dir, data, home;
+    std::string program;
 };
-
-inline std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-// Runs argv (argv[0] a path) with the environment changed by env ("NAME=value" sets, "NAME"
-// alone removes), output caught in scratch, killed after the deadline.
-inline Outcome RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                          const fs::path& scratch,
-                          std::chrono::seconds deadline = std::chrono::seconds(60))
-{
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::size_t equals = entry.find('=');
-        variables[entry.substr(0, equals)] =
-            equals == std::string::npos ? "" : entry.substr(equals + 1);
-    }
-    for (const std::string& change : env) {
-        const std::size_t equals = change.find('=');
-        if (equals == std::string::npos)
-            variables.erase(change);
-        else
-            variables[change.substr(0, equals)] = change.substr(equals + 1);
-    }
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : variables)
-        envText.push_back(name + "=" + value);
-    std::vector<char*> envp, args;
-    for (std::string& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argText = argv;
-    for (std::string& a : argText)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-
-    const fs::path outFile = scratch / ".run-stdout", errFile = scratch / ".run-stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t child = 0;
-    Outcome outcome;
-    const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        outcome.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
-        return outcome;
-    }
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    int raw = 0;
-    while (::waitpid(child, &raw, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            outcome.timedOut = true;
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &raw, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!outcome.timedOut && WIFEXITED(raw))
-        outcome.status = WEXITSTATUS(raw);
-    outcome.out = Slurp(outFile);
-    outcome.err = Slurp(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return outcome;
-}
 
 // A PNG read back as 8-bit RGB, top row first.
 struct Picture {

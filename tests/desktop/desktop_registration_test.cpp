@@ -33,49 +33,29 @@ Stamp StampOf(const fs::path& path)
     return {status.st_ino, status.st_mtim};
 }
 
-class DesktopRegistration : public ::testing::Test
+class DesktopRegistration : public DataFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(scratch.path.empty());
-        dir = scratch.path;
-        data = dir / "data";
-        home = dir / "home";
-        fs::create_directories(home);
-        program = fs::canonical(TRIGLANCE_BINARY).string();
-    }
-
     fs::path Entry() const { return data / kDesktopEntryFile; }
     fs::path Mime() const { return data / kMimePackageFile; }
     fs::path Thumbnailer() const { return data / kThumbnailerFile; }
-
-    Outcome Triglance(const std::string& executable, const char* command)
-    {
-        return RunProgram({executable, command},
-                          {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
-    }
 
     // The program an entry starts, read the way a desktop reads it.
     std::string Started(const fs::path& entry)
     {
         const std::vector<std::string> argv =
-            ExpandExec(KeyFileValue(Slurp(entry), "Exec"),
+            ExpandExec(KeyFileValue(ReadFileText(entry), "Exec"),
                        {{"%f", "F"}, {"%s", "S"}, {"%i", "I"}, {"%o", "O"}});
         const auto file = std::find_if(argv.begin(), argv.end(), [](const std::string& a) {
             return a == "F" || a == "--thumbnail";
         });
         return file == argv.begin() || file == argv.end() ? std::string() : *(file - 1);
     }
-
-    TempDir scratch{"triglance-desktop"};
-    fs::path dir, data, home;
-    std::string program;
 };
 
 TEST_F(DesktopRegistration, WrittenOnceThenLeftAloneWhileCurrent)
 {
-    Outcome o = Triglance(program, "--register");
+    ProgramOutput o = Triglance(program, "--register");
     ASSERT_EQ(o.status, 0) << o.err;
     for (const fs::path& file : {Entry(), Mime(), Thumbnailer()}) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
@@ -99,7 +79,7 @@ TEST_F(DesktopRegistration, RewrittenWhenItStartsAnotherProgram)
 {
     ASSERT_TRUE(WriteDesktopFiles(data.string(), "/opt/elsewhere/triglance").ok);
     const Stamp mime = StampOf(Mime());
-    const Outcome o = Triglance(program, "--register");
+    const ProgramOutput o = Triglance(program, "--register");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Started(Entry()), program);
     EXPECT_EQ(Started(Thumbnailer()), program);
@@ -108,7 +88,7 @@ TEST_F(DesktopRegistration, RewrittenWhenItStartsAnotherProgram)
     EXPECT_EQ(o.out.find(Mime().string()), std::string::npos) << o.out;
 
     // An entry that is not ours at all is replaced too.
-    WriteFile(Entry(), "[Desktop Entry]\nName=Something else\n");
+    WriteFileText(Entry(), "[Desktop Entry]\nName=Something else\n");
     ASSERT_EQ(Triglance(program, "--register").status, 0);
     EXPECT_EQ(Started(Entry()), program);
 }
@@ -116,7 +96,7 @@ TEST_F(DesktopRegistration, RewrittenWhenItStartsAnotherProgram)
 TEST_F(DesktopRegistration, UnregisterRemovesTheFiles)
 {
     ASSERT_EQ(Triglance(program, "--register").status, 0);
-    Outcome o = Triglance(program, "--unregister");
+    ProgramOutput o = Triglance(program, "--unregister");
     ASSERT_EQ(o.status, 0) << o.err;
     for (const fs::path& file : {Entry(), Mime(), Thumbnailer()}) {
         EXPECT_FALSE(fs::exists(file)) << file;
@@ -130,15 +110,16 @@ TEST_F(DesktopRegistration, UnregisterRemovesTheFiles)
 TEST_F(DesktopRegistration, TheDesktopFindsTheEntryForStlFiles)
 {
     ASSERT_EQ(Triglance(program, "--register").status, 0);
-    const Outcome valid = RunProgram({"/usr/bin/desktop-file-validate", Entry().string()}, {}, dir);
+    const ProgramOutput valid =
+        RunCapturing({"/usr/bin/desktop-file-validate", Entry().string()}, {}, dir);
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out + valid.err, "");
     // The caches were refreshed: GLib lists the program for STL models and knows *.STL.
-    const Outcome mime =
-        RunProgram({"/usr/bin/gio", "mime", "model/stl"},
-                   {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
+    const ProgramOutput mime =
+        RunCapturing({"/usr/bin/gio", "mime", "model/stl"},
+                     {"XDG_DATA_HOME=" + data.string(), "HOME=" + home.string()}, dir);
     EXPECT_NE(mime.out.find("triglance.desktop"), std::string::npos) << mime.out << mime.err;
-    EXPECT_NE(Slurp(data / "mime" / "globs2").find("model/stl:*.STL"), std::string::npos);
+    EXPECT_NE(ReadFileText(data / "mime" / "globs2").find("model/stl:*.STL"), std::string::npos);
 }
 
 TEST_F(DesktopRegistration, EntriesStartProgramsWhateverTheirPath)
@@ -149,30 +130,30 @@ TEST_F(DesktopRegistration, EntriesStartProgramsWhateverTheirPath)
         "plain",       "with space",        "quote \" and ' apostrophe", "dollar $HOME and `tick`",
         "back\\slash", "percent %f %% %20", "shell ~(a)#;&|*?<>=",       "日本語 フォルダ"};
     const fs::path model = dir / "a model %f.stl";
-    WriteFile(model, "");
+    WriteFileText(model, "");
     for (const char* folder : folders) {
         const fs::path bin = dir / folder;
         fs::create_directories(bin);
         const fs::path recorder = bin / "triglance";
         const fs::path record = dir / "record";
         fs::remove(record);
-        WriteFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.string() +
-                                ".new' && mv '" + record.string() + ".new' '" + record.string() +
-                                "'\n");
+        WriteFileText(recorder, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.string() +
+                                    ".new' && mv '" + record.string() + ".new' '" +
+                                    record.string() + "'\n");
         fs::permissions(recorder, fs::perms::owner_all);
         ASSERT_TRUE(WriteDesktopFiles(data.string(), recorder.string(), true).ok) << folder;
 
-        const Outcome valid =
-            RunProgram({"/usr/bin/desktop-file-validate", Entry().string()}, {}, dir);
+        const ProgramOutput valid =
+            RunCapturing({"/usr/bin/desktop-file-validate", Entry().string()}, {}, dir);
         EXPECT_EQ(valid.status, 0) << folder << valid.out << valid.err;
-        const Outcome launched =
-            RunProgram({"/usr/bin/gio", "launch", Entry().string(), model.string()},
-                       {"HOME=" + home.string()}, dir);
+        const ProgramOutput launched =
+            RunCapturing({"/usr/bin/gio", "launch", Entry().string(), model.string()},
+                         {"HOME=" + home.string()}, dir);
         EXPECT_EQ(launched.status, 0) << folder << launched.err;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!fs::exists(record) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(Slurp(record), recorder.string() + "\n" + model.string() + "\n") << folder;
+        EXPECT_EQ(ReadFileText(record), recorder.string() + "\n" + model.string() + "\n") << folder;
     }
 }
 
@@ -190,10 +171,10 @@ TEST_F(DesktopRegistration, TheProgramRegistersAndThumbnailsFromAnOddPath)
     // Run the thumbnailer's command line as a file manager builds it.
     const fs::path out = dir / "thumb.png";
     const std::vector<std::string> argv =
-        ExpandExec(KeyFileValue(Slurp(Thumbnailer()), "Exec"),
+        ExpandExec(KeyFileValue(ReadFileText(Thumbnailer()), "Exec"),
                    {{"%s", "64"}, {"%i", kModel}, {"%o", out.string()}});
-    const Outcome o =
-        RunProgram(argv, {"TRIGLANCE_CONFIG=" + (dir / "none.conf").string(), "DISPLAY"}, dir);
+    const ProgramOutput o =
+        RunCapturing(argv, {"TRIGLANCE_CONFIG=" + (dir / "none.conf").string(), "DISPLAY"}, dir);
     ASSERT_EQ(o.status, 0) << o.err;
     const std::optional<Picture> picture = ReadPng(out);
     ASSERT_TRUE(picture);
@@ -203,11 +184,11 @@ TEST_F(DesktopRegistration, TheProgramRegistersAndThumbnailsFromAnOddPath)
 TEST_F(DesktopRegistration, FailuresAreReportedAndChangeNothing)
 {
     // A data folder that is a file cannot take the entry.
-    WriteFile(data, "not a folder");
-    Outcome o = Triglance(program, "--register");
+    WriteFileText(data, "not a folder");
+    ProgramOutput o = Triglance(program, "--register");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find(data.string()), std::string::npos) << o.err;
-    EXPECT_EQ(Slurp(data), "not a folder");
+    EXPECT_EQ(ReadFileText(data), "not a folder");
 
     // A path that no entry can hold is refused before anything is written.
     fs::remove(data);
@@ -219,8 +200,8 @@ TEST_F(DesktopRegistration, FailuresAreReportedAndChangeNothing)
 
 TEST_F(DesktopRegistration, ARelativeDataFolderIsIgnoredForTheHomeDefault)
 {
-    const Outcome o = RunProgram({program, "--register"},
-                                 {"XDG_DATA_HOME=relative/data", "HOME=" + home.string()}, dir);
+    const ProgramOutput o = RunCapturing(
+        {program, "--register"}, {"XDG_DATA_HOME=relative/data", "HOME=" + home.string()}, dir);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(fs::is_regular_file(home / ".local/share" / kDesktopEntryFile));
     EXPECT_FALSE(fs::exists(dir / "relative"));
@@ -233,30 +214,31 @@ TEST_F(DesktopRegistration, StartUpRefreshNamesTheRunningProgram)
     ScopedEnv homeFolder("HOME", home.c_str());
     RegistrationReport report = RefreshDesktopRegistration();
     ASSERT_TRUE(report.ok) << report.reason;
-    EXPECT_EQ(report.changed.size(), 3u);
+    // The entry, the type, the thumbnailer and each size of the icon.
+    EXPECT_EQ(report.changed.size(), 3u + std::size(kIconFiles));
     EXPECT_EQ(Started(Entry()), fs::canonical("/proc/self/exe").string());
     report = RefreshDesktopRegistration();
     EXPECT_TRUE(report.ok);
     EXPECT_TRUE(report.changed.empty());
     report = RemoveDesktopRegistration();
     EXPECT_TRUE(report.ok);
-    EXPECT_EQ(report.changed.size(), 3u);
+    EXPECT_EQ(report.changed.size(), 3u + std::size(kIconFiles));
     EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST_F(DesktopRegistration, InstallPutsTheFilesBesideTheProgram)
 {
     const fs::path prefix = dir / "pre fix";
-    const Outcome install =
-        RunProgram({CMAKE_COMMAND, "--install", TRIGLANCE_BUILD_DIR, "--prefix", prefix.string()},
-                   {}, dir, std::chrono::seconds(120));
+    const ProgramOutput install =
+        RunCapturing({CMAKE_COMMAND, "--install", TRIGLANCE_BUILD_DIR, "--prefix", prefix.string()},
+                     {}, dir, std::chrono::seconds(120));
     ASSERT_EQ(install.status, 0) << install.err;
     const fs::path share = prefix / "share";
     const fs::path installed = prefix / "bin" / "triglance";
     EXPECT_EQ(Started(share / kDesktopEntryFile), installed.string());
     EXPECT_EQ(Started(share / kThumbnailerFile), installed.string());
-    EXPECT_EQ(Slurp(share / kMimePackageFile), MimePackageText());
-    const Outcome valid = RunProgram(
+    EXPECT_EQ(ReadFileText(share / kMimePackageFile), MimePackageText());
+    const ProgramOutput valid = RunCapturing(
         {"/usr/bin/desktop-file-validate", (share / kDesktopEntryFile).string()}, {}, dir);
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps/triglance.svg"));

@@ -32,14 +32,14 @@ class ThumbnailCommand : public ::testing::Test
     // has exactly that colour.
     void StoreFlatBackground(const Background& back)
     {
-        WriteFile(store, std::string("[COLOR]\nBACK=") + back.word + "\nGRAD=0\nFLOOR=0\n");
+        WriteFileText(store, std::string("[COLOR]\nBACK=") + back.word + "\nGRAD=0\nFLOOR=0\n");
     }
 
-    Outcome Thumbnail(const std::vector<std::string>& args)
+    ProgramOutput Thumbnail(const std::vector<std::string>& args)
     {
         std::vector<std::string> argv = {TRIGLANCE_BINARY, "--thumbnail"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, {"TRIGLANCE_CONFIG=" + store.string(), "DISPLAY"}, dir);
+        return RunCapturing(argv, {"TRIGLANCE_CONFIG=" + store.string(), "DISPLAY"}, dir);
     }
 
     // Files in the folder besides the given ones: a half-written picture would show here.
@@ -68,7 +68,7 @@ TEST_F(ThumbnailCommand, WritesASquarePngOfTheModelOnTheStoredBackground)
     for (const auto& c : cases) {
         StoreFlatBackground(c.back);
         const fs::path out = dir / "thumb.png";
-        const Outcome o = Thumbnail({std::to_string(c.size), kSphere, out.string()});
+        const ProgramOutput o = Thumbnail({std::to_string(c.size), kSphere, out.string()});
         ASSERT_EQ(o.status, 0) << o.err;
         const std::optional<Picture> picture = ReadPng(out);
         ASSERT_TRUE(picture) << c.size;
@@ -106,7 +106,7 @@ TEST_F(ThumbnailCommand, RunsWhateverTheAllocatorSettingsSay)
     for (const char* tunables : {"glibc.malloc.check=0", "glibc.malloc.hugetlb=0", ""}) {
         const fs::path out = dir / "tuned.png";
         fs::remove(out);
-        const Outcome o = RunProgram(
+        const ProgramOutput o = RunCapturing(
             {TRIGLANCE_BINARY, "--thumbnail", "16", kSphere, out.string()},
             {"TRIGLANCE_CONFIG=" + store.string(), std::string("GLIBC_TUNABLES=") + tunables}, dir);
         EXPECT_EQ(o.status, 0) << tunables << ": " << o.err;
@@ -121,10 +121,10 @@ TEST_F(ThumbnailCommand, BrokenOrEmptyInputsWriteNothingAndEndInTime)
     std::string header(80, ' ');
     // A count of 1 and 30 bytes of a 50-byte record.
     const std::string truncated = header + std::string("\x01\0\0\0", 4) + std::string(30, '\x11');
-    WriteFile(dir / "empty.stl", "");
-    WriteFile(dir / "header.stl", header + std::string(4, '\0'));
-    WriteFile(dir / "truncated.stl", truncated);
-    WriteFile(dir / "ascii.stl", "solid nothing\nendsolid nothing\n");
+    WriteFileText(dir / "empty.stl", "");
+    WriteFileText(dir / "header.stl", header + std::string(4, '\0'));
+    WriteFileText(dir / "truncated.stl", truncated);
+    WriteFileText(dir / "ascii.stl", "solid nothing\nendsolid nothing\n");
     fs::create_directory(dir / "folder.stl");
     const struct {
         fs::path input;
@@ -133,7 +133,7 @@ TEST_F(ThumbnailCommand, BrokenOrEmptyInputsWriteNothingAndEndInTime)
                  {dir / "ascii.stl", 1},  {dir / "missing.stl", 2}, {fifo, 2},
                  {dir / "folder.stl", 2}, {"/dev/zero", 2}};
     for (const auto& c : cases) {
-        const Outcome o = Thumbnail({"128", c.input.string(), (dir / "out.png").string()});
+        const ProgramOutput o = Thumbnail({"128", c.input.string(), (dir / "out.png").string()});
         EXPECT_FALSE(o.timedOut) << c.input;
         EXPECT_EQ(o.status, c.status) << c.input << ": " << o.err;
         EXPECT_NE(o.err.find(c.input.filename().string()), std::string::npos) << o.err;
@@ -156,9 +156,9 @@ TEST_F(ThumbnailCommand, RandomBytesGiveWhatTheReaderMakesOfThem)
         state ^= state << 17;
         byte = static_cast<char>(state);
     }
-    WriteFile(dir / "noise.stl", noise);
+    WriteFileText(dir / "noise.stl", noise);
     const fs::path out = dir / "noise.png";
-    const Outcome o = Thumbnail({"64", (dir / "noise.stl").string(), out.string()});
+    const ProgramOutput o = Thumbnail({"64", (dir / "noise.stl").string(), out.string()});
     ASSERT_FALSE(o.timedOut);
     ASSERT_GE(o.status, 0) << "ended by a signal";
     if (o.status == 0) {
@@ -187,7 +187,7 @@ TEST_F(ThumbnailCommand, BadArgumentsAreRefused)
         {},
     };
     for (const auto& args : cases) {
-        const Outcome o = Thumbnail(args);
+        const ProgramOutput o = Thumbnail(args);
         EXPECT_EQ(o.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(o.err.empty());
         EXPECT_FALSE(fs::exists(out));
@@ -200,7 +200,7 @@ TEST_F(ThumbnailCommand, OnlyAPlainFileIsReplaced)
     StoreFlatBackground(kBlue);
     // A file manager hands over a file it made itself, private to the user.
     const fs::path given = dir / "given.png";
-    WriteFile(given, "old");
+    WriteFileText(given, "old");
     ::chmod(given.c_str(), 0600);
     ASSERT_EQ(Thumbnail({"32", kSphere, given.string()}).status, 0);
     ASSERT_TRUE(ReadPng(given));
@@ -213,7 +213,7 @@ TEST_F(ThumbnailCommand, OnlyAPlainFileIsReplaced)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(dir / "folder.png");
     for (const fs::path& out : {fifo, dir / "folder.png", dir / "no" / "such.png"}) {
-        const Outcome o = Thumbnail({"32", kSphere, out.string()});
+        const ProgramOutput o = Thumbnail({"32", kSphere, out.string()});
         EXPECT_FALSE(o.timedOut) << out;
         EXPECT_EQ(o.status, 2) << out;
         EXPECT_NE(o.err.find(out.filename().string()), std::string::npos) << o.err;

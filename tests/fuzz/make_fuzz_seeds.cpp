@@ -88,9 +88,9 @@ COPGLFace FaceOfModel(const std::string& path)
 {
     COPGLFace face;
     zuReadSTL reader;
-    std::string error;
-    if (!LoadModelLikeDocument(path.c_str(), reader, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    Failure failure;
+    if (!LoadModelLikeDocument(path.c_str(), reader, &failure)) {
+        std::fprintf(stderr, "%s\n", failure.Message().c_str());
         g_failed = true;
         return face;
     }

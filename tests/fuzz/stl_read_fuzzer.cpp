@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (input.path().empty())
         return 0;
     zuReadSTL reader;
-    std::string error;
-    if (LoadModelLikeDocument(input.path().c_str(), reader, &error)) {
+    Failure failure;
+    if (LoadModelLikeDocument(input.path().c_str(), reader, &failure)) {
         const zuMesh& mesh = reader.Mesh();
         if (mesh.FacetCount() != reader.facetCount || mesh.VertexCount() != reader.vertexCount)
             __builtin_trap();

@@ -40,6 +40,32 @@ TEST(ReplacingFile, NewContentTakesTheOldFilesPlaceByRename)
     EXPECT_EQ(EntriesIn(dir.path), 1) << "no temporary may be left behind";
 }
 
+TEST(ReplacingFile, NamesUpToTheFoldersLimitAreWritten)
+{
+    TempDir dir;
+    // Lengths near the limit, in bytes: one-byte letters, and two-byte letters the temporary's
+    // shortened name must not cut in half (built by appending: GCC 12 warns falsely about
+    // prepending to a temporary string).
+    std::string twoByte = "d";
+    for (int i = 0; i < 127; ++i)
+        twoByte += "\xc3\xa9";
+    std::string withExtension(251, 'b');
+    withExtension += ".bmp";
+    for (const std::string& name :
+         {std::string(246, 'a'), withExtension, std::string(255, 'c'), twoByte}) {
+        const std::string target = dir.File(name);
+        Failure failure;
+        ASSERT_TRUE(ReplaceFileContent(target, "picture", 7, 0666, &failure))
+            << name.size() << " bytes: " << failure.Message();
+        EXPECT_EQ(ReadFileText(target), "picture") << name.size() << " bytes";
+        // Written again, now over an existing file.
+        ASSERT_TRUE(ReplaceFileContent(target, "again", 5, 0666, &failure)) << failure.Message();
+        EXPECT_EQ(ReadFileText(target), "again");
+        fs::remove(target);
+        EXPECT_EQ(EntriesIn(dir.path), 0) << "no temporary may be left behind";
+    }
+}
+
 TEST(ReplacingFile, ManySmallAndLargeWritesArriveInOrder)
 {
     TempDir dir;

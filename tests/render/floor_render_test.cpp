@@ -93,14 +93,13 @@ struct Shot {
 // Renders a shot with the model's Z axis upright, as the default orientation does.
 Picture Render(const Shot& shot)
 {
-    // Light blue at the top, white at the bottom.
-    g_backgroundTop[0] = 0.8f;
-    g_backgroundTop[1] = 0.8f;
-    g_backgroundTop[2] = 1.0f;
-    g_backgroundBottom[0] = g_backgroundBottom[1] = g_backgroundBottom[2] = 1.0f;
-
     OSMesaWindowPort port(shot.width, shot.height);
     COPGLRender render;
+    // Light blue at the top, white at the bottom.
+    render.backgroundTop[0] = 0.8f;
+    render.backgroundTop[1] = 0.8f;
+    render.backgroundTop[2] = 1.0f;
+    render.backgroundBottom[0] = render.backgroundBottom[1] = render.backgroundBottom[2] = 1.0f;
     EXPECT_TRUE(render.CreateContext(&port));
     render.windowInfo.viewportWidth = shot.viewportWidth >= 0 ? shot.viewportWidth : shot.width;
     render.windowInfo.viewportHeight = shot.viewportHeight >= 0 ? shot.viewportHeight : shot.height;

@@ -62,8 +62,9 @@ TEST(MgiHostile, AFifoInTheMaterialDirectoryDoesNotStopTheOtherImage)
     const ChildOutcome outcome = RunInChild(
         [&] {
             g_materialDirectory = dir.path + "/";
-            const bool loaded = LoadMaterialImages();
-            return loaded && !g_goldImage.HasPixels() && g_silverImage.HasPixels() ? 0 : 1;
+            MaterialImageSet images;
+            const bool loaded = LoadMaterialImages(images);
+            return loaded && !images.gold.HasPixels() && images.silver.HasPixels() ? 0 : 1;
         },
         std::chrono::seconds(60));
     EXPECT_TRUE(outcome.finished && outcome.exited && outcome.status == 0) << Describe(outcome);

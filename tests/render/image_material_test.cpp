@@ -24,25 +24,21 @@ Bytes PixelsOf(const COPGLImageData& image)
     return Bytes(image.pixels, image.pixels + image.PixelByteCount());
 }
 
-// Each test starts with no images and the directory of its own scratch folder, and
-// leaves the process-wide values as it found them.
+// Each test starts with an empty set of images and the directory of its own scratch folder,
+// and leaves the process-wide directory as it found it.
 class MaterialImagesTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
         savedDirectory = g_materialDirectory;
-        ReleaseMaterialImages();
         g_materialDirectory = dir.path + "/";
     }
-    void TearDown() override
-    {
-        ReleaseMaterialImages();
-        g_materialDirectory = savedDirectory;
-    }
+    void TearDown() override { g_materialDirectory = savedDirectory; }
 
     TempDir dir;
     std::string savedDirectory;
+    MaterialImageSet images;
 };
 
 bool SameDirectory(const std::string& a, const std::string& b)
@@ -57,49 +53,49 @@ TEST_F(MaterialImagesTest, LoadsBothImagesFromTheDirectory)
 {
     WriteBytes(dir.File("Gold.mgi"), OnePixelMgi(250, 200, 80));
     WriteBytes(dir.File("Silver.mgi"), OnePixelMgi(220, 220, 230));
-    EXPECT_TRUE(LoadMaterialImages());
-    EXPECT_EQ(PixelsOf(g_goldImage), (Bytes{250, 200, 80}));
-    EXPECT_EQ(PixelsOf(g_silverImage), (Bytes{220, 220, 230}));
+    EXPECT_TRUE(LoadMaterialImages(images));
+    EXPECT_EQ(PixelsOf(images.gold), (Bytes{250, 200, 80}));
+    EXPECT_EQ(PixelsOf(images.silver), (Bytes{220, 220, 230}));
 }
 
 TEST_F(MaterialImagesTest, EmptyDirectoryReadsNothing)
 {
     WriteBytes(dir.File("Gold.mgi"), OnePixelMgi(1, 2, 3));
     g_materialDirectory.clear();
-    EXPECT_FALSE(LoadMaterialImages());
-    EXPECT_FALSE(g_goldImage.HasPixels());
-    EXPECT_FALSE(g_silverImage.HasPixels());
+    EXPECT_FALSE(LoadMaterialImages(images));
+    EXPECT_FALSE(images.gold.HasPixels());
+    EXPECT_FALSE(images.silver.HasPixels());
 }
 
 TEST_F(MaterialImagesTest, LoadedImagesAreNotReadAgain)
 {
     WriteBytes(dir.File("Gold.mgi"), OnePixelMgi(1, 1, 1));
     WriteBytes(dir.File("Silver.mgi"), OnePixelMgi(2, 2, 2));
-    ASSERT_TRUE(LoadMaterialImages());
+    ASSERT_TRUE(LoadMaterialImages(images));
     // New files on disk must not reach images that are already loaded.
     WriteBytes(dir.File("Gold.mgi"), OnePixelMgi(9, 9, 9));
     WriteBytes(dir.File("Silver.mgi"), OnePixelMgi(8, 8, 8));
-    EXPECT_FALSE(LoadMaterialImages()); // nothing needed loading
-    EXPECT_EQ(PixelsOf(g_goldImage), (Bytes{1, 1, 1}));
-    EXPECT_EQ(PixelsOf(g_silverImage), (Bytes{2, 2, 2}));
+    EXPECT_FALSE(LoadMaterialImages(images)); // nothing needed loading
+    EXPECT_EQ(PixelsOf(images.gold), (Bytes{1, 1, 1}));
+    EXPECT_EQ(PixelsOf(images.silver), (Bytes{2, 2, 2}));
 
-    // Once released (the renderer went away) the next load reads the file again.
-    g_goldImage.Clear();
-    EXPECT_TRUE(LoadMaterialImages());
-    EXPECT_EQ(PixelsOf(g_goldImage), (Bytes{9, 9, 9}));
-    EXPECT_EQ(PixelsOf(g_silverImage), (Bytes{2, 2, 2}));
+    // An image emptied again is read again by the next load.
+    images.gold.Clear();
+    EXPECT_TRUE(LoadMaterialImages(images));
+    EXPECT_EQ(PixelsOf(images.gold), (Bytes{9, 9, 9}));
+    EXPECT_EQ(PixelsOf(images.silver), (Bytes{2, 2, 2}));
 }
 
 TEST_F(MaterialImagesTest, ResultIsThatOfTheLastLoadAttempted)
 {
     WriteBytes(dir.File("Gold.mgi"), OnePixelMgi(1, 2, 3));
-    EXPECT_FALSE(LoadMaterialImages()); // Silver.mgi is missing
-    EXPECT_TRUE(g_goldImage.HasPixels());
-    EXPECT_FALSE(g_silverImage.HasPixels());
+    EXPECT_FALSE(LoadMaterialImages(images)); // Silver.mgi is missing
+    EXPECT_TRUE(images.gold.HasPixels());
+    EXPECT_FALSE(images.silver.HasPixels());
 
     WriteBytes(dir.File("Silver.mgi"), OnePixelMgi(4, 5, 6));
-    EXPECT_TRUE(LoadMaterialImages()); // only silver is attempted now
-    EXPECT_EQ(PixelsOf(g_goldImage), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(LoadMaterialImages(images)); // only silver is attempted now
+    EXPECT_EQ(PixelsOf(images.gold), (Bytes{1, 2, 3}));
 }
 
 TEST(MaterialDirectory, FirstCandidateHoldingAnImageFileWins)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "MeshSupport.h"
 #include "render/COPGLRender.h"
 #include "render/RotationMath.h"
 #include "render/SceneSetup.h"
@@ -45,47 +46,45 @@ void FreshBlocksForLargeAllocations()
     ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 }
 
-// A grid of rows x columns squares, two facets each.
-void FillGrid(zuReadSTL& reader, int rows, int columns)
+// A grid of rows x columns squares, two facets each, as a model's mesh.
+std::shared_ptr<zuMesh> Grid(int rows, int columns)
 {
-    std::vector<zuPoint3> points;
+    std::vector<float> points;
     for (int r = 0; r <= rows; ++r)
         for (int c = 0; c <= columns; ++c)
-            points.push_back({static_cast<double>(c), static_cast<double>(r), 0.0});
-    std::vector<std::array<int, 3>> triangles;
+            points.insert(points.end(), {static_cast<float>(c), static_cast<float>(r), 0.0f});
+    std::vector<int> triangles;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int a = r * (columns + 1) + c, b = a + columns + 1;
-            triangles.push_back({a, a + 1, b + 1});
-            triangles.push_back({a, b + 1, b});
+            triangles.insert(triangles.end(), {a, a + 1, b + 1, a, b + 1, b});
         }
-    rendertest::FillReader(reader, points, triangles);
+    return MakeMesh(points, triangles);
 }
 
-TEST(OutOfMemory, ASceneTooLargeIsReportedAndLeftEmpty)
+TEST(OutOfMemory, TheSceneSharesTheModelAndNeedsNoMemoryOfItsSize)
 {
     if (!kAddressSpaceCanBeLimited)
         GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
     const ChildOutcome outcome = RunInFreshProcess(
         [] {
             FreshBlocksForLargeAllocations();
-            zuReadSTL reader;
-            FillGrid(reader, 300, 500);
+            std::shared_ptr<const zuMesh> mesh = Grid(300, 500);
             COPGLRender render;
             SceneViewState view;
             Failure failure;
             LimitAddressSpaceToWhatIsUsedAnd(kMargin);
-            // 300,000 facets take far more than the margin.
-            if (BuildSceneFromModel(render, reader, RenderSettings{}, view, &failure))
+            // 300,000 facets: a copy of them would take far more than the margin.
+            if (!BuildSceneFromModel(render, mesh, RenderSettings{}, view, &failure))
                 return 1;
-            if (failure.Message() !=
-                "cannot build the scene of the model: not enough memory for 300000 facets")
-                return 2;
-            return render.faceList.count == 0 ? 0 : 3;
+            const auto* face = render.faceList.count == 1
+                                   ? dynamic_cast<const COPGLFace*>(render.faceList.elements[0])
+                                   : nullptr;
+            return face != nullptr && face->mesh == mesh ? 0 : 2;
         },
         std::chrono::seconds(120));
     ASSERT_TRUE(outcome.finished && outcome.exited) << Describe(outcome);
-    EXPECT_EQ(outcome.status, 0) << "1: built; 2: another message; 3: a scene was left; 125: threw";
+    EXPECT_EQ(outcome.status, 0) << "1: not built; 2: the face does not share the mesh; 125: threw";
 }
 
 TEST(OutOfMemory, AFrameWithoutMemoryForItsFloorSaysSo)

@@ -29,11 +29,11 @@ struct FreeBlock {
 };
 using Block = std::unique_ptr<unsigned char, FreeBlock>;
 
-void RedBottomBlueTop()
+void RedBottomBlueTop(COPGLRender& render)
 {
     const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
-    std::copy(red, red + 3, g_backgroundBottom);
-    std::copy(blue, blue + 3, g_backgroundTop);
+    std::copy(red, red + 3, render.backgroundBottom);
+    std::copy(blue, blue + 3, render.backgroundTop);
 }
 
 } // namespace
@@ -80,8 +80,8 @@ TEST(RenderCapture, OffscreenRefusesImpossibleSizes)
 
 TEST(RenderCapture, ClipboardBlockIsABottomUpBmp)
 {
-    RedBottomBlueTop();
     WindowRender wr(801, 600);
+    RedBottomBlueTop(wr.render);
     int w = -1, h = -1;
     Block block(CaptureForClipboard(wr.render, 801, 600, &w, &h));
     ASSERT_TRUE(block);
@@ -114,8 +114,8 @@ TEST(RenderCapture, ClipboardBlockIsABottomUpBmp)
 
 TEST(RenderCapture, PrintIsTwiceTheCutClientSize)
 {
-    RedBottomBlueTop();
     WindowRender wr(801, 600);
+    RedBottomBlueTop(wr.render);
     int w = 0, h = 0;
     Block block(CaptureForPrint(wr.render, 801, 600, &w, &h));
     ASSERT_TRUE(block);

@@ -114,16 +114,16 @@ TEST(RenderContext, OnlyASwapChangesThePresentedPicture)
 {
     WindowRender wr(16, 16);
     const float top[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    std::copy(top, top + 4, g_backgroundTop);
-    std::copy(top, top + 4, g_backgroundBottom);
+    std::copy(top, top + 4, wr.render.backgroundTop);
+    std::copy(top, top + 4, wr.render.backgroundBottom);
     wr.render.Present();
     const std::vector<unsigned char> shown = wr.window.PresentedPixels();
     EXPECT_TRUE(Near(PixelAt(shown.data(), 16, 8, 8), {0, 0, 255, 255}, 1));
 
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    std::copy(red, red + 4, g_backgroundTop);
-    std::copy(red, red + 4, g_backgroundBottom);
-    std::unique_ptr<COPGLImageData> captured(wr.render.CaptureImage(0, 0));
+    std::copy(red, red + 4, wr.render.backgroundTop);
+    std::copy(red, red + 4, wr.render.backgroundBottom);
+    std::unique_ptr<COPGLImageData> captured = wr.render.CaptureImage(0, 0);
     ASSERT_TRUE(captured);
     EXPECT_TRUE(Near(PixelAt(captured->pixels, 16, 8, 8), {255, 0, 0, 255}, 1));
     EXPECT_EQ(wr.window.PresentedPixels(), shown);
@@ -132,16 +132,19 @@ TEST(RenderContext, OnlyASwapChangesThePresentedPicture)
     EXPECT_TRUE(Near(PixelAt(wr.window.PresentedPixels().data(), 16, 8, 8), {255, 0, 0, 255}, 1));
 }
 
-TEST(RenderContext, DestructionEmptiesTheMaterialImages)
+TEST(RenderContext, TheMaterialImagesGoWithTheLastRendererHoldingThem)
 {
+    auto images = std::make_shared<MaterialImageSet>();
+    ASSERT_TRUE(images->gold.Allocate(2, 2, 0));
+    const std::weak_ptr<MaterialImageSet> watch = images;
     {
-        COPGLRender render;
-        ASSERT_TRUE(g_goldImage.Allocate(2, 2, 0));
-        ASSERT_TRUE(g_silverImage.Allocate(2, 2, 0));
-        currentTexture = 1;
+        COPGLRender first;
+        first.drawState.images = images;
+        {
+            COPGLRender second;
+            second.drawState.images = std::move(images);
+        }
+        EXPECT_FALSE(watch.expired());
     }
-    EXPECT_FALSE(g_goldImage.HasPixels());
-    EXPECT_FALSE(g_silverImage.HasPixels());
-    EXPECT_EQ(g_goldImage.width, 0);
-    EXPECT_EQ(currentTexture, 0);
+    EXPECT_TRUE(watch.expired());
 }

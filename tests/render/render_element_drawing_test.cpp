@@ -21,13 +21,7 @@ class ElementDrawing : public ::testing::Test
         ASSERT_TRUE(wr.created);
         ASSERT_EQ(wr.render.MakeCurrent(true), 1);
     }
-    void TearDown() override
-    {
-        wr.render.MakeCurrent(false);
-        g_goldImage.Clear();
-        g_silverImage.Clear();
-        currentTexture = 0;
-    }
+    void TearDown() override { wr.render.MakeCurrent(false); }
     static std::array<float, 4> Material(GLenum which)
     {
         std::array<float, 4> value{};
@@ -35,6 +29,7 @@ class ElementDrawing : public ::testing::Test
         return value;
     }
     WindowRender wr{16, 16};
+    ElementDrawState& state = wr.render.drawState;
 };
 
 } // namespace
@@ -47,7 +42,7 @@ TEST_F(ElementDrawing, FaceWithoutPolygonsDrawsNothing)
     face.color = 0x000000FFu;
     const float marker[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, marker);
-    EXPECT_EQ(face.Draw(0, 0), 0);
+    EXPECT_EQ(face.Draw(state, 0, 0), 0);
     EXPECT_EQ(Material(GL_DIFFUSE)[1], 0.5f);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 }
@@ -55,14 +50,14 @@ TEST_F(ElementDrawing, FaceWithoutPolygonsDrawsNothing)
 TEST_F(ElementDrawing, DiffuseComesFromTheColourWordBelowCode100)
 {
     COPGLFace red = MakeSquare(1, 0, 0x330000FFu, 2); // transparency byte 51
-    EXPECT_EQ(red.Draw(0, 0), 1);
+    EXPECT_EQ(red.Draw(state, 0, 0), 1);
     const auto diffuse = Material(GL_DIFFUSE);
     EXPECT_FLOAT_EQ(diffuse[0], 1.0f);
     EXPECT_FLOAT_EQ(diffuse[1], 0.0f);
     EXPECT_FLOAT_EQ(diffuse[3], 0.8f);
 
     COPGLFace gold = MakeSquare(1, 0, 0x330000FFu, 101);
-    gold.Draw(0, 0);
+    gold.Draw(state, 0, 0);
     EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], 0.95f);
     EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[3], 1.0f);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)); // no image loaded
@@ -77,7 +72,7 @@ TEST_F(ElementDrawing, PresetsByMaterialCode)
                  {3, 0.15f, 0.7f, 80},    {4, 0.15f, 0.7f, 20},   {5, 0.15f, 0.7f, 20},
                  {101, 0.25f, 0.85f, 40}, {-3, 0.25f, 0.85f, 40}, {77, 0.25f, 0.85f, 40}};
     for (const auto& c : cases) {
-        SetupMaterial(c.code);
+        SetupMaterial(state, c.code);
         EXPECT_FLOAT_EQ(Material(GL_AMBIENT)[0], c.ambient) << c.code;
         EXPECT_FLOAT_EQ(Material(GL_SPECULAR)[2], c.specular) << c.code;
         EXPECT_FLOAT_EQ(Material(GL_SHININESS)[0], c.shininess) << c.code;
@@ -86,25 +81,27 @@ TEST_F(ElementDrawing, PresetsByMaterialCode)
 
 TEST_F(ElementDrawing, GoldTextureLoadsOnceAndSilverReplacesIt)
 {
-    ASSERT_TRUE(g_goldImage.Allocate(2, 2, 0));
-    ASSERT_TRUE(g_silverImage.Allocate(2, 2, 0));
-    std::fill(g_goldImage.pixels, g_goldImage.pixels + 12, 200);
+    auto images = std::make_shared<MaterialImageSet>();
+    ASSERT_TRUE(images->gold.Allocate(2, 2, 0));
+    ASSERT_TRUE(images->silver.Allocate(2, 2, 0));
+    std::fill(images->gold.pixels, images->gold.pixels + 12, 200);
+    state.images = images;
     COPGLFace gold = MakeSquare(1, 0, 0, 101);
-    gold.Draw(0, 0);
-    EXPECT_EQ(currentTexture, 1);
+    gold.Draw(state, 0, 0);
+    EXPECT_EQ(state.currentTexture, 1);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
 
     // While the context holds gold, a changed image is not uploaded again.
-    std::fill(g_goldImage.pixels, g_goldImage.pixels + 12, 10);
-    gold.Draw(0, 0);
+    std::fill(images->gold.pixels, images->gold.pixels + 12, 10);
+    gold.Draw(state, 0, 0);
     unsigned char texel[4] = {};
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     EXPECT_EQ(texel[0], 200);
 
     COPGLFace silver = MakeSquare(1, 0, 0, 102);
-    silver.Draw(0, 0);
-    EXPECT_EQ(currentTexture, 2);
+    silver.Draw(state, 0, 0);
+    EXPECT_EQ(state.currentTexture, 2);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     EXPECT_EQ(texel[0], 0);
 }
@@ -117,7 +114,7 @@ TEST_F(ElementDrawing, OnlyTransparencyAboveOneIsCollected)
     render.faceList.AddFaces(3, faces);
     COPGLFace* collected[3] = {};
     int counter = 0;
-    render.faceList.DrawFaces(collected, &counter);
+    render.faceList.DrawFaces(state, collected, &counter);
     ASSERT_EQ(counter, 1);
     EXPECT_EQ(collected[0]->color, 0x02000002u);
     EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], 3.0f / 255.0f); // the last one drawn
@@ -125,7 +122,7 @@ TEST_F(ElementDrawing, OnlyTransparencyAboveOneIsCollected)
     // Without an array every face is drawn, the transparent one included.
     COPGLFace last = MakeSquare(1, 0, 0x02000009u, 0);
     render.faceList.AddFaces(1, &last);
-    render.faceList.DrawFaces(nullptr, nullptr);
+    render.faceList.DrawFaces(state, nullptr, nullptr);
     EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], 9.0f / 255.0f);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
@@ -175,12 +172,12 @@ TEST_F(ElementDrawing, TransparentFacesGoFarthestFirst)
         float lastRed;
     } cases[] = {{"facing", identity, 1.0f / 255.0f}, {"half turn", halfTurn, 2.0f / 255.0f}};
     for (const Case& c : cases) {
-        DrawFacesFarthestFirst(faces, 3, c.view);
+        DrawFacesFarthestFirst(state, faces, 3, c.view);
         EXPECT_FLOAT_EQ(Material(GL_DIFFUSE)[0], c.lastRed) << c.what;
     }
 
     const float marker[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, marker);
-    DrawFacesFarthestFirst(faces, 0, identity);
+    DrawFacesFarthestFirst(state, faces, 0, identity);
     EXPECT_EQ(Material(GL_DIFFUSE)[0], 0.25f);
 }

@@ -14,35 +14,24 @@ using namespace rendertest;
 namespace
 {
 
-void SetBackground(Rgba top, Rgba bottom)
-{
-    for (int i = 0; i < 3; ++i) {
-        g_backgroundTop[i] = top[i] / 255.0f;
-        g_backgroundBottom[i] = bottom[i] / 255.0f;
-    }
-}
-
-// Renders the renderer's scene offscreen, camera fitted at scale 1.
-std::unique_ptr<COPGLImageData> Shoot(COPGLRender& render, int w, int h)
-{
-    render.floorAxis = 0;
-    render.floorOn = 0;
-    return std::unique_ptr<COPGLImageData>(render.RenderOffscreen(w, h, 1.0));
-}
-
 class RenderPicture : public ::testing::Test
 {
   protected:
-    void SetUp() override
+    // Renders the renderer's scene offscreen over the fixture's background, camera fitted at
+    // scale 1.
+    std::unique_ptr<COPGLImageData> Shoot(COPGLRender& render, int w, int h)
     {
-        SetBackground({204, 204, 255, 255}, {255, 255, 255, 255});
-        SetBatchedFaceDrawing(true);
+        for (int i = 0; i < 3; ++i) {
+            render.backgroundTop[i] = top[i] / 255.0f;
+            render.backgroundBottom[i] = bottom[i] / 255.0f;
+        }
+        render.floorAxis = 0;
+        render.floorOn = 0;
+        return render.RenderOffscreen(w, h, 1.0);
     }
-    void TearDown() override
-    {
-        g_goldImage.Clear();
-        SetBatchedFaceDrawing(true);
-    }
+
+    Rgba top = {204, 204, 255, 255};
+    Rgba bottom = {255, 255, 255, 255};
 };
 
 } // namespace
@@ -105,69 +94,84 @@ TEST_F(RenderPicture, GoldIsTexturedOnlyWithItsImage)
     EXPECT_LE(std::abs(grey[1] - grey[2]), 4);
 
     // A pure green image: modulated, red and blue vanish.
-    ASSERT_TRUE(g_goldImage.Allocate(4, 4, 0));
+    auto images = std::make_shared<MaterialImageSet>();
+    ASSERT_TRUE(images->gold.Allocate(4, 4, 0));
     for (int i = 0; i < 16; ++i)
-        g_goldImage.pixels[i * 3 + 1] = 255;
+        images->gold.pixels[i * 3 + 1] = 255;
+    render.drawState.images = images;
     auto textured = Shoot(render, 64, 64);
     ASSERT_TRUE(textured && textured->HasPixels());
     const Rgba green = PixelAt(textured->pixels, 64, 32, 32);
     EXPECT_LT(green[0], 10);
     EXPECT_LT(green[2], 10);
     EXPECT_GT(green[1], 100);
-    EXPECT_EQ(currentTexture, 0);
+    EXPECT_EQ(render.drawState.currentTexture, 0);
 }
 
 TEST_F(RenderPicture, TextureIsClearedAfterEveryFrame)
 {
     WindowRender wr(32, 32);
-    ASSERT_TRUE(g_goldImage.Allocate(2, 2, 0));
+    auto images = std::make_shared<MaterialImageSet>();
+    ASSERT_TRUE(images->gold.Allocate(2, 2, 0));
+    wr.render.drawState.images = images;
     COPGLFace gold = MakeSquare(1.0f, 0.0f, 0, 101);
     wr.render.faceList.AddFaces(1, &gold);
     wr.render.FitAndDraw(1.0, true);
-    EXPECT_EQ(currentTexture, 0);
+    EXPECT_EQ(wr.render.drawState.currentTexture, 0);
 }
 
-// The batched path must not change a single pixel, lit, textured or blended.
-TEST_F(RenderPicture, BatchedTrianglesMatchThePerPolygonPixels)
+// Drawing in parts, from a polygon list or from a model's shared mesh, must not change a single
+// pixel against one call per polygon, lit, textured or blended, also across a part's end.
+TEST_F(RenderPicture, TrianglesInPartsMatchThePerPolygonPixels)
 {
     const struct {
         const char* name;
         std::uint32_t color;
         int material;
-    } cases[] = {{"plastic", 0x003080E0u, 0},
-                 {"silver", 0x00E6EDF0u, 102},
-                 {"half transparent", 0x7F20C040u, 2}};
-    ASSERT_TRUE(g_silverImage.Allocate(8, 8, 0));
+        int slices, stacks;
+    } cases[] = {{"plastic", 0x003080E0u, 0, 90, 60},
+                 {"silver", 0x00E6EDF0u, 102, 90, 60},
+                 {"half transparent", 0x7F20C040u, 2, 90, 60},
+                 {"more than one part", 0x003080E0u, 0, 400, 90}}; // 72,000 facets
+    auto images = std::make_shared<MaterialImageSet>();
+    ASSERT_TRUE(images->silver.Allocate(8, 8, 0));
     for (int i = 0; i < 64 * 3; ++i)
-        g_silverImage.pixels[i] = static_cast<unsigned char>(i * 7);
+        images->silver.pixels[i] = static_cast<unsigned char>(i * 7);
     for (const auto& c : cases) {
-        COPGLRender render;
-        COPGLFace sphere = MakeSphere(90, 60, c.color, c.material); // 10,800 facets
-        render.faceList.AddFaces(1, &sphere);
-        render.viewInfo.rotation[4] = 0.0;
-        render.viewInfo.rotation[5] = 1.0;
-        render.viewInfo.rotation[7] = -1.0;
-        render.viewInfo.rotation[8] = 0.0;
-
-        SetBatchedFaceDrawing(false);
-        auto perPolygon = Shoot(render, 160, 120);
-        SetBatchedFaceDrawing(true);
-        auto batched = Shoot(render, 160, 120);
-        ASSERT_TRUE(perPolygon && batched) << c.name;
-        const std::size_t bytes = 160 * 120 * 4;
-        int differing = 0;
-        for (std::size_t i = 0; i < bytes; ++i)
-            differing += perPolygon->pixels[i] != batched->pixels[i];
-        EXPECT_EQ(differing, 0) << c.name;
+        const COPGLFace sphere = MakeSphere(c.slices, c.stacks, c.color, c.material);
+        const auto shoot = [&](const COPGLFace& face, bool batched) {
+            COPGLRender render;
+            render.drawState.images = images;
+            render.drawState.batched = batched;
+            render.faceList.AddFaces(1, &face);
+            render.viewInfo.rotation[4] = 0.0;
+            render.viewInfo.rotation[5] = 1.0;
+            render.viewInfo.rotation[7] = -1.0;
+            render.viewInfo.rotation[8] = 0.0;
+            return Shoot(render, 160, 120);
+        };
+        const auto perPolygon = shoot(sphere, false);
+        ASSERT_TRUE(perPolygon) << c.name;
         // And the sphere is really there.
-        EXPECT_FALSE(Near(PixelAt(batched->pixels, 160, 80, 60), {229, 229, 255, 0}, 10)) << c.name;
+        EXPECT_FALSE(Near(PixelAt(perPolygon->pixels, 160, 80, 60), {229, 229, 255, 0}, 10))
+            << c.name;
+        const COPGLFace model = MeshFaceOf(sphere);
+        for (const auto& [what, picture] : {std::pair{"polygons in parts", shoot(sphere, true)},
+                                            std::pair{"mesh in parts", shoot(model, true)},
+                                            std::pair{"mesh per facet", shoot(model, false)}}) {
+            ASSERT_TRUE(picture) << c.name << ", " << what;
+            const std::size_t bytes = 160 * 120 * 4;
+            int differing = 0;
+            for (std::size_t i = 0; i < bytes; ++i)
+                differing += perPolygon->pixels[i] != picture->pixels[i];
+            EXPECT_EQ(differing, 0) << c.name << ", " << what;
+        }
     }
-    g_silverImage.Clear();
 }
 
 TEST_F(RenderPicture, EmptySceneDrawsOnlyTheBackground)
 {
-    SetBackground({10, 20, 30, 255}, {10, 20, 30, 255});
+    top = bottom = {10, 20, 30, 255};
     COPGLRender render;
     auto image = Shoot(render, 16, 16);
     ASSERT_TRUE(image && image->HasPixels());

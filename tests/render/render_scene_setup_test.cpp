@@ -1,5 +1,5 @@
-// Scene setup from a read model: face, colour word, orientation, floor and
-// background.
+// Scene setup from a read model: the face sharing the model's mesh, colour word, orientation,
+// floor and background.
 #include <gtest/gtest.h>
 
 #include "render/SceneSetup.h"
@@ -11,11 +11,12 @@ using namespace rendertest;
 namespace
 {
 
-void BuildTriangle(COPGLRender& render, const RenderSettings& settings, SceneViewState& view)
+std::shared_ptr<const zuMesh> BuildTriangle(COPGLRender& render, const RenderSettings& settings,
+                                            SceneViewState& view)
 {
-    zuReadSTL reader;
-    FillReader(reader, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
-    BuildSceneFromModel(render, reader, settings, view);
+    std::shared_ptr<const zuMesh> mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    BuildSceneFromModel(render, mesh, settings, view);
+    return mesh;
 }
 
 } // namespace
@@ -25,18 +26,16 @@ TEST(SceneSetup, DefaultsGiveTheStandardView)
     COPGLRender render;
     SceneViewState view;
     RenderSettings settings;
-    BuildTriangle(render, settings, view);
+    const auto mesh = BuildTriangle(render, settings, view);
 
     ASSERT_EQ(render.faceList.count, 1);
     const auto* face = static_cast<const COPGLFace*>(render.faceList.elements[0]);
     EXPECT_EQ(face->color, 0x00C8C8C8u);
     EXPECT_EQ(face->materialCode, 2);
-    EXPECT_EQ(face->vertices.count, 3);
-    EXPECT_EQ(face->normals.count, 0);
-    ASSERT_EQ(face->polygons.count, 1);
-    EXPECT_EQ(face->polygons.polygons[0].type, 1);
-    EXPECT_EQ(face->polygons.polygons[0].indexCount, 3);
-    EXPECT_EQ(face->polygons.polygons[0].normal[2], 1.0f);
+    EXPECT_EQ(face->mesh, mesh);
+    EXPECT_TRUE(face->IsTriangleFace());
+    EXPECT_EQ(face->vertices.count, 0);
+    EXPECT_EQ(face->polygons.count, 0);
     EXPECT_EQ(render.lineList.count, 0);
 
     const double rows[9] = {-0.5, -0.366, 0.7849, 0.866, -0.2113, 0.4532, 0, 0.9063, 0.4226};
@@ -44,10 +43,10 @@ TEST(SceneSetup, DefaultsGiveTheStandardView)
         EXPECT_NEAR(render.viewInfo.rotation[i], rows[i], 5e-5) << i;
     EXPECT_EQ(render.floorAxis, 1);
     EXPECT_EQ(render.floorOn, 1);
-    EXPECT_FLOAT_EQ(g_backgroundTop[0], 0.8f);
-    EXPECT_FLOAT_EQ(g_backgroundTop[1], 0.8f);
-    EXPECT_FLOAT_EQ(g_backgroundTop[2], 1.0f);
-    EXPECT_FLOAT_EQ(g_backgroundBottom[0], 1.0f);
+    EXPECT_FLOAT_EQ(render.backgroundTop[0], 0.8f);
+    EXPECT_FLOAT_EQ(render.backgroundTop[1], 0.8f);
+    EXPECT_FLOAT_EQ(render.backgroundTop[2], 1.0f);
+    EXPECT_FLOAT_EQ(render.backgroundBottom[0], 1.0f);
     EXPECT_TRUE(view.m_bFitPending);
     EXPECT_EQ(view.m_nAxisAngle, 240);
     EXPECT_EQ(view.m_dDisplayScale, 1.0);
@@ -97,11 +96,11 @@ TEST(SceneSetup, FlatBackgroundAndNoFloor)
     settings.backColor = MakeColorRef(51, 102, 255);
     settings.floor = 0;
     BuildTriangle(render, settings, view);
-    EXPECT_FLOAT_EQ(g_backgroundTop[0], 0.2f);
-    EXPECT_FLOAT_EQ(g_backgroundBottom[0], 0.2f);
-    EXPECT_FLOAT_EQ(g_backgroundBottom[1], 0.4f);
-    EXPECT_FLOAT_EQ(g_backgroundBottom[2], 1.0f);
-    EXPECT_EQ(g_backgroundBottom[3], 1.0f);
+    EXPECT_FLOAT_EQ(render.backgroundTop[0], 0.2f);
+    EXPECT_FLOAT_EQ(render.backgroundBottom[0], 0.2f);
+    EXPECT_FLOAT_EQ(render.backgroundBottom[1], 0.4f);
+    EXPECT_FLOAT_EQ(render.backgroundBottom[2], 1.0f);
+    EXPECT_EQ(render.backgroundBottom[3], 1.0f);
     EXPECT_EQ(render.floorAxis, 0);
     EXPECT_EQ(render.floorOn, 0);
 }
@@ -114,18 +113,19 @@ TEST(SceneSetup, ModelWithoutFacetsEmptiesTheSceneOnly)
     BuildTriangle(render, settings, view);
     double rotation[9];
     std::copy(render.viewInfo.rotation, render.viewInfo.rotation + 9, rotation);
-    const float top = g_backgroundTop[0];
+    const float top = render.backgroundTop[0];
 
-    zuReadSTL noFacets;
-    FillReader(noFacets, {{0, 0, 0}, {1, 1, 1}}, {});
     RenderSettings other;
     other.verticalAxis = 1;
     other.backColor = 0;
-    view.m_bFitPending = false;
-    BuildSceneFromModel(render, noFacets, other, view);
-    EXPECT_EQ(render.faceList.count, 0);
-    EXPECT_TRUE(view.m_bFitPending);
-    EXPECT_EQ(g_backgroundTop[0], top);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(render.viewInfo.rotation[i], rotation[i]);
+    for (const auto& noFacets : {std::shared_ptr<const zuMesh>(MakeMesh({0, 0, 0, 1, 1, 1}, {})),
+                                 std::shared_ptr<const zuMesh>()}) {
+        view.m_bFitPending = false;
+        BuildSceneFromModel(render, noFacets, other, view);
+        EXPECT_EQ(render.faceList.count, 0);
+        EXPECT_TRUE(view.m_bFitPending);
+        EXPECT_EQ(render.backgroundTop[0], top);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(render.viewInfo.rotation[i], rotation[i]);
+    }
 }

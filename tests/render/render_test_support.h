@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "MeshSupport.h"
 #include "platform/OSMesaWindowPort.h"
 #include "render/COPGLRender.h"
 #include "scene/COPGLFace.h"
@@ -117,6 +118,24 @@ inline COPGLFace MakeSphere(int slices, int stacks, std::uint32_t color, int mat
         }
     face.color = color;
     face.materialCode = material;
+    return face;
+}
+
+// The same triangles as a model's compact mesh: a face drawn in parts from the shared mesh.
+inline COPGLFace MeshFaceOf(const COPGLFace& triangles)
+{
+    std::vector<float> points(triangles.vertices.coords,
+                              triangles.vertices.coords + 3 * triangles.vertices.count);
+    std::vector<int> corners;
+    std::vector<float> normals;
+    triangles.ForEachTriangle([&](const float* normal, const int* corner) {
+        corners.insert(corners.end(), corner, corner + 3);
+        normals.insert(normals.end(), normal, normal + 3);
+    });
+    COPGLFace face;
+    face.color = triangles.color;
+    face.materialCode = triangles.materialCode;
+    face.mesh = MakeMesh(points, corners, normals);
     return face;
 }
 

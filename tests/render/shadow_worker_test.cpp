@@ -26,6 +26,9 @@ struct Scene {
     std::uint32_t color; // top byte: transparency
     int floorOn;
     int material = 2;
+    // Drawn from a model's shared mesh instead of a polygon list, with this many slices.
+    bool mesh = false;
+    int slices = 60;
 };
 
 // The frame's rotation: Z upright, tilted towards the viewer, turned by `turn` degrees.
@@ -39,24 +42,36 @@ void Orient(COPGLRender& render, double turn)
     MultiplyMatrix3(spin, both, render.viewInfo.rotation);
 }
 
-void UseBackground()
+void UseBackground(COPGLRender& render)
 {
-    g_backgroundTop[0] = 0.8f;
-    g_backgroundTop[1] = 0.8f;
-    g_backgroundTop[2] = 1.0f;
-    g_backgroundBottom[0] = g_backgroundBottom[1] = g_backgroundBottom[2] = 1.0f;
+    render.backgroundTop[0] = 0.8f;
+    render.backgroundTop[1] = 0.8f;
+    render.backgroundTop[2] = 1.0f;
+    render.backgroundBottom[0] = render.backgroundBottom[1] = render.backgroundBottom[2] = 1.0f;
+}
+
+// Silver's image, for the scenes that need it.
+std::shared_ptr<MaterialImageSet> SilverImage()
+{
+    auto images = std::make_shared<MaterialImageSet>();
+    images->silver.Allocate(8, 8, 0);
+    for (int i = 0; i < 64 * 3; ++i)
+        images->silver.pixels[i] = static_cast<unsigned char>(i * 7);
+    return images;
 }
 
 // Frames of a sphere standing on the floor at each turn, with or without the worker.
 std::vector<std::vector<unsigned char>> Frames(const Scene& scene, bool worker,
                                                const std::vector<double>& turns)
 {
-    UseBackground();
     WindowRender shot(scene.width, scene.height);
     EXPECT_TRUE(shot.created);
+    UseBackground(shot.render);
+    shot.render.drawState.images = SilverImage();
     shot.render.SetShadowWorker(worker);
-    COPGLFace sphere = MakeSphere(60, 40, scene.color, scene.material);
-    shot.render.faceList.AddFaces(1, &sphere);
+    const COPGLFace sphere = MakeSphere(scene.slices, 40, scene.color, scene.material);
+    const COPGLFace model = MeshFaceOf(sphere);
+    shot.render.faceList.AddFaces(1, scene.mesh ? &model : &sphere);
     shot.render.floorAxis = 1;
     shot.render.floorOn = scene.floorOn;
     std::vector<std::vector<unsigned char>> frames;
@@ -92,15 +107,16 @@ TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
 {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one core: the shadow is never handed over";
-    const Scene scenes[] = {{"opaque", 240, 200, 0x00C8C8C8u, 1},
-                            {"half transparent", 240, 200, 0x7F3080E0u, 1},
-                            {"odd viewport", 161, 97, 0x00C8C8C8u, 1},
-                            {"shadow without reflection", 240, 200, 0x00C8C8C8u, 0},
-                            // The reflection leaves the sphere-mapped texture set up.
-                            {"silver", 240, 200, 0x00E6EDF0u, 1, 102}};
-    ASSERT_TRUE(g_silverImage.Allocate(8, 8, 0));
-    for (int i = 0; i < 64 * 3; ++i)
-        g_silverImage.pixels[i] = static_cast<unsigned char>(i * 7);
+    const Scene scenes[] = {
+        {"opaque", 240, 200, 0x00C8C8C8u, 1},
+        {"half transparent", 240, 200, 0x7F3080E0u, 1},
+        {"odd viewport", 161, 97, 0x00C8C8C8u, 1},
+        {"shadow without reflection", 240, 200, 0x00C8C8C8u, 0},
+        // The reflection leaves the sphere-mapped texture set up.
+        {"silver", 240, 200, 0x00E6EDF0u, 1, 102},
+        {"model mesh", 240, 200, 0x00C8C8C8u, 1, 2, true},
+        // More than one part of the worker's and of the view's.
+        {"model mesh of 40,000 facets", 240, 200, 0x00C8C8C8u, 1, 2, true, 500}};
     const std::vector<double> turns = {0.0, 35.0, 80.0};
     for (const Scene& scene : scenes) {
         const auto alone = Frames(scene, false, turns);
@@ -109,12 +125,11 @@ TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
         for (std::size_t i = 0; i < alone.size(); ++i)
             EXPECT_EQ(DifferingBytes(alone[i], helped[i]), 0) << scene.name << ", frame " << i;
     }
-    g_silverImage.Clear();
     // And the pictures have a shadow to compare: without the floor they differ.
     Scene bare = scenes[0];
     const auto floor = Frames(bare, false, {0.0});
-    UseBackground();
     WindowRender plain(bare.width, bare.height);
+    UseBackground(plain.render);
     COPGLFace sphere = MakeSphere(60, 40, bare.color, 2);
     plain.render.faceList.AddFaces(1, &sphere);
     Orient(plain.render, 0.0);
@@ -127,8 +142,8 @@ TEST(ShadowWorker, AFaceRefilledInPlaceCastsItsNewShadow)
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one core: the shadow is never handed over";
     auto render = [](bool worker) {
-        UseBackground();
         WindowRender shot(200, 160);
+        UseBackground(shot.render);
         shot.render.SetShadowWorker(worker);
         COPGLFace sphere = MakeSphere(40, 30, 0x00C8C8C8u, 2);
         shot.render.faceList.AddFaces(1, &sphere);
@@ -143,7 +158,6 @@ TEST(ShadowWorker, AFaceRefilledInPlaceCastsItsNewShadow)
         for (std::size_t i = 0; i < stretched.size(); i += 3)
             stretched[i] *= 1.6f;
         face->vertices.SetVertices(face->vertices.count, stretched.data());
-        face->drawCache.reset();
         shot.render.Present();
         EXPECT_EQ(shot.render.ShadowFromWorker(), worker);
         return shot.window.PresentedPixels();
@@ -158,8 +172,8 @@ TEST(ShadowWorker, AFrameRightAfterGettingReadyQueuesBehindIt)
     const Scene scene{"opaque", 200, 160, 0x00C8C8C8u, 1};
     const auto expected = Frames(scene, false, {20.0});
     for (int i = 0; i < 4; ++i) {
-        UseBackground();
         WindowRender shot(scene.width, scene.height);
+        UseBackground(shot.render);
         shot.render.SetShadowWorker(true);
         COPGLFace sphere = MakeSphere(60, 40, scene.color, 2);
         shot.render.faceList.AddFaces(1, &sphere);

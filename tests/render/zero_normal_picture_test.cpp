@@ -19,8 +19,8 @@ TEST(ZeroNormalPicture, ModelWithZeroFileNormalsIsShaded)
 {
     const std::string path = std::string(TRIGLANCE_CORPUS_DIR) + "/trimesh__teapot.stl";
     zuReadSTL reader;
-    std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(path.c_str(), reader, &error)) << error;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(path.c_str(), reader, &failure)) << failure.Message();
     ASSERT_EQ(reader.facetCount, 894);
 
     // A flat pure blue background tells the model's pixels from it.
@@ -30,7 +30,7 @@ TEST(ZeroNormalPicture, ModelWithZeroFileNormalsIsShaded)
     settings.floor = 0;
     COPGLRender render;
     SceneViewState view;
-    BuildSceneFromModel(render, reader, settings, view);
+    BuildSceneFromModel(render, reader.TakeMesh(), settings, view);
     constexpr int kWidth = 160, kHeight = 120;
     std::unique_ptr<COPGLImageData> image(
         render.RenderOffscreen(kWidth, kHeight, view.m_dDisplayScale));

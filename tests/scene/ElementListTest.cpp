@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "MeshSupport.h"
 #include "scene/AllocationCounter.h"
 #include "scene/SceneFixtures.h"
 
@@ -137,3 +138,15 @@ TEST(COPGLElementList, RemoveAllDestroysEveryElement)
 }
 
 } // namespace
+
+TEST(COPGLElementList, AModelMeshWidensTheBoundsByItsPositions)
+{
+    // The last point is in no facet, and still counts, as for polygons.
+    auto face = std::make_unique<COPGLFace>();
+    face->mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, -4, 8, -2}, {0, 1, 2});
+    COPGLElementList list;
+    list.AddFace(std::move(face));
+    Box box;
+    ASSERT_TRUE(list.GetBounds(box.minimum, box.maximum));
+    ExpectBox(box, {-4, 0, -2}, {1, 8, 0});
+}

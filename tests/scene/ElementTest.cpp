@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "MeshSupport.h"
 #include "scene/SceneFixtures.h"
 
 namespace
@@ -40,7 +41,7 @@ TEST(COPGLElement, InitialValuesAndTypes)
     EXPECT_EQ(line.points.count, 0);
 }
 
-TEST(COPGLFace, CopyIsDeepAndStartsWithoutDrawCache)
+TEST(COPGLFace, CopyIsDeepButSharesTheModelMesh)
 {
     COPGLFace source = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, {0, 1, 2});
     SetPoints(source.normals, {{0, 0, 1}});
@@ -48,14 +49,13 @@ TEST(COPGLFace, CopyIsDeepAndStartsWithoutDrawCache)
     source.color = 0x33112233u;
     source.materialCode = 101;
     source.reserved = 4;
-    source.drawCache = std::make_shared<int>(1);
 
     COPGLFace copy(source);
     EXPECT_EQ(copy.tag, 3);
     EXPECT_EQ(copy.color, 0x33112233u);
     EXPECT_EQ(copy.materialCode, 101);
     EXPECT_EQ(copy.reserved, 4);
-    EXPECT_EQ(copy.drawCache, nullptr);
+    EXPECT_EQ(copy.mesh, nullptr);
     ASSERT_EQ(copy.vertices.count, 3);
     ASSERT_EQ(copy.normals.count, 1);
     ASSERT_EQ(copy.polygons.count, 1);
@@ -69,10 +69,18 @@ TEST(COPGLFace, CopyIsDeepAndStartsWithoutDrawCache)
     EXPECT_EQ(copy.polygons.polygons[0].indices[2], 2);
 
     COPGLFace assigned;
-    assigned.drawCache = std::make_shared<int>(2);
+    assigned.mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
     assigned = source;
-    EXPECT_EQ(assigned.drawCache, nullptr); // it was built for other geometry
+    EXPECT_EQ(assigned.mesh, nullptr); // the geometry is the source's now
     EXPECT_EQ(assigned.vertices.coords[3], 7.0f);
+
+    // A model's mesh is never copied: every copy of its face draws the same one.
+    COPGLFace model;
+    model.mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    const COPGLFace shared(model);
+    EXPECT_EQ(shared.mesh, model.mesh);
+    EXPECT_EQ(shared.PointCoords(), model.mesh->Positions());
+    EXPECT_EQ(shared.vertices.count, 0);
 }
 
 TEST(COPGLLine, CopyIsDeep)

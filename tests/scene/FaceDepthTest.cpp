@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "MeshSupport.h"
 #include "scene/SceneFixtures.h"
 
 namespace
@@ -84,3 +85,22 @@ TEST(COPGLFace, MaxDepthWithoutPolygonsOrPointsIsZero)
 }
 
 } // namespace
+
+TEST(COPGLFace, AMeshFaceHasTheDepthOfTheSameTrianglesAsPolygons)
+{
+    // Facets at z 0, rising to 3 and to 6: the deepest sample is the last one's 4.
+    const std::vector<float> points = {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 3, 1, 1, 6, 0, 0, -3};
+    const std::vector<int> corners = {0, 1, 2, 0, 1, 3, 5, 5, 5, 0, 2, 4};
+    COPGLFace model;
+    model.mesh = MakeMesh(points, corners);
+    COPGLFace polygons;
+    polygons.vertices.SetVertices(6, points.data());
+    polygons.polygons.SetPolygons(1, nullptr);
+    polygons.polygons.polygons[0].type = OPGL_TRIANGLES;
+    polygons.polygons.polygons[0].SetIndices(static_cast<int>(corners.size()), corners.data());
+    for (const double* m : {identity, depthIsX}) {
+        EXPECT_FLOAT_EQ(model.GetMaxDepth(m), polygons.GetMaxDepth(m));
+        EXPECT_NE(model.GetMaxDepth(m), 0.0f);
+    }
+    EXPECT_FLOAT_EQ(model.GetMaxDepth(identity), 4.0f);
+}

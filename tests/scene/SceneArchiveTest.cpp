@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "MeshSupport.h"
 #include "platform/ArchiveBytes.h"
 #include "platform/CArchive.h"
 #include "scene/AllocationCounter.h"
@@ -315,3 +316,23 @@ TEST(SceneArchive, FaceThroughAFile)
 }
 
 } // namespace
+
+TEST(SceneArchive, AModelMeshIsStoredAsTheTrianglesItHolds)
+{
+    // Stored, a mesh face is the polygon face the scene would have held: one triangle per facet
+    // with its normal; read back, it is that polygon face.
+    COPGLFace model;
+    model.color = 0x20102030u;
+    model.materialCode = 3;
+    model.mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1}, {0, 1, 2, 2, 1, 3},
+                          {0, 0, 1, 0.5f, 0.5f, 0.70710677f});
+    COPGLFace polygons;
+    polygons.color = model.color;
+    polygons.materialCode = model.materialCode;
+    SetPoints(polygons.vertices, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}});
+    polygons.polygons.SetPolygons(2, nullptr);
+    SetPolygon(polygons.polygons.polygons[0], OPGL_TRIANGLES, {0, 1, 2}, {0, 0, 1});
+    SetPolygon(polygons.polygons.polygons[1], OPGL_TRIANGLES, {2, 1, 3}, {0.5f, 0.5f, 0.70710677f});
+    EXPECT_EQ(Store(model), Store(polygons));
+    ExpectSameFaces(*Load<COPGLFace>(Store(model)), polygons);
+}

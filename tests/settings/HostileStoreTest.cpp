@@ -4,11 +4,10 @@
 
 #include "TempConfig.h"
 
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "ChildProcess.h"
+#include "StandardError.h"
 
 namespace
 {
@@ -38,22 +37,6 @@ std::string DeepHeader(int levels)
     for (int i = 1; i < levels; ++i)
         header += "/a";
     return header + "]\n";
-}
-
-// Standard error of the block, taken from a file it was sent to.
-template <class Block> std::string StandardErrorOf(const std::string& file, Block block)
-{
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int to = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(to, 2);
-    ::close(to);
-    block();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 using HostileStoreTest = TempConfig;
@@ -111,17 +94,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "malformed settings text (a section named twice?)"},
         // Every line costs wxFileConfig time on each of the many reads.
         HostileStore{"TooManyLines", "[ETC]\n" + Repeat("#\n", 10000),
-                     "too many lines for a settings file"}),
+                     "too many lines for a settings file"},
+        // wxFileConfig would stop at it, and a rewrite would drop what follows.
+        HostileStore{"NulByte", std::string("[ETC]\nAXIS=1\n") + '\0' + "[COLOR]\nFLOOR=0\n",
+                     "a NUL byte, which no settings text holds"}),
     [](const ::testing::TestParamInfo<HostileStore>& info) { return info.param.name; });
 
 TEST_F(HostileStoreTest, OrdinaryNestingAndLengthStillRead)
 {
-    // Sixty-four levels, and a store just under the line limit.
+    // Sixty-four levels, and a store just under the line limit of a read.
     WriteRaw("[ETC]\nAXIS=1\n" + DeepHeader(64) + "X=2\n" + Repeat("#\n", 9990));
+    EXPECT_EQ(ProfileStore(file).GetProfileInt("ETC", "AXIS", 7), 1);
+    // Well under the limit of a write.
+    WriteRaw("[ETC]\nAXIS=1\n" + DeepHeader(64) + "X=2\n" + Repeat("#\n", 4000));
     const ProfileStore store(file);
-    EXPECT_EQ(store.GetProfileInt("ETC", "AXIS", 7), 1);
     EXPECT_TRUE(store.WriteProfileInt("ETC", "ANGLE", 30));
     EXPECT_EQ(store.GetProfileInt("ETC", "ANGLE", 7), 30);
+}
+
+TEST_F(HostileStoreTest, AStoreNearTheReadLimitIsNeverWrittenPastIt)
+{
+    // The viewer's close writes a few values into sections the store may not have yet.
+    const std::string original = "[ETC]\nAXIS=1\n" + Repeat("#\n", 9993);
+    WriteRaw(original);
+    const ProfileStore store(file);
+    Failure failure;
+    EXPECT_FALSE(store.WriteProfileInt("Workspace", "Left", 10, &failure));
+    EXPECT_EQ(failure.Message(), "cannot write " + file.string() +
+                                     ": too many lines for a settings file (the store is left "
+                                     "as it was)");
+    for (const char* entry : {"Top", "Width", "Height", "Maximized", "PaneLayout"})
+        store.WriteProfileInt("Workspace", entry, 1);
+    EXPECT_EQ(ReadRaw(), original);
+    EXPECT_EQ(store.GetProfileInt("ETC", "AXIS", 7), 1) << "the store must still read";
+}
+
+TEST_F(HostileStoreTest, AValueThatWouldMakeTheStoreTooLargeIsRefused)
+{
+    WriteRaw("[ETC]\nAXIS=1\n");
+    const ProfileStore store(file);
+    EXPECT_FALSE(store.WriteProfileString("Workspace", "PaneLayout", std::string(3900000, 'x')));
+    EXPECT_EQ(ReadRaw(), "[ETC]\nAXIS=1\n");
+    EXPECT_TRUE(store.Read().has_value());
 }
 
 TEST_F(HostileStoreTest, WriteFailureSaysWhy)

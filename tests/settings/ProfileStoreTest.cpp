@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -217,9 +218,8 @@ TEST_F(ProfileStoreTest, WriteUnderAPathBlockedByAFileFails)
 
 TEST_F(ProfileStoreTest, CorruptFileReadsWithoutCrashAndCanBeWrittenAgain)
 {
-    static const char bytes[] =
-        "\x7f"
-        "ELF\x01\x02\x00\xff\xfe[COLOR\n=5\n\xc3\x28 [] ==\r\n[\n\0\0\xe2\x82\n";
+    static const char bytes[] = "\x7f"
+                                "ELF\x01\x02\x03\xff\xfe\xc3\x28\r\n\x01\x02\xe2\x82\n";
     const std::string garbage(bytes, sizeof bytes - 1);
     WriteRaw(garbage);
     const ProfileStore store(file);
@@ -238,6 +238,91 @@ TEST_F(ProfileStoreTest, BytesThatAreNotUtf8SurviveARewrite)
     ASSERT_TRUE(ProfileStore(file).WriteProfileInt("ETC", "AXIS", 1));
     EXPECT_NE(ReadRaw().find(latin1Path), std::string::npos);
 }
+
+TEST_F(ProfileStoreTest, AReadOnlyStoreIsReadButNeverReplaced)
+{
+    WriteRaw("[ETC]\nAXIS=1\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    struct stat before {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const ProfileStore store(file);
+    EXPECT_EQ(store.GetProfileInt("ETC", "AXIS", 7), 1);
+    Failure failure;
+    EXPECT_FALSE(store.CanWrite(&failure));
+    EXPECT_EQ(failure.Message(), "cannot write " + file.string() + ": the file is read-only");
+    EXPECT_FALSE(store.WriteProfileInt("ETC", "AXIS", 2));
+    struct stat after {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0444u);
+    EXPECT_EQ(ReadRaw(), "[ETC]\nAXIS=1\n");
+}
+
+// A store that is a link: where it points, and whether a write goes through it.
+struct LinkCase {
+    const char* name;
+    std::filesystem::perms folderMode;
+    bool folderOfAnotherUser;
+    bool targetExists;
+    bool writtenThrough;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProfileStoreLink : public TempConfig, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(ProfileStoreLink, IsWrittenThroughOnlyIntoTheUsersOwnFolder)
+{
+    const LinkCase& c = GetParam();
+    const std::filesystem::path folder = dir / "elsewhere";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path target = folder / "real.conf";
+    if (c.targetExists)
+        std::ofstream(target) << "[ETC]\nAXIS=1\n";
+    if (c.folderOfAnotherUser) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can give a folder to another user";
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    std::filesystem::permissions(folder, c.folderMode);
+    std::filesystem::create_symlink(target, file);
+
+    Failure failure;
+    EXPECT_EQ(ProfileStore(file).WriteProfileInt("ETC", "ANGLE", 30, &failure), c.writtenThrough)
+        << failure.Message();
+    EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link itself must stay";
+    if (c.writtenThrough) {
+        EXPECT_EQ(ProfileStore(target).GetProfileInt("ETC", "ANGLE", 0), 30);
+    } else {
+        EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
+        EXPECT_EQ(failure.Message(), "cannot write " + file.string() + ": a link to " +
+                                         target.string() +
+                                         ", outside the user's own folders: it is left as it is");
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProfileStoreLink,
+    ::testing::Values(
+        LinkCase{"IntoOwnFolder", std::filesystem::perms::owner_all, false, true, true},
+        // A dotfile kept elsewhere before its first write.
+        LinkCase{"DanglingIntoOwnFolder", std::filesystem::perms::owner_all, false, false, true},
+        LinkCase{"DanglingIntoAFolderAllMayWrite", std::filesystem::perms::all, false, false,
+                 false},
+        LinkCase{"IntoAFolderAllMayWrite", std::filesystem::perms::all, false, true, false},
+        LinkCase{"DanglingIntoAnotherUsersFolder", std::filesystem::perms::owner_all, true, false,
+                 false}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 struct PathCase {
     const char* triglanceConfig;

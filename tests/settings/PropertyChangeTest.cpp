@@ -25,19 +25,19 @@ class FakeGrid : public PropertyGridAccess
         LoadRenderSettings(settings);
         for (const PropertyGroup& group : PropertyGroups()) {
             for (const PropertyEntry& entry : group.properties) {
-                texts[entry.data] = InitialPropertyText(entry.data, settings);
-                colors[entry.data] = InitialPropertyColor(entry.data, settings);
-                enabled[entry.data] = InitiallyEnabled(entry.data, settings);
+                texts[entry.parameter] = InitialPropertyText(entry.parameter, settings);
+                colors[entry.parameter] = InitialPropertyColor(entry.parameter, settings);
+                enabled[entry.parameter] = InitiallyEnabled(entry.parameter, settings);
             }
         }
     }
-    void EnableProperty(int data, bool enable) override { enabled[data] = enable; }
-    COLORREF PropertyColor(int data) const override { return colors.at(data); }
-    std::string PropertyText(int data) const override { return texts.at(data); }
+    void EnableProperty(ParameterId data, bool enable) override { enabled[data] = enable; }
+    COLORREF PropertyColor(ParameterId data) const override { return colors.at(data); }
+    std::string PropertyText(ParameterId data) const override { return texts.at(data); }
 
-    std::map<int, std::string> texts;
-    std::map<int, COLORREF> colors;
-    std::map<int, bool> enabled;
+    std::map<ParameterId, std::string> texts;
+    std::map<ParameterId, COLORREF> colors;
+    std::map<ParameterId, bool> enabled;
 };
 
 class FakeDocument : public ParameterDocument
@@ -60,7 +60,7 @@ class PropertyChangeTest : public TempConfig
     // The whole store as text, to see that nothing else was written.
     std::string Store() const { return ReadRaw(); }
 
-    void Change(FakeGrid& grid, int data, const std::string& text, COLORREF color = 0)
+    void Change(FakeGrid& grid, ParameterId data, const std::string& text, COLORREF color = 0)
     {
         grid.texts[data] = text;
         grid.colors[data] = color;
@@ -71,7 +71,7 @@ class PropertyChangeTest : public TempConfig
 };
 
 struct WriteCase {
-    int data;
+    ParameterId data;
     const char* text;
     COLORREF color;
     const char* section;
@@ -82,47 +82,48 @@ struct WriteCase {
 TEST_F(PropertyChangeTest, EachPropertyWritesExactlyItsValue)
 {
     const WriteCase cases[] = {
-        {PROP_AXIS, " X軸 ", 0, "ETC", "AXIS", "0"},
-        {PROP_AXIS, " Y軸 ", 0, "ETC", "AXIS", "1"},
-        {PROP_AXIS, " Z軸 ", 0, "ETC", "AXIS", "2"},
-        {PROP_AXIS, "", 0, "ETC", "AXIS", "<none>"},
-        {PROP_ANGLE, " 0°", 0, "ETC", "ANGLE", "0"},
-        {PROP_ANGLE, " 330°", 0, "ETC", "ANGLE", "330"},
-        {PROP_ANGLE, " -30°", 0, "ETC", "ANGLE", "-30"},
-        {PROP_SCALE, " 0.8", 0, "ETC", "SCALE", "80"},
-        {PROP_SCALE, " 0.9", 0, "ETC", "SCALE", "90"},
-        {PROP_SCALE, " 1.0", 0, "ETC", "SCALE", "100"},
-        {PROP_SCALE, " 1.1", 0, "ETC", "SCALE", "110"},
-        {PROP_SCALE, " 1.2", 0, "ETC", "SCALE", "120"},
-        {PROP_SCALE, " 1.3", 0, "ETC", "SCALE", "130"},
-        {PROP_SCALE, " 1.4", 0, "ETC", "SCALE", "140"},
-        {PROP_SCALE, " 1.5", 0, "ETC", "SCALE", "150"},
-        {PROP_SCALE, " 1.6", 0, "ETC", "SCALE", "160"},
-        {PROP_SCALE, " 2.0", 0, "ETC", "SCALE", "200"},
-        {PROP_SCALE, " 3.0", 0, "ETC", "SCALE", "300"},
-        {PROP_MATERIAL, "塗装面", 0, "COLOR", "MATERIAL", "1"},
-        {PROP_MATERIAL, "金属面", 0, "COLOR", "MATERIAL", "3"},
-        {PROP_MATERIAL, "ガラス", 0, "COLOR", "MATERIAL", "4"},
-        {PROP_MATERIAL, "金メッキ", 0, "COLOR", "MATERIAL", "101"},
-        {PROP_MATERIAL, "銀メッキ", 0, "COLOR", "MATERIAL", "102"},
-        {PROP_MATERIAL, "", 0, "COLOR", "MATERIAL", "<none>"},
-        {PROP_MATERIAL, " ガラス", 0, "COLOR", "MATERIAL", "<none>"},
-        {PROP_COLOR, "", MakeColorRef(255, 0, 0), "COLOR", "COLOR", "255"},
-        {PROP_TRANSP, " 0％", 0, "COLOR", "TRANSP", "0"},
-        {PROP_TRANSP, " 90％", 0, "COLOR", "TRANSP", "90"},
-        {PROP_BACK, "", MakeColorRef(0, 0, 0), "COLOR", "BACK", "0"},
-        {PROP_BACK, "", MakeColorRef(1, 2, 3), "COLOR", "BACK", "197121"},
-        {PROP_GRAD, "False", 0, "COLOR", "GRAD", "0"},
-        {PROP_GRAD, "True", 0, "COLOR", "GRAD", "1"},
-        {PROP_BACK2, "", MakeColorRef(0, 128, 255), "COLOR", "BACK2", "16744448"},
-        {PROP_FLOOR, "False", 0, "COLOR", "FLOOR", "0"},
-        {PROP_FLOOR, "True", 0, "COLOR", "FLOOR", "1"},
+        {ParameterId::axis, " X軸 ", 0, "ETC", "AXIS", "0"},
+        {ParameterId::axis, " Y軸 ", 0, "ETC", "AXIS", "1"},
+        {ParameterId::axis, " Z軸 ", 0, "ETC", "AXIS", "2"},
+        {ParameterId::axis, "", 0, "ETC", "AXIS", "<none>"},
+        {ParameterId::angle, " 0°", 0, "ETC", "ANGLE", "0"},
+        {ParameterId::angle, " 330°", 0, "ETC", "ANGLE", "330"},
+        {ParameterId::angle, " -30°", 0, "ETC", "ANGLE", "-30"},
+        {ParameterId::scale, " 0.8", 0, "ETC", "SCALE", "80"},
+        {ParameterId::scale, " 0.9", 0, "ETC", "SCALE", "90"},
+        {ParameterId::scale, " 1.0", 0, "ETC", "SCALE", "100"},
+        {ParameterId::scale, " 1.1", 0, "ETC", "SCALE", "110"},
+        {ParameterId::scale, " 1.2", 0, "ETC", "SCALE", "120"},
+        {ParameterId::scale, " 1.3", 0, "ETC", "SCALE", "130"},
+        {ParameterId::scale, " 1.4", 0, "ETC", "SCALE", "140"},
+        {ParameterId::scale, " 1.5", 0, "ETC", "SCALE", "150"},
+        {ParameterId::scale, " 1.6", 0, "ETC", "SCALE", "160"},
+        {ParameterId::scale, " 2.0", 0, "ETC", "SCALE", "200"},
+        {ParameterId::scale, " 3.0", 0, "ETC", "SCALE", "300"},
+        {ParameterId::material, "塗装面", 0, "COLOR", "MATERIAL", "1"},
+        {ParameterId::material, "金属面", 0, "COLOR", "MATERIAL", "3"},
+        {ParameterId::material, "ガラス", 0, "COLOR", "MATERIAL", "4"},
+        {ParameterId::material, "金メッキ", 0, "COLOR", "MATERIAL", "101"},
+        {ParameterId::material, "銀メッキ", 0, "COLOR", "MATERIAL", "102"},
+        {ParameterId::material, "", 0, "COLOR", "MATERIAL", "<none>"},
+        {ParameterId::material, " ガラス", 0, "COLOR", "MATERIAL", "<none>"},
+        {ParameterId::modelColor, "", MakeColorRef(255, 0, 0), "COLOR", "COLOR", "255"},
+        {ParameterId::transparency, " 0％", 0, "COLOR", "TRANSP", "0"},
+        {ParameterId::transparency, " 90％", 0, "COLOR", "TRANSP", "90"},
+        {ParameterId::backColor, "", MakeColorRef(0, 0, 0), "COLOR", "BACK", "0"},
+        {ParameterId::backColor, "", MakeColorRef(1, 2, 3), "COLOR", "BACK", "197121"},
+        {ParameterId::gradient, "False", 0, "COLOR", "GRAD", "0"},
+        {ParameterId::gradient, "True", 0, "COLOR", "GRAD", "1"},
+        {ParameterId::backColor2, "", MakeColorRef(0, 128, 255), "COLOR", "BACK2", "16744448"},
+        {ParameterId::floor, "False", 0, "COLOR", "FLOOR", "0"},
+        {ParameterId::floor, "True", 0, "COLOR", "FLOOR", "1"},
     };
     for (const WriteCase& c : cases) {
         WriteRaw("");
         FakeGrid grid;
         Change(grid, c.data, c.text, c.color);
-        EXPECT_EQ(Stored(c.section, c.key), c.stored) << c.data << " '" << c.text << "'";
+        EXPECT_EQ(Stored(c.section, c.key), c.stored)
+            << GetRenderParameter(c.data).key << " '" << c.text << "'";
         // A text that names nothing writes nothing at all.
         if (std::string(c.stored) == "<none>") {
             EXPECT_EQ(Store(), "") << c.text;
@@ -134,13 +135,13 @@ TEST_F(PropertyChangeTest, TheStoreHoldsOnlyTheChangedValue)
 {
     WriteRaw("[ETC]\nANGLE=245\nSCALE=175\n");
     FakeGrid grid;
-    Change(grid, PROP_FLOOR, "False");
+    Change(grid, ParameterId::floor, "False");
     EXPECT_EQ(Stored("ETC", "ANGLE"), "245");
     EXPECT_EQ(Stored("ETC", "SCALE"), "175");
     EXPECT_EQ(Stored("COLOR", "FLOOR"), "0");
     EXPECT_EQ(Stored("COLOR", "MATERIAL"), "<none>");
     // Committing the scale writes the scale shown.
-    Change(grid, PROP_SCALE, grid.texts[PROP_SCALE]);
+    Change(grid, ParameterId::scale, grid.texts[ParameterId::scale]);
     EXPECT_EQ(Stored("ETC", "SCALE"), "80");
 }
 
@@ -149,30 +150,30 @@ TEST_F(PropertyChangeTest, GlassDisablesColourAndTransparencyAndAMaterialBelowWr
     // Plastic, red, 20 %.
     WriteRaw("[COLOR]\nMATERIAL=0\nCOLOR=255\nTRANSP=20\n");
     FakeGrid grid;
-    ASSERT_TRUE(grid.enabled[PROP_COLOR]);
-    Change(grid, PROP_MATERIAL, "ガラス");
+    ASSERT_TRUE(grid.enabled[ParameterId::modelColor]);
+    Change(grid, ParameterId::material, "ガラス");
     EXPECT_EQ(Stored("COLOR", "MATERIAL"), "4");
-    EXPECT_FALSE(grid.enabled[PROP_COLOR]);
-    EXPECT_FALSE(grid.enabled[PROP_TRANSP]);
+    EXPECT_FALSE(grid.enabled[ParameterId::modelColor]);
+    EXPECT_FALSE(grid.enabled[ParameterId::transparency]);
     // The grid still shows red and 20 %; the store keeps them.
-    EXPECT_EQ(grid.colors[PROP_COLOR], MakeColorRef(255, 0, 0));
-    EXPECT_EQ(grid.texts[PROP_TRANSP], " 20％");
+    EXPECT_EQ(grid.colors[ParameterId::modelColor], MakeColorRef(255, 0, 0));
+    EXPECT_EQ(grid.texts[ParameterId::transparency], " 20％");
     EXPECT_EQ(Stored("COLOR", "COLOR"), "255");
 
     // Something else is written meanwhile, as if by another program.
     ProfileStore().WriteProfileInt("COLOR", "COLOR", 7);
     ProfileStore().WriteProfileInt("COLOR", "TRANSP", 55);
-    Change(grid, PROP_MATERIAL, "プラスティック面");
+    Change(grid, ParameterId::material, "プラスティック面");
     EXPECT_EQ(Stored("COLOR", "MATERIAL"), "0");
     EXPECT_EQ(Stored("COLOR", "COLOR"), "255");
     EXPECT_EQ(Stored("COLOR", "TRANSP"), "20");
-    EXPECT_TRUE(grid.enabled[PROP_COLOR]);
-    EXPECT_TRUE(grid.enabled[PROP_TRANSP]);
+    EXPECT_TRUE(grid.enabled[ParameterId::modelColor]);
+    EXPECT_TRUE(grid.enabled[ParameterId::transparency]);
 
     for (const char* text : {"金メッキ", "銀メッキ"}) {
-        Change(grid, PROP_MATERIAL, text);
-        EXPECT_FALSE(grid.enabled[PROP_COLOR]) << text;
-        EXPECT_FALSE(grid.enabled[PROP_TRANSP]) << text;
+        Change(grid, ParameterId::material, text);
+        EXPECT_FALSE(grid.enabled[ParameterId::modelColor]) << text;
+        EXPECT_FALSE(grid.enabled[ParameterId::transparency]) << text;
     }
 }
 
@@ -180,53 +181,53 @@ TEST_F(PropertyChangeTest, LeavingStoredGlassWritesThePresetThatWasShown)
 {
     WriteRaw("[COLOR]\nMATERIAL=4\nCOLOR=255\nTRANSP=30\n");
     FakeGrid grid;
-    EXPECT_FALSE(grid.enabled[PROP_COLOR]);
-    Change(grid, PROP_MATERIAL, "つや消し");
+    EXPECT_FALSE(grid.enabled[ParameterId::modelColor]);
+    Change(grid, ParameterId::material, "つや消し");
     EXPECT_EQ(Stored("COLOR", "MATERIAL"), "2");
     EXPECT_EQ(Stored("COLOR", "COLOR"), std::to_string(0xFCFCFC));
     EXPECT_EQ(Stored("COLOR", "TRANSP"), "70");
-    EXPECT_TRUE(grid.enabled[PROP_COLOR]);
-    EXPECT_TRUE(grid.enabled[PROP_TRANSP]);
+    EXPECT_TRUE(grid.enabled[ParameterId::modelColor]);
+    EXPECT_TRUE(grid.enabled[ParameterId::transparency]);
 }
 
 TEST_F(PropertyChangeTest, ValidatingAValueWritesItWithoutTheWriteBackOrARedraw)
 {
     WriteRaw("[COLOR]\nMATERIAL=4\nCOLOR=255\nTRANSP=30\n");
     FakeGrid grid;
-    ApplyPropertyValue(grid, PropertyValue{PROP_MATERIAL, "塗装面", 0});
+    ApplyPropertyValue(grid, PropertyValue{ParameterId::material, "塗装面", 0});
     EXPECT_EQ(Stored("COLOR", "MATERIAL"), "1");
     EXPECT_EQ(Stored("COLOR", "COLOR"), "255");
     EXPECT_EQ(Stored("COLOR", "TRANSP"), "30");
-    EXPECT_TRUE(grid.enabled[PROP_COLOR]);
+    EXPECT_TRUE(grid.enabled[ParameterId::modelColor]);
     EXPECT_EQ(document.reloads, 0);
 }
 
 TEST_F(PropertyChangeTest, TheGradientSwitchEnablesItsColour)
 {
     FakeGrid grid;
-    ASSERT_TRUE(grid.enabled[PROP_BACK2]);
-    Change(grid, PROP_GRAD, "False");
+    ASSERT_TRUE(grid.enabled[ParameterId::backColor2]);
+    Change(grid, ParameterId::gradient, "False");
     EXPECT_EQ(Stored("COLOR", "GRAD"), "0");
-    EXPECT_FALSE(grid.enabled[PROP_BACK2]);
-    Change(grid, PROP_GRAD, "True");
+    EXPECT_FALSE(grid.enabled[ParameterId::backColor2]);
+    Change(grid, ParameterId::gradient, "True");
     EXPECT_EQ(Stored("COLOR", "GRAD"), "1");
-    EXPECT_TRUE(grid.enabled[PROP_BACK2]);
+    EXPECT_TRUE(grid.enabled[ParameterId::backColor2]);
 }
 
 TEST_F(PropertyChangeTest, EveryChangeRedrawsOnlyWhenTheSwitchIsOn)
 {
     FakeGrid grid;
-    Change(grid, PROP_FLOOR, "False");
+    Change(grid, ParameterId::floor, "False");
     EXPECT_EQ(document.reloads, 1);
     // A text that writes nothing still asks for the redraw.
-    Change(grid, PROP_MATERIAL, "");
+    Change(grid, ParameterId::material, "");
     EXPECT_EQ(document.reloads, 2);
     document.autoRedraw = false;
-    Change(grid, PROP_FLOOR, "True");
+    Change(grid, ParameterId::floor, "True");
     EXPECT_EQ(document.reloads, 2);
     EXPECT_EQ(Stored("COLOR", "FLOOR"), "1");
     // No document: the value is still written.
-    ApplyPropertyChange(grid, PropertyValue{PROP_ANGLE, " 90°", 0}, nullptr);
+    ApplyPropertyChange(grid, PropertyValue{ParameterId::angle, " 90°", 0}, nullptr);
     EXPECT_EQ(Stored("ETC", "ANGLE"), "90");
 }
 

@@ -35,49 +35,57 @@ TEST(PropertyLayout, FourGroupsInOrderWithTheirLabels)
     EXPECT_EQ(Labels(), expected);
 }
 
-TEST(PropertyLayout, DataValuesAndDescriptions)
+TEST(PropertyLayout, PropertiesInOrderWithTheirDescriptions)
 {
-    const std::pair<int, const char*> expected[] = {
-        {PROP_AXIS, "縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸"},
-        {PROP_ANGLE, "ビュー方向を決定させるため、縦軸を回転させる角度を選択します。"},
-        {PROP_SCALE, "モデルの表示の大きさを表示スケールにより調節します。"},
-        {PROP_MATERIAL, "モデル材質を指定します。ガラス、金銀メッキは色を指示できません。"},
-        {PROP_COLOR, "モデル色を指定します。\nガラス、金銀メッキ時は色を指示できません。"},
-        {PROP_TRANSP, "色の透明度を指定します。ガラス、金銀メッキ時は指示できません。"},
-        {PROP_BACK, "背景色を指定します。"},
-        {PROP_GRAD, "背景にグラデーション設定が可能です。"},
-        {PROP_BACK2, "グラデーション色を指定します。"},
-        {PROP_FLOOR, "床鏡面反射を設定することが可能です。"},
+    const std::pair<ParameterId, const char*> expected[] = {
+        {ParameterId::axis,
+         "縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸"},
+        {ParameterId::angle, "ビュー方向を決定させるため、縦軸を回転させる角度を選択します。"},
+        {ParameterId::scale, "モデルの表示の大きさを表示スケールにより調節します。"},
+        {ParameterId::material, "モデル材質を指定します。ガラス、金銀メッキは色を指示できません。"},
+        {ParameterId::modelColor,
+         "モデル色を指定します。\nガラス、金銀メッキ時は色を指示できません。"},
+        {ParameterId::transparency,
+         "色の透明度を指定します。ガラス、金銀メッキ時は指示できません。"},
+        {ParameterId::backColor, "背景色を指定します。"},
+        {ParameterId::gradient, "背景にグラデーション設定が可能です。"},
+        {ParameterId::backColor2, "グラデーション色を指定します。"},
+        {ParameterId::floor, "床鏡面反射を設定することが可能です。"},
     };
-    std::vector<int> order;
+    // The grid's order, which is the order of the table above.
+    std::vector<ParameterId> order;
     for (const PropertyGroup& group : PropertyGroups())
         for (const PropertyEntry& entry : group.properties)
-            order.push_back(entry.data);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 11, 12, 13, 21, 22, 23, 31}));
-    for (const auto& [data, description] : expected) {
-        const PropertyEntry* entry = FindPropertyEntry(data);
-        ASSERT_NE(entry, nullptr) << data;
-        EXPECT_EQ(PropertyDescription(*entry), description) << data;
+            order.push_back(entry.parameter);
+    ASSERT_EQ(order.size(), std::size(expected));
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto& [parameter, description] = expected[i];
+        EXPECT_EQ(order[i], parameter) << i;
+        const PropertyEntry& entry = FindPropertyEntry(parameter);
+        EXPECT_EQ(entry.parameter, parameter);
+        EXPECT_EQ(PropertyDescription(entry), description) << GetRenderParameter(parameter).key;
     }
-    EXPECT_EQ(FindPropertyEntry(0), nullptr);
-    EXPECT_EQ(FindPropertyEntry(4), nullptr);
 }
 
 TEST(PropertyLayout, OptionLists)
 {
     using Texts = std::vector<std::string>;
-    EXPECT_EQ(PropertyOptions(PROP_AXIS), (Texts{" X軸 ", " Y軸 ", " Z軸 "}));
-    EXPECT_EQ(PropertyOptions(PROP_ANGLE),
+    EXPECT_EQ(PropertyOptions(ParameterId::axis), (Texts{" X軸 ", " Y軸 ", " Z軸 "}));
+    EXPECT_EQ(PropertyOptions(ParameterId::angle),
               (Texts{" 0°", " 30°", " 60°", " 90°", " 120°", " 150°", " 180°", " 210°", " 240°",
                      " 270°", " 300°", " 330°"}));
-    EXPECT_EQ(PropertyOptions(PROP_SCALE), (Texts{" 0.8", " 0.9", " 1.0", " 1.1", " 1.2", " 1.3",
-                                                  " 1.4", " 1.5", " 1.6", " 2.0", " 3.0"}));
-    EXPECT_EQ(PropertyOptions(PROP_MATERIAL), (Texts{"プラスティック面", "塗装面", "つや消し",
-                                                     "金属面", "ガラス", "金メッキ", "銀メッキ"}));
-    EXPECT_EQ(PropertyOptions(PROP_TRANSP), (Texts{" 0％", " 10％", " 20％", " 30％", " 40％",
-                                                   " 50％", " 60％", " 70％", " 80％", " 90％"}));
-    for (int data : {+PROP_COLOR, +PROP_BACK, +PROP_GRAD, +PROP_BACK2, +PROP_FLOOR, 0})
-        EXPECT_TRUE(PropertyOptions(data).empty()) << data;
+    EXPECT_EQ(PropertyOptions(ParameterId::scale),
+              (Texts{" 0.8", " 0.9", " 1.0", " 1.1", " 1.2", " 1.3", " 1.4", " 1.5", " 1.6", " 2.0",
+                     " 3.0"}));
+    EXPECT_EQ(PropertyOptions(ParameterId::material),
+              (Texts{"プラスティック面", "塗装面", "つや消し", "金属面", "ガラス", "金メッキ",
+                     "銀メッキ"}));
+    EXPECT_EQ(PropertyOptions(ParameterId::transparency),
+              (Texts{" 0％", " 10％", " 20％", " 30％", " 40％", " 50％", " 60％", " 70％", " 80％",
+                     " 90％"}));
+    for (ParameterId data : {ParameterId::modelColor, ParameterId::backColor, ParameterId::gradient,
+                             ParameterId::backColor2, ParameterId::floor})
+        EXPECT_TRUE(PropertyOptions(data).empty()) << GetRenderParameter(data).key;
 }
 
 // What every property shows, as "text" or "#RRGGBB", with "(off)" when disabled.
@@ -88,14 +96,14 @@ std::vector<std::string> Shown(const RenderSettings& settings)
         for (const PropertyEntry& entry : group.properties) {
             std::string text;
             if (entry.editor == PropertyEditor::color) {
-                const COLORREF c = InitialPropertyColor(entry.data, settings);
+                const COLORREF c = InitialPropertyColor(entry.parameter, settings);
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "#%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
                 text = hex;
             } else {
-                text = InitialPropertyText(entry.data, settings);
+                text = InitialPropertyText(entry.parameter, settings);
             }
-            if (!InitiallyEnabled(entry.data, settings))
+            if (!InitiallyEnabled(entry.parameter, settings))
                 text += "(off)";
             shown.push_back(text);
         }

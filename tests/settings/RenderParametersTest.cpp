@@ -1,6 +1,8 @@
 // The one description of the ten rendering parameters.
 #include "settings/RenderParameters.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -39,6 +41,20 @@ TEST(RenderParameters, StoredValuesLandInTheirFields)
     EXPECT_EQ(s.backColor2, 0xFFFFFFFFu);
     AssignStored(GetRenderParameter(ParameterId::angle), s, -30);
     EXPECT_EQ(s.axisAngle, -30);
+}
+
+TEST(RenderParameters, ValuesTakeTheirParametersStoredForm)
+{
+    const RenderParameter& scale = GetRenderParameter(ParameterId::scale);
+    const RenderParameter& color = GetRenderParameter(ParameterId::modelColor);
+    const RenderParameter& angle = GetRenderParameter(ParameterId::angle);
+    EXPECT_EQ(StoredForm(scale, 1.1), 110);
+    EXPECT_EQ(StoredForm(scale, 2), 200) << "a whole factor is a factor too";
+    EXPECT_EQ(StoredForm(scale, std::nan("")), std::nullopt);
+    EXPECT_EQ(StoredForm(scale, 21474836.48), std::nullopt);
+    EXPECT_EQ(StoredForm(color, COLORREF{0xFFFFFFFF}), -1);
+    EXPECT_EQ(StoredForm(angle, -30), -30);
+    EXPECT_EQ(StoredForm(angle, 1e12), std::nullopt);
 }
 
 TEST(RenderParameters, EveryOptionHasHelpAndFindsItsParameter)

@@ -1,8 +1,10 @@
 // Where the corpus tests find real STL files made by others: the files kept in the repository
 // (tests/data/stl, each listed with its source and licence in MANIFEST.tsv), and the larger
-// shared corpus, which is only there when a checkout has it beside it.
+// shared corpus, which only the sweeps read, and only when TRIGLANCE_SHARED_CORPUS names it
+// (.ci/run does).
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,8 @@ inline std::string RepositoryCorpusDir()
 // The optional shared corpus; tests that use it skip what it does not hold.
 inline std::string SharedCorpusDir()
 {
-    return TRIGLANCE_SHARED_CORPUS_DIR;
+    const char* dir = std::getenv("TRIGLANCE_SHARED_CORPUS");
+    return dir != nullptr ? dir : "";
 }
 
 inline bool SharedCorpusPresent()

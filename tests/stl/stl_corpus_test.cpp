@@ -165,8 +165,8 @@ TEST_P(CorpusFiles, DocumentLoadGivesTheDerivedMesh)
 {
     const CorpusCase& c = GetParam().row;
     zuReadSTL reader;
-    std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(Path().c_str(), reader, &error)) << error;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(Path().c_str(), reader, &failure)) << failure.Message();
     EXPECT_EQ(reader.facetCount, c.welded);
     EXPECT_EQ(reader.vertexCount, c.vertices);
     const zuMesh& mesh = reader.Mesh();

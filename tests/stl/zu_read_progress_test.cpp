@@ -124,12 +124,12 @@ struct StoppedLoad {
         listener.stop = true;
         listener.stopStage = stage;
         reader.SetProgress(&Listener::Callback, &listener);
-        loaded = LoadModelLikeDocument(file.path.c_str(), reader, &error);
+        loaded = LoadModelLikeDocument(file.path.c_str(), reader, &failure);
     }
     TempFile file;
     Listener listener;
     zuReadSTL reader;
-    std::string error;
+    Failure failure;
     bool loaded = false;
 };
 
@@ -140,10 +140,10 @@ TEST_P(ReadProgress, StopDuringTheReadKeepsAPartAndSaysCancelled)
     const TempFile& file = load.file;
     const Listener& listener = load.listener;
     const zuReadSTL& reader = load.reader;
-    const std::string& error = load.error;
+    const Failure& failure = load.failure;
     EXPECT_FALSE(load.loaded);
     EXPECT_TRUE(reader.Cancelled());
-    EXPECT_EQ(error, file.path + ": " + std::strerror(ECANCELED));
+    EXPECT_EQ(failure.Message(), "cannot read " + file.path + ": " + std::strerror(ECANCELED));
     // Stopped at the first report: a part was read, none of it welded.
     EXPECT_GT(reader.facetCount, 0);
     EXPECT_LT(reader.facetCount, c.facets);

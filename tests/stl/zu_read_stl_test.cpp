@@ -240,7 +240,7 @@ struct BinaryCase {
     std::string contents;
     int facets;
     int64_t records;      // the whole records along the chain
-    int64_t headerFacets; // the first header's count
+    long long promised;   // the first header's count, read as unsigned
 };
 
 class BinaryBadInput : public ::testing::TestWithParam<BinaryCase>
@@ -253,7 +253,7 @@ TEST_P(BinaryBadInput, KeepsTheCompleteRecordsOnly)
     const BinaryCase& c = GetParam();
     EXPECT_EQ(ReadContents(reader, c.contents), c.facets) << c.what;
     EXPECT_EQ(reader.RecordsHeld(), c.records) << c.what;
-    EXPECT_EQ(reader.HeaderFacets(), c.headerFacets) << c.what;
+    EXPECT_EQ(reader.PromisedFacets(), c.promised) << c.what;
     EXPECT_EQ(reader.vertexCount, 3 * c.facets) << c.what;
 }
 
@@ -278,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{"count 2,147,483,647 with two records",
                    BinaryImage({UnitTriangle(0), UnitTriangle(2)}, INT_MAX), 2, 2, INT_MAX},
         BinaryCase{"negative count, then a good image",
-                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 1, -5},
+                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 1,
+                   (1ll << 32) - 5},
         BinaryCase{
             "NaN and infinite corners are skipped",
             BinaryImage({UnitTriangle(0), Triangle{{0, 0, 1}, {{kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
@@ -618,8 +619,8 @@ TEST(BinaryRead, ALargeFileReadInTwoSharesKeepsTheOrderOfFirstAppearance)
     constexpr int kFacets = 120000;
     stltest::TempFile file(BinaryImage(Comb(kFacets)));
     zuReadSTL reader;
-    std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &error)) << error;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure)) << failure.Message();
     ASSERT_EQ(reader.facetCount, kFacets);
     ASSERT_EQ(reader.vertexCount, kFacets + 1 + 1000);
     // First appearances: a0, a1, b0, then a[i + 1], b[i] for i below 1000, then a[i + 1].

@@ -53,8 +53,8 @@ TEST(WeldBound, FiftyMegabytesOfRandomBytes)
     ASSERT_EQ(bytes.substr(0, 4), "\x38\xb4\xe6\x52"); // Python's first bytes
     const stltest::TempFile file(bytes);
     zuReadSTL reader;
-    std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &error)) << error;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure)) << failure.Message();
     EXPECT_GT(reader.facetCount, 0);
     // Representatives of one key are at least the tolerance apart and keep their own
     // coordinates, so welding the result again at the same tolerance merges nothing.

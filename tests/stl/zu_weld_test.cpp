@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -277,8 +278,8 @@ TEST(DocumentLoad, KeepsTheDetailOfAModelStoredInMetres)
     }
     stltest::TempFile file(stltest::BinaryImage(strip));
     zuReadSTL reader;
-    std::string error;
-    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &error)) << error;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure)) << failure.Message();
     EXPECT_EQ(reader.facetCount, 200);
     EXPECT_EQ(reader.vertexCount, 2 * 101);
 }
@@ -294,18 +295,67 @@ TEST(DocumentLoad, ASingleTriangleIsNotWelded)
     EXPECT_EQ(reader.vertexCount, 3);
 }
 
+TEST(DocumentLoad, SaysWhenTheRecordsDisagreeWithTheHeader)
+{
+    std::vector<stltest::Triangle> four;
+    for (int i = 0; i < 4; ++i)
+        four.push_back(stltest::UnitTriangle(2.0f * i));
+    const std::vector<stltest::Triangle> six(6, stltest::UnitTriangle());
+    struct Case {
+        const char* what;
+        std::string contents;
+        std::string note;
+        int facets; // read all the same
+    };
+    const Case cases[] = {
+        {"cut short", stltest::BinaryImage(four, 10),
+         "the header promises 10 facets, the file holds 4", 4},
+        {"cut inside a record", stltest::BinaryImage(four, 10).substr(0, 84 + 50 * 3 + 20),
+         "the header promises 10 facets, the file holds 3", 3},
+        {"header only", stltest::BinaryImage({}, 5),
+         "the header promises 5 facets, the file holds 0", 0},
+        // Random bytes: the count read as the header's unsigned number.
+        {"a count of random bytes", stltest::BinaryImage(four, -1),
+         "the header promises 4294967295 facets, the file holds 4", 4},
+        {"whole records past the count", stltest::BinaryImage(six, 3),
+         "the header promises 3 facets, the file holds 6", -1},
+        {"as promised", stltest::BinaryImage(four), "", 4},
+        // A writer that could not go back to fill in the count.
+        {"count left at 0", stltest::BinaryImage(four, 0), "", 4},
+        {"a chain of two whole images", stltest::BinaryImage(four) + stltest::BinaryImage(four), "",
+         -1},
+        {"text",
+         "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+         "vertex 0 1 0\nendloop\nendfacet\nendsolid t\n",
+         "", 1},
+    };
+    for (const Case& c : cases) {
+        stltest::TempFile file(c.contents);
+        zuReadSTL reader;
+        Failure failure;
+        std::string note = "unchanged";
+        ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure, &note)) << c.what;
+        EXPECT_EQ(note, c.note) << c.what;
+        if (c.facets >= 0) {
+            EXPECT_EQ(reader.facetCount, c.facets) << c.what;
+        }
+    }
+}
+
 TEST(DocumentLoad, ReportsFilesThatCannotBeOpened)
 {
     zuReadSTL reader;
-    std::string error;
-    EXPECT_FALSE(LoadModelLikeDocument("/nonexistent/dir/model.stl", reader, &error));
-    EXPECT_EQ(error, "/nonexistent/dir/model.stl: No such file or directory");
+    Failure failure;
+    EXPECT_FALSE(LoadModelLikeDocument("/nonexistent/dir/model.stl", reader, &failure));
+    EXPECT_EQ(failure.Message(),
+              "cannot read /nonexistent/dir/model.stl: No such file or directory");
+    EXPECT_EQ(failure.errorNumber, ENOENT);
     const std::string dir = std::filesystem::temp_directory_path().string();
-    EXPECT_FALSE(LoadModelLikeDocument(dir.c_str(), reader, &error));
-    EXPECT_EQ(error, dir + ": Is a directory");
+    EXPECT_FALSE(LoadModelLikeDocument(dir.c_str(), reader, &failure));
+    EXPECT_EQ(failure.Message(), "cannot read " + dir + ": Is a directory");
     // A device would feed the binary loop forever.
-    EXPECT_FALSE(LoadModelLikeDocument("/dev/zero", reader, &error));
-    EXPECT_EQ(error, "/dev/zero: not a regular file");
+    EXPECT_FALSE(LoadModelLikeDocument("/dev/zero", reader, &failure));
+    EXPECT_EQ(failure.Message(), "cannot read /dev/zero: not a regular file");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -20,13 +21,18 @@
 #include "app/stream/ViewStream.h"
 #include "app/stream/ViewStreamServer.h"
 
-// Each paint keeps a copy of the buffer as it was drawn.
+// Each paint keeps a copy of the rows drawn; the window's picture is kept as the paints left it.
+// The source picture of each start code is kept as the view took it.
 class RecordingView : public CViewStream
 {
   public:
     struct Paint {
-        int width, height, widthBytes;
-        std::vector<unsigned char> bits;
+        int width, firstRow, rowCount;
+        std::vector<unsigned char> bits; // the rows drawn
+    };
+    struct Source {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb;
     };
 
     RecordingView(int width = 8, int height = 4)
@@ -36,15 +42,27 @@ class RecordingView : public CViewStream
     }
 
     std::vector<Paint> paints;
+    // The window as the paints left it: rows of the buffer's layout, black where none reached.
+    std::vector<unsigned char> screen;
     int arrows = 0;
     std::vector<std::uint64_t> codes; // every message handled, in order
     std::vector<std::uint32_t> lengths;
+    std::vector<Source> sources; // after each start code
 
     int OnCopyData(const COPYDATASTRUCT* data) override
     {
         codes.push_back(data->dwData);
         lengths.push_back(data->cbData);
-        return CViewStream::OnCopyData(data);
+        const int answer = CViewStream::OnCopyData(data);
+        if (ClassifyStreamCode(data->dwData) == StreamCode::Start) {
+            Source source{m_nSourceWidth, m_nSourceHeight, {}};
+            if (m_pSourcePixels)
+                source.rgb.assign(m_pSourcePixels.get(),
+                                  m_pSourcePixels.get() +
+                                      std::size_t(source.width) * source.height * 3);
+            sources.push_back(std::move(source));
+        }
+        return answer;
     }
 
     int Send(std::uint64_t code, const std::vector<unsigned char>& payload = {})
@@ -65,14 +83,28 @@ class RecordingView : public CViewStream
         return {bits, bits + std::size_t(m_bmStream.bmWidthBytes) * m_bmStream.bmHeight};
     }
 
-  protected:
-    void DrawStreamBitmap(const StreamBitmap& bitmap) override
+    // Rows painted in all.
+    int PaintedRows() const
     {
-        const unsigned char* bits = bitmap.bmBits.get();
-        paints.push_back({bitmap.bmWidth,
-                          bitmap.bmHeight,
-                          bitmap.bmWidthBytes,
-                          {bits, bits + std::size_t(bitmap.bmWidthBytes) * bitmap.bmHeight}});
+        int rows = 0;
+        for (const Paint& paint : paints)
+            rows += paint.rowCount;
+        return rows;
+    }
+
+  protected:
+    void DrawStreamBitmap(const StreamBitmap& bitmap, int firstRow, int rowCount) override
+    {
+        EXPECT_GE(firstRow, 0);
+        EXPECT_GT(rowCount, 0);
+        EXPECT_LE(firstRow + rowCount, bitmap.bmHeight);
+        const std::size_t rowBytes = bitmap.bmWidthBytes;
+        const unsigned char* from = bitmap.bmBits.get() + rowBytes * firstRow;
+        paints.push_back({bitmap.bmWidth, firstRow, rowCount, {from, from + rowBytes * rowCount}});
+        // A buffer of another size is a new picture on a window of that size.
+        if (screen.size() != rowBytes * bitmap.bmHeight)
+            screen.assign(rowBytes * bitmap.bmHeight, 0);
+        std::copy(from, from + rowBytes * rowCount, screen.begin() + rowBytes * firstRow);
     }
     void ShowArrowCursor() override { ++arrows; }
 };
@@ -156,6 +188,22 @@ class TestSender
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+    }
+
+    // False once the view has closed the connection.
+    bool TrySendBytes(const void* bytes, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        while (size > 0) {
+            const ssize_t sent = ::send(fd, p, size, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                return false;
+            p += sent;
+            size -= static_cast<std::size_t>(sent);
+        }
+        return true;
     }
 
     void SendBytes(const void* bytes, std::size_t size)

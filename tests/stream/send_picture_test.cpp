@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "StreamTestSupport.h"
 #include "TestSupport.h"
 #include "render/COPGLImageData.h"
@@ -20,19 +20,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SendPicture : public ::testing::Test
 {
@@ -50,40 +37,16 @@ class SendPicture : public ::testing::Test
     }
 
     // Runs the program with these arguments while turn() keeps the view served.
-    template <class Turn> Outcome Run(std::vector<std::string> arguments, Turn turn)
+    ProgramOutput Run(std::vector<std::string> arguments, const std::function<void()>& turn)
     {
-        const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            std::vector<char*> argv = {const_cast<char*>(TRIGLANCE_BINARY)};
-            for (std::string& a : arguments)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(TRIGLANCE_BINARY, argv.data());
-            ::_exit(127);
-        }
-        Outcome outcome;
-        int status = 0;
-        const bool ended = WaitFor([&] {
-            turn();
-            return ::waitpid(child, &status, WNOHANG) == child;
-        });
-        if (!ended) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "the program did not end";
-        }
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = Slurp(out);
-        outcome.err = Slurp(err);
+        arguments.insert(arguments.begin(), TRIGLANCE_BINARY);
+        const ProgramOutput outcome =
+            RunCapturing(arguments, {}, scratch.path, std::chrono::seconds(60), turn);
+        EXPECT_FALSE(outcome.timedOut) << "the program did not end";
         return outcome;
     }
 
-    Outcome Run(std::vector<std::string> arguments)
+    ProgramOutput Run(std::vector<std::string> arguments)
     {
         return Run(std::move(arguments), [&] { watch.RunOnce(); });
     }
@@ -127,7 +90,8 @@ TEST_F(SendPicture, StreamsThePictureRowByRowIntoTheView)
 {
     StartView();
     const std::string png = WritePattern(12, 5);
-    const Outcome outcome = Run({"--send-picture", png, "--view", std::to_string(::getpid())});
+    const ProgramOutput outcome =
+        Run({"--send-picture", png, "--view", std::to_string(::getpid())});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
 
     std::vector<std::uint64_t> expected = {10000};
@@ -136,14 +100,14 @@ TEST_F(SendPicture, StreamsThePictureRowByRowIntoTheView)
     expected.push_back(40000);
     EXPECT_EQ(view.codes, expected);
     EXPECT_EQ(view.lengths[0], 8u + 12 * 5 * 3);
-    EXPECT_EQ(view.m_nSourceWidth, 12);
-    EXPECT_EQ(view.m_nSourceHeight, 5);
-    const std::vector<unsigned char> rgb = PatternPicture(12, 5);
-    EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), view.m_pSourcePixels.get()));
+    ASSERT_EQ(view.sources.size(), 1u);
+    EXPECT_EQ(view.sources[0].width, 12);
+    EXPECT_EQ(view.sources[0].height, 5);
+    EXPECT_EQ(view.sources[0].rgb, PatternPicture(12, 5));
     EXPECT_FALSE(view.m_bBusy);
     // The last row painted is the last even one (4); row 4's pixel (11, 4): red 114, green
     // 111, blue 204, in the buffer as blue, green, red.
-    const std::vector<unsigned char>& painted = view.paints.back().bits;
+    const std::vector<unsigned char>& painted = view.screen;
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 0], 204);
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 1], 111);
     EXPECT_EQ(painted[4 * 160 + 11 * 4 + 2], 114);
@@ -152,12 +116,12 @@ TEST_F(SendPicture, StreamsThePictureRowByRowIntoTheView)
 TEST_F(SendPicture, AfterAnOddLastRowAnEvenRowCodeShowsIt)
 {
     StartView();
-    const Outcome outcome = Run({"--send-picture", WritePattern(12, 4)});
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(12, 4)});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(view.codes,
               (std::vector<std::uint64_t>{10000, 20000, 20001, 20002, 20003, 20004, 40000}));
     // Row 3 is on screen: pixel (11, 3) is red 113, green 111, blue 203.
-    const std::vector<unsigned char>& painted = view.paints.back().bits;
+    const std::vector<unsigned char>& painted = view.screen;
     EXPECT_EQ(painted[3 * 160 + 11 * 4 + 0], 203);
     EXPECT_EQ(painted[3 * 160 + 11 * 4 + 1], 111);
     EXPECT_EQ(painted[3 * 160 + 11 * 4 + 2], 113);
@@ -166,19 +130,19 @@ TEST_F(SendPicture, AfterAnOddLastRowAnEvenRowCodeShowsIt)
 TEST_F(SendPicture, FindsTheOnlyRunningViewByItself)
 {
     StartView();
-    const Outcome outcome = Run({"--send-picture", WritePattern(2, 2)});
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(2, 2)});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(view.codes, (std::vector<std::uint64_t>{10000, 20000, 20001, 20002, 40000}));
 }
 
 TEST_F(SendPicture, WithoutAViewSaysSoAndExits2)
 {
-    const Outcome outcome = Run({"--send-picture", WritePattern(2, 2)});
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(2, 2)});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("no view is running"), std::string::npos) << outcome.err;
 
     StartView();
-    const Outcome named = Run({"--send-picture", WritePattern(2, 2), "--view", "999999999"});
+    const ProgramOutput named = Run({"--send-picture", WritePattern(2, 2), "--view", "999999999"});
     EXPECT_EQ(named.status, 2);
     EXPECT_NE(named.err.find("no view of process 999999999"), std::string::npos) << named.err;
     EXPECT_TRUE(view.codes.empty());
@@ -188,7 +152,7 @@ TEST_F(SendPicture, ASocketLeftByADeadViewIsNoView)
 {
     const int stale = ListenAs(999999);
     ::close(stale); // no one listens any more; the file stays
-    const Outcome outcome = Run({"--send-picture", WritePattern(2, 2)});
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(2, 2)});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("no view is running"), std::string::npos) << outcome.err;
 }
@@ -197,7 +161,7 @@ TEST_F(SendPicture, WithSeveralViewsAsksWhichOne)
 {
     StartView();
     const int other = ListenAs(999999);
-    const Outcome outcome = Run({"--send-picture", WritePattern(2, 2)});
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(2, 2)});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("--view PID"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find(std::to_string(::getpid())), std::string::npos);
@@ -222,7 +186,7 @@ TEST_F(SendPicture, APictureThatCannotBeReadIsNamedAndExits2)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const Outcome outcome = Run({"--send-picture", c.path});
+        const ProgramOutput outcome = Run({"--send-picture", c.path});
         EXPECT_EQ(outcome.status, 2);
         EXPECT_NE(outcome.err.find(c.path), std::string::npos) << outcome.err;
         EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
@@ -233,7 +197,7 @@ TEST_F(SendPicture, APictureThatCannotBeReadIsNamedAndExits2)
 TEST_F(SendPicture, APictureWiderThanTheLargestViewIsRefused)
 {
     StartView();
-    const Outcome outcome = Run({"--send-picture", WritePattern(8193, 1)});
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(8193, 1)});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("8192 x 8192"), std::string::npos) << outcome.err;
     EXPECT_TRUE(view.codes.empty());
@@ -245,7 +209,7 @@ TEST_F(SendPicture, AViewThatGoesBeforeTheEndExits1)
     // is the sender's probe, which brings nothing).
     const int listener = ListenAs(::getpid());
     std::vector<int> taken;
-    const Outcome outcome = Run({"--send-picture", WritePattern(2, 2)}, [&] {
+    const ProgramOutput outcome = Run({"--send-picture", WritePattern(2, 2)}, [&] {
         pollfd p{listener, POLLIN, 0};
         if (::poll(&p, 1, 10) == 1)
             taken.push_back(::accept(listener, nullptr, nullptr));
@@ -262,6 +226,50 @@ TEST_F(SendPicture, AViewThatGoesBeforeTheEndExits1)
     ::close(listener);
 }
 
+TEST_F(SendPicture, AViewSocketOfAnotherUserGetsNoPicture)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a listener of another user needs root";
+    // A socket in our folder, listened on as user 65534, as one that another user put in
+    // its place between the folder's check and the connection: its credentials are theirs.
+    std::string reason;
+    ASSERT_NE(OpenViewSocketDirectory(true, &reason), "") << reason;
+    sockaddr_un address;
+    ASSERT_TRUE(MakeViewSocketAddress(scratch.File("triglance/" + ViewSocketName(4242)), &address,
+                                      &reason));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    const int listened = ::listen(listener, 4);
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(listened, 0);
+
+    // Whatever reaches the listener is counted, and its connection closed.
+    std::size_t received = 0;
+    std::vector<int> taken;
+    const ProgramOutput outcome =
+        Run({"--send-picture", WritePattern(2, 2), "--view", "4242"}, [&] {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 10) == 1)
+                taken.push_back(::accept(listener, nullptr, nullptr));
+            std::erase_if(taken, [&](int fd) {
+                unsigned char bytes[64];
+                const ssize_t got = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+                if (got < 0)
+                    return false;
+                received += std::size_t(got);
+                ::close(fd);
+                return true;
+            });
+        });
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("another user"), std::string::npos) << outcome.err;
+    EXPECT_EQ(received, 0u);
+    for (const int fd : taken)
+        ::close(fd);
+    ::close(listener);
+}
+
 TEST_F(SendPicture, WrongArgumentsShowTheUsage)
 {
     for (const std::vector<std::string>& arguments :
@@ -270,7 +278,7 @@ TEST_F(SendPicture, WrongArgumentsShowTheUsage)
                                                {"--send-picture", "a.png", "--view", "x1"},
                                                {"--send-picture", "a.png", "--view", "-5"},
                                                {"--send-picture", "a.png", "b.png"}}) {
-        const Outcome outcome = Run(arguments);
+        const ProgramOutput outcome = Run(arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_NE(outcome.err.find("Usage"), std::string::npos) << outcome.err;
     }
@@ -281,7 +289,7 @@ TEST_F(SendPicture, ListViewsPrintsEachRunningViewAndLeavesOutDeadOnes)
     StartView();
     const int other = ListenAs(999999);
     ::close(ListenAs(999998)); // dead
-    const Outcome outcome = Run({"--list-views"});
+    const ProgramOutput outcome = Run({"--list-views"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::string folder = scratch.File("triglance/");
     EXPECT_EQ(outcome.out, std::to_string(::getpid()) + "\t" + folder + ViewSocketName(::getpid()) +
@@ -291,7 +299,7 @@ TEST_F(SendPicture, ListViewsPrintsEachRunningViewAndLeavesOutDeadOnes)
 
 TEST_F(SendPicture, ListViewsWithNoViewSaysSoAndExits1)
 {
-    const Outcome none = Run({"--list-views"});
+    const ProgramOutput none = Run({"--list-views"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("no view is running"), std::string::npos);

@@ -13,74 +13,21 @@
 #include <thread>
 #include <unistd.h>
 
-#include "StreamTestSupport.h"
-#include "TestSupport.h"
+#include "StreamServerFixture.h"
 
 namespace
 {
 
 namespace fs = std::filesystem;
 
-class ViewStreamServer : public ::testing::Test
+class ViewStreamServer : public StreamServerFixture
 {
-  protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(scratch.path.empty());
-        watch.server = &server;
-    }
-
-    void StartServer()
-    {
-        std::string reason;
-        ASSERT_TRUE(server.Start(&reason)) << reason;
-        ASSERT_TRUE(fs::exists(server.SocketPath()));
-    }
-
-    // Turns the loop until the sender has n answers in all, or its connection is gone.
-    bool AwaitAnswers(TestSender& sender, std::size_t n)
-    {
-        return WaitFor([&] {
-            watch.RunOnce();
-            sender.Collect();
-            return sender.Answers() >= n || sender.closed;
-        });
-    }
-
-    bool AwaitClosed(TestSender& sender)
-    {
-        return WaitFor([&] {
-            watch.RunOnce();
-            sender.Collect();
-            return sender.closed;
-        });
-    }
-
-    // Turns the loop until the server has dropped every connection.
-    bool AwaitNoConnection()
-    {
-        return WaitFor([&] {
-            watch.RunOnce();
-            return server.ConnectionCount() == 0;
-        });
-    }
-
-    std::string OurSocketPath() const
-    {
-        return scratch.File("triglance/" + ViewSocketName(::getpid()));
-    }
-
-    TempDir scratch{"triglance-stream"};
-    ScopedEnv runtime{"XDG_RUNTIME_DIR", scratch.path.c_str()};
-    RecordingView view{8, 4};
-    PollWatch watch;
-    CViewStreamServer server{view, watch};
 };
 
 TEST_F(ViewStreamServer, AGoodStreamIsHandledMessageByMessageAndEachIsAnswered)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     const std::vector<std::uint64_t> codes = {10000, 20000, 20001, 40000};
     for (std::size_t i = 0; i < codes.size(); ++i) {
         sender.SendFrame(codes[i], i == 0 ? PatternPayload(4, 2) : std::vector<unsigned char>{});
@@ -92,7 +39,8 @@ TEST_F(ViewStreamServer, AGoodStreamIsHandledMessageByMessageAndEachIsAnswered)
     EXPECT_EQ(view.codes, codes);
     EXPECT_EQ(sender.received, std::vector<unsigned char>(4 * kStreamAnswerBytes, 0));
     EXPECT_EQ(view.lengths[0], 8u + 4 * 2 * 3);
-    EXPECT_EQ(view.m_nSourceWidth, 4);
+    ASSERT_EQ(view.sources.size(), 1u);
+    EXPECT_EQ(view.sources[0].width, 4);
     EXPECT_FALSE(view.m_bBusy);
     EXPECT_EQ(view.arrows, 1);
     // Rows 0 and 1 converted: pixel (3, 1) is red 31, green 103, blue 201.
@@ -105,7 +53,7 @@ TEST_F(ViewStreamServer, AGoodStreamIsHandledMessageByMessageAndEachIsAnswered)
 TEST_F(ViewStreamServer, MessagesSentAtOnceAreStillHandledOneAtATimeInOrder)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendFrame(10000);
     for (std::uint64_t r = 0; r < 4; ++r)
         sender.SendFrame(20000 + r);
@@ -122,7 +70,7 @@ TEST_F(ViewStreamServer, APictureLargerThanOneReadArrivesWhole)
     view.m_nClientWidth = 1000;
     view.m_nClientHeight = 700;
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     // 2.1 MB: more than the socket holds and more than one turn of the loop reads, so the
     // sender writes from a thread of its own while the loop turns.
     std::thread writer([&] { sender.SendFrame(10000, PatternPayload(1000, 700)); });
@@ -138,11 +86,11 @@ TEST_F(ViewStreamServer, APictureLargerThanOneReadArrivesWhole)
 TEST_F(ViewStreamServer, ASenderThatReadsNoAnswersIsReadNoFurther)
 {
     StartServer();
-    const int listening = watch.watched.begin()->first;
-    TestSender sender(server.SocketPath());
+    const int listening = server->ListeningSocket();
+    TestSender sender(server->SocketPath());
     ASSERT_TRUE(WaitFor([&] {
         watch.RunOnce();
-        return server.ConnectionCount() == 1;
+        return server->ConnectionCount() == 1;
     }));
     // The view's end of the connection gets the smallest send buffer, so that a few unread
     // answers fill it.
@@ -171,7 +119,7 @@ TEST_F(ViewStreamServer, ASenderThatReadsNoAnswersIsReadNoFurther)
 TEST_F(ViewStreamServer, AFrameCutShortIsNeverHandledAndBlocksNoOtherSender)
 {
     StartServer();
-    TestSender stalled(server.SocketPath());
+    TestSender stalled(server->SocketPath());
     stalled.SendFrame(10000);
     ASSERT_TRUE(AwaitAnswers(stalled, 1));
     ASSERT_TRUE(view.m_bBusy);
@@ -180,7 +128,7 @@ TEST_F(ViewStreamServer, AFrameCutShortIsNeverHandledAndBlocksNoOtherSender)
     stalled.SendBytes(std::vector<unsigned char>(10, 7).data(), 10);
 
     // Meanwhile another sender is served.
-    TestSender other(server.SocketPath());
+    TestSender other(server->SocketPath());
     other.SendFrame(9999);
     ASSERT_TRUE(AwaitAnswers(other, 1));
     ASSERT_FALSE(other.closed);
@@ -190,7 +138,7 @@ TEST_F(ViewStreamServer, AFrameCutShortIsNeverHandledAndBlocksNoOtherSender)
     stalled.Close();
     ASSERT_TRUE(WaitFor([&] {
         watch.RunOnce();
-        return server.ConnectionCount() == 1;
+        return server->ConnectionCount() == 1;
     }));
     EXPECT_EQ(view.codes.size(), 2u);
     EXPECT_EQ(view.m_nSourceWidth, 0);
@@ -201,7 +149,7 @@ TEST_F(ViewStreamServer, AFrameCutShortIsNeverHandledAndBlocksNoOtherSender)
 TEST_F(ViewStreamServer, AHeaderCutShortIsDroppedToo)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     const unsigned char half[5] = {0x10, 0x27, 0, 0, 0}; // the first bytes of code 10000
     sender.SendBytes(half, sizeof half);
     sender.Close();
@@ -213,7 +161,7 @@ TEST_F(ViewStreamServer, AHeaderCutShortIsDroppedToo)
 TEST_F(ViewStreamServer, AnOverLongFrameClosesItsConnectionAndChangesNothing)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendHeader(10000, kStreamMaxPayloadBytes + 1);
     ASSERT_TRUE(AwaitClosed(sender));
     EXPECT_EQ(sender.Answers(), 0u);
@@ -222,7 +170,7 @@ TEST_F(ViewStreamServer, AnOverLongFrameClosesItsConnectionAndChangesNothing)
     EXPECT_EQ(view.arrows, 0);
     EXPECT_EQ(view.m_bmStream.bmBits, nullptr);
     // The view still listens.
-    TestSender next(server.SocketPath());
+    TestSender next(server->SocketPath());
     next.SendFrame(10000);
     ASSERT_TRUE(AwaitAnswers(next, 1));
     EXPECT_TRUE(view.m_bBusy);
@@ -231,21 +179,21 @@ TEST_F(ViewStreamServer, AnOverLongFrameClosesItsConnectionAndChangesNothing)
 TEST_F(ViewStreamServer, AFrameOfTheLongestLengthIsRead)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendHeader(10000, kStreamMaxPayloadBytes);
     sender.SendBytes(std::vector<unsigned char>(4096).data(), 4096);
     for (int turn = 0; turn < 20; ++turn)
         watch.RunOnce(1);
     sender.Collect();
     EXPECT_FALSE(sender.closed);
-    EXPECT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_EQ(server->ConnectionCount(), 1u);
     EXPECT_TRUE(view.codes.empty());
 }
 
 TEST_F(ViewStreamServer, AnOverLongFrameInTheMiddleOfAStreamEndsItsBusyState)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendFrame(10000);
     ASSERT_TRUE(AwaitAnswers(sender, 1));
     ASSERT_TRUE(view.m_bBusy);
@@ -258,7 +206,7 @@ TEST_F(ViewStreamServer, AnOverLongFrameInTheMiddleOfAStreamEndsItsBusyState)
 TEST_F(ViewStreamServer, ASenderThatGoesInTheMiddleOfItsStreamLeavesTheViewNotBusy)
 {
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendFrame(10000, PatternPayload(8, 4));
     sender.SendFrame(20000);
     ASSERT_TRUE(AwaitAnswers(sender, 2));
@@ -272,11 +220,11 @@ TEST_F(ViewStreamServer, ASenderThatGoesInTheMiddleOfItsStreamLeavesTheViewNotBu
 TEST_F(ViewStreamServer, OnlyTheConnectionThatStartedAStreamEndsItByGoing)
 {
     StartServer();
-    TestSender finished(server.SocketPath());
+    TestSender finished(server->SocketPath());
     finished.SendFrame(10000);
     finished.SendFrame(40000);
     ASSERT_TRUE(AwaitAnswers(finished, 2));
-    TestSender streaming(server.SocketPath());
+    TestSender streaming(server->SocketPath());
     streaming.SendFrame(10000);
     ASSERT_TRUE(AwaitAnswers(streaming, 1));
     ASSERT_TRUE(view.m_bBusy);
@@ -285,7 +233,7 @@ TEST_F(ViewStreamServer, OnlyTheConnectionThatStartedAStreamEndsItByGoing)
     finished.Close();
     ASSERT_TRUE(WaitFor([&] {
         watch.RunOnce();
-        return server.ConnectionCount() == 1;
+        return server->ConnectionCount() == 1;
     }));
     EXPECT_TRUE(view.m_bBusy);
     EXPECT_EQ(view.arrows, arrows);
@@ -294,14 +242,14 @@ TEST_F(ViewStreamServer, OnlyTheConnectionThatStartedAStreamEndsItByGoing)
 TEST_F(ViewStreamServer, APeerTheCheckRefusesIsClosedUnheard)
 {
     // Credentials of another user, as the check sees them: only uid 12345 may send.
-    server.m_acceptPeer = [](uid_t uid) { return uid == 12345; };
+    server->m_acceptPeer = [](uid_t uid) { return uid == 12345; };
     StartServer();
-    TestSender sender(server.SocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendFrame(10000);
     ASSERT_TRUE(AwaitClosed(sender));
     EXPECT_EQ(sender.Answers(), 0u);
     EXPECT_TRUE(view.codes.empty());
-    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_EQ(server->ConnectionCount(), 0u);
 }
 
 // The child becomes user "nobody" but keeps its capabilities, so that it can reach our 0700
@@ -312,9 +260,13 @@ int ConnectAsAnotherUser(const std::string& path)
     if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0 ||
         ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
         return 77;
+    // A plain connection: the other user's sender need not be ours, which would refuse a
+    // view of another user in turn.
+    sockaddr_un address;
     std::string reason;
-    const int fd = ConnectViewSocket(path, &reason);
-    if (fd < 0)
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!MakeViewSocketAddress(path, &address, &reason) || fd < 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return 77;
     unsigned char frame[kStreamFrameHeaderBytes];
     EncodeStreamFrameHeader({10000, 0}, frame);
@@ -332,7 +284,7 @@ TEST_F(ViewStreamServer, AnotherUserIsRefused)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        ::_exit(ConnectAsAnotherUser(server.SocketPath()));
+        ::_exit(ConnectAsAnotherUser(server->SocketPath()));
     int status = 0;
     ASSERT_TRUE(WaitFor([&] {
         watch.RunOnce();
@@ -346,17 +298,6 @@ TEST_F(ViewStreamServer, AnotherUserIsRefused)
     EXPECT_FALSE(view.m_bBusy);
 }
 
-// A socket file bound and closed, as a crashed process leaves it.
-void MakeStaleSocket(const std::string& path)
-{
-    sockaddr_un address;
-    std::string reason;
-    ASSERT_TRUE(MakeViewSocketAddress(path, &address, &reason)) << reason;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
-
 TEST_F(ViewStreamServer, AStaleSocketOfOurNameIsReplacedAtStart)
 {
     std::string reason;
@@ -365,8 +306,8 @@ TEST_F(ViewStreamServer, AStaleSocketOfOurNameIsReplacedAtStart)
     ASSERT_FALSE(ViewSocketListens(OurSocketPath()));
 
     StartServer();
-    EXPECT_EQ(server.SocketPath(), OurSocketPath());
-    TestSender sender(server.SocketPath());
+    EXPECT_EQ(server->SocketPath(), OurSocketPath());
+    TestSender sender(server->SocketPath());
     sender.SendFrame(40000);
     ASSERT_TRUE(AwaitAnswers(sender, 1));
     EXPECT_FALSE(sender.closed);
@@ -382,7 +323,7 @@ TEST_F(ViewStreamServer, ALiveSocketOfOurNameIsLeftAlone)
     ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(other, 1), 0);
 
-    EXPECT_FALSE(server.Start(&reason));
+    EXPECT_FALSE(server->Start(&reason));
     EXPECT_NE(reason.find("another process listens"), std::string::npos) << reason;
     EXPECT_TRUE(ViewSocketListens(OurSocketPath()));
     ::close(other);
@@ -393,7 +334,7 @@ TEST_F(ViewStreamServer, AFolderOthersMayUseIsNotListenedIn)
     fs::create_directory(scratch.File("triglance"));
     ::chmod(scratch.File("triglance").c_str(), 0755);
     std::string reason;
-    EXPECT_FALSE(server.Start(&reason));
+    EXPECT_FALSE(server->Start(&reason));
     EXPECT_NE(reason.find("0700"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists(OurSocketPath()));
 }
@@ -401,12 +342,12 @@ TEST_F(ViewStreamServer, AFolderOthersMayUseIsNotListenedIn)
 TEST_F(ViewStreamServer, TheSocketFileGoesWhenTheViewCloses)
 {
     StartServer();
-    const std::string path = server.SocketPath();
+    const std::string path = server->SocketPath();
     TestSender sender(path);
     sender.SendFrame(10000);
     ASSERT_TRUE(AwaitAnswers(sender, 1));
 
-    server.Stop();
+    server->Stop();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(watch.watched.empty());
     sender.Collect();
@@ -432,10 +373,10 @@ TEST_F(ViewStreamServer, TheSocketFileGoesWithTheServer)
 TEST_F(ViewStreamServer, ASocketPutInOurPlaceByAnotherIsNotRemoved)
 {
     StartServer();
-    const std::string path = server.SocketPath();
+    const std::string path = server->SocketPath();
     fs::remove(path);
     MakeStaleSocket(path);
-    server.Stop();
+    server->Stop();
     EXPECT_TRUE(fs::exists(path));
 }
 

@@ -70,8 +70,8 @@ const DispatchCase kDispatchCases[] = {
      {}},
     {"row before any start", false, 20000, 0, 0, false, {}},
     {"odd row before any start", false, 20001, 0, 0, false, {}},
-    // The buffer has 4 rows; the source 3.
-    {"even row at the buffer's height", true, 20004, 1, 0, true, {}},
+    // The buffer has 4 rows; the source 3. A row that changes nothing shows nothing new.
+    {"even row at the buffer's height", true, 20004, 0, 0, true, {}},
     {"odd row beyond the buffer", true, 20005, 0, 0, true, {}},
     {"last row code, far beyond", true, 29999, 0, 0, true, {}},
     {"row within the buffer, beyond the source", true, 20003, 0, 0, true, {}},
@@ -105,9 +105,9 @@ TEST(ViewStreamDispatch, EachCodeDoesWhatItsRangeSays)
                       converted ? ConvertedRow(r, 8) : std::vector<unsigned char>(32, 0))
                 << "row " << r;
         }
-        // What was painted is the buffer as it stood after the message.
+        // After a paint the window shows the buffer as it stood after the message.
         if (!view.paints.empty()) {
-            EXPECT_EQ(view.paints.back().bits, buffer);
+            EXPECT_EQ(view.screen, buffer);
         }
     }
 }
@@ -129,7 +129,72 @@ TEST(ViewStreamDispatch, AStartCodeAllocatesABlackBufferOfTheViewRoundedDownToFo
     // Painted black over the view's left 1,020 columns.
     ASSERT_EQ(view.paints.size(), 1u);
     EXPECT_EQ(view.paints[0].width, 1020);
-    EXPECT_EQ(view.paints[0].height, 700);
+    EXPECT_EQ(view.paints[0].firstRow, 0);
+    EXPECT_EQ(view.paints[0].rowCount, 700);
+}
+
+// The rows of the pattern picture as the buffer of an 8-pixel-wide view holds them.
+std::vector<unsigned char> PatternBuffer(int sourceWidth, int rows)
+{
+    std::vector<unsigned char> buffer(std::size_t(rows) * 32, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < std::min(sourceWidth, 8); ++x) {
+            buffer[y * 32 + x * 4 + 0] = static_cast<unsigned char>(200 + y);
+            buffer[y * 32 + x * 4 + 1] = static_cast<unsigned char>(100 + x);
+            buffer[y * 32 + x * 4 + 2] = static_cast<unsigned char>(10 * x + y);
+        }
+    return buffer;
+}
+
+TEST(ViewStreamPaint, ATallPictureRepaintsOnlyRowsThatChangedAndShow)
+{
+    // A 1 x 8,192 picture streamed into a view 4 rows high: the start shows 4 black rows;
+    // row 0's code shows row 0, row 2's rows 1 and 2, row 4's (past the buffer) row 3; the
+    // other 8,188 rows change nothing and show nothing.
+    RecordingView view(8, 4);
+    view.Send(kStreamStartCode, PatternPayload(1, 8192));
+    for (std::uint64_t r = 0; r < 8192; ++r)
+        view.Send(kStreamRowCode + r);
+    view.Send(kStreamEndCode);
+
+    ASSERT_EQ(view.paints.size(), 4u);
+    const int firstRows[] = {0, 0, 1, 3}, rowCounts[] = {4, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view.paints[i].firstRow, firstRows[i]) << i;
+        EXPECT_EQ(view.paints[i].rowCount, rowCounts[i]) << i;
+    }
+    EXPECT_EQ(view.screen, PatternBuffer(1, 4));
+}
+
+TEST(ViewStreamPaint, RowsBelowTheWindowsBottomAreNotPainted)
+{
+    RecordingView view(8, 4);
+    view.Send(kStreamStartCode, PatternPayload(8, 4));
+    view.paints.clear();
+    view.m_nClientHeight = 2; // the window shrank since the start
+    for (std::uint64_t r = 0; r < 4; ++r)
+        view.Send(kStreamRowCode + r);
+    view.Send(kStreamRowCode + 4);
+    EXPECT_EQ(view.PaintedRows(), 2);
+    for (const auto& paint : view.paints)
+        EXPECT_LE(paint.firstRow + paint.rowCount, 2);
+}
+
+TEST(ViewStreamPaint, AfterTheWindowWasDrawnOverTheNextPaintShowsTheWholeBuffer)
+{
+    RecordingView view(8, 4);
+    view.Send(kStreamStartCode, PatternPayload(8, 4));
+    for (std::uint64_t r = 0; r < 3; ++r)
+        view.Send(kStreamRowCode + r);
+    view.StreamPictureCovered(); // a frame of the model was drawn over the picture
+    view.paints.clear();
+    view.Send(kStreamRowCode + 3);
+    EXPECT_TRUE(view.paints.empty());
+    view.Send(kStreamRowCode + 4);
+    ASSERT_EQ(view.paints.size(), 1u);
+    EXPECT_EQ(view.paints[0].firstRow, 0);
+    EXPECT_EQ(view.paints[0].rowCount, 4);
+    EXPECT_EQ(view.paints[0].bits, PatternBuffer(8, 4));
 }
 
 TEST(ViewStreamDispatch, AStartCodeDuringAStreamClearsTheBuffer)
@@ -245,6 +310,26 @@ TEST(ViewStreamSource, AStartCodesPayloadReplacesTheSourceOnlyWhenItIsAPicture)
         const std::vector<unsigned char> expected = PatternPicture(width, height);
         ASSERT_NE(view.m_pSourcePixels, nullptr);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), view.m_pSourcePixels.get()));
+    }
+}
+
+TEST(ViewStreamSource, IsLetGoWhenTheStreamEnds)
+{
+    for (const std::uint64_t end : {kStreamAllRowsCode, kStreamEndCode, kStreamEndCode + 1}) {
+        SCOPED_TRACE(end);
+        RecordingView view(8, 4);
+        view.Send(kStreamStartCode, PatternPayload(8, 4));
+        ASSERT_NE(view.m_pSourcePixels, nullptr);
+        view.Send(end);
+        EXPECT_EQ(view.m_pSourcePixels, nullptr);
+        EXPECT_EQ(view.m_nSourceWidth, 0);
+        EXPECT_EQ(view.m_nSourceHeight, 0);
+        // What was shown stays in the buffer until the next start.
+        EXPECT_NE(view.m_bmStream.bmBits, nullptr);
+        // A row after the end finds no source and changes nothing.
+        const std::vector<unsigned char> before = view.Buffer();
+        view.Send(kStreamRowCode + 1);
+        EXPECT_EQ(view.Buffer(), before);
     }
 }
 

@@ -2,14 +2,9 @@
 // standard error, and the exit status the command gives that kind of failure.
 #pragma once
 
-#include <string>
-
 #include "platform/sys/Failure.h"
 
 // Prints the failure and returns status.
 int ReportFailure(const Failure& failure, int status);
 // Prints "triglance: warning: ..." for a failure the command goes on after.
 void ReportWarning(const Failure& failure, const char* consequence);
-
-// The model reader's "path: reason" as a failure to read path.
-Failure ModelReadFailure(const std::string& path, const std::string& error);

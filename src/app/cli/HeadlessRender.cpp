@@ -8,8 +8,11 @@
 #include "render/SceneSetup.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 RenderSettings ReadStoredSettingsOrDefaults()
@@ -25,32 +28,40 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
                       int height, const std::string& output, PictureFormat format)
 {
     auto reader = std::make_unique<zuReadSTL>();
-    std::string error;
-    if (!LoadModelLikeDocument(input.c_str(), *reader, &error))
-        return ReportFailure(ModelReadFailure(input, error), 2);
+    Failure failure;
+    if (!LoadModelLikeDocument(input.c_str(), *reader, &failure))
+        return ReportFailure(failure, 2);
     if (reader->facetCount <= 0 || reader->vertexCount <= 0) {
         std::fprintf(stderr, "triglance: %s: the model has no facets\n", input.c_str());
         return 1;
     }
 
+    auto render = std::make_unique<COPGLRender>();
     // Only the sphere-mapped materials draw with the images.
     if ((settings.material == MATERIAL_GOLD || settings.material == MATERIAL_SILVER) &&
-        FindMaterialDirectory(g_materialDirectory))
-        LoadMaterialImages();
-
-    auto render = std::make_unique<COPGLRender>();
+        FindMaterialDirectory(g_materialDirectory)) {
+        auto images = std::make_shared<MaterialImageSet>();
+        LoadMaterialImages(*images);
+        render->drawState.images = std::move(images);
+    }
     SceneViewState view;
-    Failure failure;
-    if (!BuildSceneFromModel(*render, *reader, settings, view, &failure)) {
+    std::shared_ptr<const zuMesh> mesh;
+    try {
+        mesh = reader->TakeMesh();
+    } catch (const std::bad_alloc&) {
+        FailWithErrno(&failure, "read", input, ENOMEM);
+        return ReportFailure(failure, 2);
+    }
+    // The reader holds nothing of the model any more; the scene shares the mesh.
+    reader.reset();
+    if (!BuildSceneFromModel(*render, std::move(mesh), settings, view, &failure)) {
         failure.subject = input;
         return ReportFailure(failure, 2);
     }
-    // The scene has its own copy now; the reader's arrays would only add to the peak.
-    reader.reset();
     // A stored scale of 0 or less would skip the fit and leave the camera on the default box;
     // show the model at its natural size instead.
     const double scale = view.m_dDisplayScale > 0.0 ? view.m_dDisplayScale : 1.0;
-    std::unique_ptr<COPGLImageData> image(render->RenderOffscreen(width, height, scale, &failure));
+    std::unique_ptr<COPGLImageData> image = render->RenderOffscreen(width, height, scale, &failure);
     if (!image || !image->HasPixels()) {
         if (image)
             failure = Failure{"render", {}, "the picture came out empty", 0};

@@ -133,7 +133,11 @@ bool ApplyOption(OutputOptions& options, const char* name, const char* value)
 
 bool ParseOptions(int argc, char** argv, OutputOptions& options)
 {
-    for (int i = 1; i < argc; ++i) {
+    // "--" ends the options: what follows is the model, whatever its name.
+    int end = 1;
+    while (end < argc && std::strcmp(argv[end], "--") != 0)
+        ++end;
+    for (int i = 1; i < end; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             options.help = true;
@@ -142,7 +146,9 @@ bool ParseOptions(int argc, char** argv, OutputOptions& options)
     }
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) {
+        if (i == end)
+            continue;
+        if (i > end || std::strncmp(arg, "--", 2) != 0) {
             if (!options.input.empty()) {
                 std::fprintf(stderr, "triglance: more than one model given: %s\n", arg);
                 return false;
@@ -150,7 +156,7 @@ bool ParseOptions(int argc, char** argv, OutputOptions& options)
             options.input = arg;
             continue;
         }
-        if (i + 1 >= argc) {
+        if (i + 1 >= end) {
             std::fprintf(stderr, "triglance: %s needs a value\n", arg);
             return false;
         }
@@ -159,7 +165,9 @@ bool ParseOptions(int argc, char** argv, OutputOptions& options)
         ++i;
     }
     if (options.input.empty() || options.output.empty()) {
-        std::fputs("triglance: usage: triglance FILE --output OUT.bmp|OUT.png [OPTIONS]\n", stderr);
+        std::fputs("triglance: usage: triglance FILE --output OUT.bmp|OUT.png [OPTIONS]\n"
+                   "(or triglance --output OUT.png [OPTIONS] -- FILE)\n",
+                   stderr);
         return false;
     }
     return true;

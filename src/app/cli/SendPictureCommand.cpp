@@ -19,6 +19,7 @@ struct Arguments {
     pid_t view = 0;
 };
 
+// False after saying which argument was not understood.
 bool ParseArguments(int argc, char** argv, Arguments* arguments)
 {
     for (int i = 1; i < argc; ++i) {
@@ -27,9 +28,12 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments)
             arguments->picture = argv[++i];
         } else if (std::strcmp(argv[i], "--view") == 0 && hasValue && !arguments->view) {
             arguments->view = ParseViewPid(argv[++i]);
-            if (!arguments->view)
+            if (!arguments->view) {
+                std::fprintf(stderr, "triglance: '%s' is no process id for --view\n", argv[i]);
                 return false;
+            }
         } else {
+            std::fprintf(stderr, "triglance: '%s' is not understood here\n", argv[i]);
             return false;
         }
     }

@@ -11,6 +11,14 @@ inline constexpr const char* kDesktopEntryFile = "applications/triglance.desktop
 inline constexpr const char* kMimePackageFile = "mime/packages/triglance.xml";
 inline constexpr const char* kThumbnailerFile = "thumbnailers/triglance.thumbnailer";
 
+// The icon the entry names ("Icon=triglance"), in each size of the icon theme every desktop
+// falls back to; below a data folder in kIconThemeFolder, as below the program's own.
+inline constexpr const char* kIconThemeFolder = "icons/hicolor";
+inline constexpr const char* kIconFiles[] = {
+    "16x16/apps/triglance.png",   "24x24/apps/triglance.png",   "32x32/apps/triglance.png",
+    "48x48/apps/triglance.png",   "64x64/apps/triglance.png",   "128x128/apps/triglance.png",
+    "256x256/apps/triglance.png", "scalable/apps/triglance.svg"};
+
 // True when executable can be written into an entry: an absolute path of valid UTF-8 without
 // control characters (a key file line can hold nothing else). Otherwise false with the reason.
 bool IsRegistrablePath(std::string_view executable, std::string* reason);

@@ -1,7 +1,7 @@
 #include "app/desktop/DesktopRegistration.h"
 
+#include "app/desktop/DesktopDataFolder.h"
 #include "app/desktop/DesktopFiles.h"
-#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/UserDirectories.h"
 
 #include <cerrno>
@@ -10,7 +10,9 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,13 +23,13 @@ extern char** environ;
 namespace
 {
 
-// A stored entry larger than this is not ours and is simply rewritten.
-constexpr std::streamsize kMaxEntrySize = 64 * 1024;
 // The cache tools finish in a fraction of a second; one that hangs must not hold up start-up.
 constexpr int kToolDeadlineMs = 10000;
+// An icon file larger than this is not ours.
+constexpr std::streamsize kMaxIconSize = 4 << 20;
 
 struct DesktopFile {
-    const char* relative;
+    std::string relative; // below the data folder
     std::string text;
     std::string currentLine; // a stored file holding this line is left alone; empty: any file
 };
@@ -39,6 +41,23 @@ std::vector<DesktopFile> FilesFor(const std::string& executable)
             {kThumbnailerFile, ThumbnailerText(executable), ThumbnailerExecLine(executable)}};
 }
 
+// The icons found in the program's own icon theme folder; none without one.
+std::vector<DesktopFile> IconsFrom(const std::string& iconFolder)
+{
+    std::vector<DesktopFile> icons;
+    if (iconFolder.empty())
+        return icons;
+    for (const char* icon : kIconFiles) {
+        std::ifstream in(iconFolder + "/" + icon, std::ios::binary);
+        std::string bytes;
+        if (in && in.seekg(0, std::ios::end) && in.tellg() <= kMaxIconSize && in.seekg(0))
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        if (!bytes.empty())
+            icons.push_back({std::string(kIconThemeFolder) + "/" + icon, std::move(bytes), {}});
+    }
+    return icons;
+}
+
 bool Fail(RegistrationReport& report, std::string reason)
 {
     report.ok = false;
@@ -46,37 +65,11 @@ bool Fail(RegistrationReport& report, std::string reason)
     return false;
 }
 
-// Whether the file at path exists and holds line as one of its lines.
-bool IsCurrent(const std::string& path, const std::string& line)
+// The folder and the name of a file below the data folder.
+std::pair<std::string, std::string> SplitRelative(const std::string& relative)
 {
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    if (line.empty())
-        return true;
-    if (status.st_size > kMaxEntrySize)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    std::string stored;
-    while (std::getline(in, stored))
-        if (stored == line)
-            return true;
-    return false;
-}
-
-// Makes the missing folders on the way to dataFolder/relative, private as the base directory
-// rules ask.
-bool MakeFolders(const std::string& dataFolder, const std::string& relative,
-                 RegistrationReport& report)
-{
-    const std::string path = dataFolder + "/" + relative;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return Fail(report, folder + ": " + std::strerror(errno));
-    }
-    return true;
+    const std::size_t slash = relative.rfind('/');
+    return {relative.substr(0, slash), relative.substr(slash + 1)};
 }
 
 // Runs a cache tool on folder when it is installed, silently, and waits for it within the
@@ -159,8 +152,21 @@ std::string RunningExecutable(std::string* reason)
     return path;
 }
 
+std::string ProgramIconFolder()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string installed =
+        error ? std::string() : exe.parent_path().string() + "/../" TRIGLANCE_ICON_SUBDIR;
+    for (const std::string& folder : {installed, std::string(TRIGLANCE_BUILD_ICON_DIR)})
+        if (!folder.empty() && std::filesystem::is_regular_file(
+                                   folder + "/" + kIconFiles[std::size(kIconFiles) - 1], error))
+            return folder;
+    return {};
+}
+
 RegistrationReport WriteDesktopFiles(const std::string& dataFolder, const std::string& executable,
-                                     bool rewrite)
+                                     bool rewrite, const std::string& iconFolder)
 {
     RegistrationReport report;
     std::string reason;
@@ -168,18 +174,29 @@ RegistrationReport WriteDesktopFiles(const std::string& dataFolder, const std::s
         Fail(report, reason);
         return report;
     }
-    for (const DesktopFile& file : FilesFor(executable)) {
-        const std::string path = dataFolder + "/" + file.relative;
-        if (!rewrite && IsCurrent(path, file.currentLine))
-            continue;
-        if (!MakeFolders(dataFolder, file.relative, report))
-            return report;
-        Failure failure;
-        if (!ReplaceFileContent(path, file.text.data(), file.text.size(), 0644, &failure)) {
-            Fail(report, failure.Message());
+    const std::optional<DesktopDataFolder> data =
+        DesktopDataFolder::Open(dataFolder, true, &reason);
+    if (!data) {
+        Fail(report, reason);
+        return report;
+    }
+    std::vector<DesktopFile> files = FilesFor(executable);
+    std::vector<DesktopFile> icons = IconsFrom(iconFolder);
+    std::move(icons.begin(), icons.end(), std::back_inserter(files));
+    for (const DesktopFile& file : files) {
+        const auto [folderName, name] = SplitRelative(file.relative);
+        const std::optional<DesktopDataFolder> folder = data->Descend(folderName, true, &reason);
+        if (!folder) {
+            Fail(report, reason);
             return report;
         }
-        report.changed.push_back(path);
+        if (!rewrite && folder->HoldsLine(name, file.currentLine))
+            continue;
+        if (!folder->Replace(name, file.text, &reason)) {
+            Fail(report, reason);
+            return report;
+        }
+        report.changed.push_back(dataFolder + "/" + file.relative);
     }
     return report;
 }
@@ -187,12 +204,34 @@ RegistrationReport WriteDesktopFiles(const std::string& dataFolder, const std::s
 RegistrationReport RemoveDesktopFiles(const std::string& dataFolder)
 {
     RegistrationReport report;
-    for (const char* relative : {kDesktopEntryFile, kMimePackageFile, kThumbnailerFile}) {
+    std::vector<std::string> relatives = {kDesktopEntryFile, kMimePackageFile, kThumbnailerFile};
+    for (const char* icon : kIconFiles)
+        relatives.push_back(std::string(kIconThemeFolder) + "/" + icon);
+    std::string reason;
+    const std::optional<DesktopDataFolder> data =
+        DesktopDataFolder::Open(dataFolder, false, &reason);
+    if (!data) {
+        // Nothing was ever registered there.
+        std::error_code error;
+        if (!std::filesystem::exists(dataFolder, error))
+            return report;
+        Fail(report, reason);
+        return report;
+    }
+    for (const std::string& relative : relatives) {
+        const auto [folderName, name] = SplitRelative(relative);
         const std::string path = dataFolder + "/" + relative;
-        if (::unlink(path.c_str()) == 0)
+        const std::optional<DesktopDataFolder> folder = data->Descend(folderName, false, &reason);
+        bool removed = false;
+        if (!folder) {
+            std::error_code error;
+            if (std::filesystem::exists(dataFolder + "/" + folderName, error) && report.ok)
+                Fail(report, reason);
+        } else if (!folder->Remove(name, &removed, &reason) && report.ok) {
+            Fail(report, reason);
+        }
+        if (removed)
             report.changed.push_back(path);
-        else if (errno != ENOENT && report.ok)
-            Fail(report, path + ": " + std::strerror(errno));
     }
     return report;
 }
@@ -206,7 +245,7 @@ RegistrationReport RefreshDesktopRegistration()
             report.ok = false;
             return report;
         }
-        return WriteDesktopFiles(dataFolder, executable);
+        return WriteDesktopFiles(dataFolder, executable, false, ProgramIconFolder());
     });
 }
 

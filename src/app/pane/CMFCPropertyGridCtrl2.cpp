@@ -1,11 +1,12 @@
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 
+#include "app/pane/CPropertyGridColorProperty.h"
+#include "app/pane/CPropertyGridListProperty.h"
+#include "app/pane/DescriptionWrap.h"
+#include "app/pane/FindActiveDocument.h"
 #include "settings/ParameterDocument.h"
 #include "settings/PropertyChange.h"
 #include "settings/PropertyLayout.h"
-#include "app/pane/CPropertyGridColorProperty.h"
-#include "app/pane/DescriptionWrap.h"
-#include "app/pane/FindActiveDocument.h"
 
 #include <wx/control.h>
 #include <wx/docview.h>
@@ -22,19 +23,19 @@ class GridAccess : public PropertyGridAccess
   public:
     explicit GridAccess(CMFCPropertyGridCtrl2& grid) : m_grid(grid) {}
 
-    void EnableProperty(int data, bool enable) override
+    void EnableProperty(ParameterId parameter, bool enable) override
     {
-        if (wxPGProperty* property = m_grid.FindPropertyByData(data))
+        if (wxPGProperty* property = m_grid.FindPropertyByParameter(parameter))
             m_grid.EnableProperty(property, enable);
     }
-    COLORREF PropertyColor(int data) const override
+    COLORREF PropertyColor(ParameterId parameter) const override
     {
-        const wxPGProperty* property = m_grid.FindPropertyByData(data);
+        const wxPGProperty* property = m_grid.FindPropertyByParameter(parameter);
         return property != nullptr ? CMFCPropertyGridCtrl2::GetColor(*property) : 0;
     }
-    std::string PropertyText(int data) const override
+    std::string PropertyText(ParameterId parameter) const override
     {
-        const wxPGProperty* property = m_grid.FindPropertyByData(data);
+        const wxPGProperty* property = m_grid.FindPropertyByParameter(parameter);
         return property != nullptr ? CMFCPropertyGridCtrl2::FormatProperty(*property)
                                    : std::string();
     }
@@ -62,25 +63,28 @@ CMFCPropertyGridCtrl2::CMFCPropertyGridCtrl2(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_SIZE, &CMFCPropertyGridCtrl2::OnSize, this);
 }
 
-void CMFCPropertyGridCtrl2::AddProperty(wxPGProperty* group, wxPGProperty* property, int data)
+void CMFCPropertyGridCtrl2::AddProperty(wxPGProperty* group, wxPGProperty* property,
+                                        ParameterId parameter)
 {
-    property->SetClientData(reinterpret_cast<void*>(static_cast<intptr_t>(data)));
+    // One past the parameter's number: a group's client data stays null.
+    property->SetClientData(reinterpret_cast<void*>(static_cast<intptr_t>(parameter) + 1));
     AppendIn(group, property);
-    m_initialValues[data] = property->GetValue();
+    m_initialValues[parameter] = property->GetValue();
     m_longestDescription = DescriptionLines();
 }
 
-int CMFCPropertyGridCtrl2::GetData(const wxPGProperty& property)
+std::optional<ParameterId> CMFCPropertyGridCtrl2::GetParameter(const wxPGProperty& property)
 {
-    return static_cast<int>(reinterpret_cast<intptr_t>(property.GetClientData()));
+    const auto data = reinterpret_cast<intptr_t>(property.GetClientData());
+    if (data <= 0 || data > static_cast<intptr_t>(kRenderParameterCount))
+        return std::nullopt;
+    return static_cast<ParameterId>(data - 1);
 }
 
-wxPGProperty* CMFCPropertyGridCtrl2::FindPropertyByData(int data) const
+wxPGProperty* CMFCPropertyGridCtrl2::FindPropertyByParameter(ParameterId parameter) const
 {
-    if (data == PROP_NONE)
-        return nullptr;
     for (auto it = m_pPropGrid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
-        if (GetData(**it) == data)
+        if (GetParameter(**it) == parameter)
             return *it;
     }
     return nullptr;
@@ -91,6 +95,8 @@ std::string CMFCPropertyGridCtrl2::FormatProperty(const wxPGProperty& property)
     const wxVariant value = property.GetValue();
     if (value.GetType() == wxPG_VARIANT_TYPE_BOOL)
         return std::string(value.GetBool() ? kTrueText : kFalseText);
+    if (const auto* list = dynamic_cast<const CPropertyGridListProperty*>(&property))
+        return list->GetSourceText();
     return property.GetValueAsString().utf8_string();
 }
 
@@ -105,19 +111,23 @@ COLORREF CMFCPropertyGridCtrl2::GetColor(const wxPGProperty& property)
 
 bool CMFCPropertyGridCtrl2::ValidateItemData(wxPGProperty* property)
 {
-    GridAccess access(*this);
-    ApplyPropertyValue(access,
-                       {GetData(*property), FormatProperty(*property), GetColor(*property)});
+    if (const std::optional<ParameterId> parameter = GetParameter(*property)) {
+        GridAccess access(*this);
+        ApplyPropertyValue(access, {*parameter, FormatProperty(*property), GetColor(*property)});
+    }
     return true;
 }
 
 void CMFCPropertyGridCtrl2::OnPropertyChanged(wxPGProperty* property)
 {
-    const PropertyValue value{GetData(*property), FormatProperty(*property), GetColor(*property)};
+    const std::optional<ParameterId> parameter = GetParameter(*property);
+    if (!parameter)
+        return;
+    const PropertyValue value{*parameter, FormatProperty(*property), GetColor(*property)};
     GridAccess access(*this);
     ApplyPropertyChange(access, value, dynamic_cast<ParameterDocument*>(FindActiveDocument()));
     // Marked while it differs from the value the grid was built with.
-    const auto initial = m_initialValues.find(value.data);
+    const auto initial = m_initialValues.find(value.parameter);
     property->SetModifiedStatus(initial == m_initialValues.end() ||
                                 property->GetValue() != initial->second);
     RefreshProperty(property);

@@ -1,5 +1,6 @@
 #include "app/pane/CPropertiesToolBar.h"
 
+#include "app/AppIcons.h"
 #include "app/AppStrings.h"
 #include "app/Resource.h"
 
@@ -25,17 +26,15 @@ const std::array<Button, 4> kButtons = {{
     {ID_VIEW_PREVIEW, pane_preview_xpm},
 }};
 
-constexpr int kImageSize = 16;
-
 } // namespace
 
 CPropertiesToolBar::CPropertiesToolBar(wxWindow* parent, wxWindowID id)
     : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
                 wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER)
 {
-    SetToolBitmapSize(wxSize(kImageSize, kImageSize));
+    // The images' own size; on a scaled screen the bundles give their doubled copies.
     for (const Button& button : kButtons) {
-        AddTool(button.command, AppStrings::Tooltip(button.command), wxBitmap(button.image),
+        AddTool(button.command, AppStrings::Tooltip(button.command), SmallImageBundle(button.image),
                 AppStrings::Tooltip(button.command));
         SetToolLongHelp(button.command, AppStrings::Prompt(button.command));
     }

@@ -1,16 +1,17 @@
 #include "app/pane/CPropertiesWnd.h"
 
 #include "app/AppStrings.h"
+#include "app/AppText.h"
 #include "app/DocumentOpen.h"
 #include "app/Resource.h"
 #include "app/UiPrompts.h"
-#include "settings/PropertyLayout.h"
-#include "settings/RenderSettings.h"
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 #include "app/pane/CPropertiesToolBar.h"
 #include "app/pane/CPropertyGridColorProperty.h"
 #include "app/pane/CPropertyGridListProperty.h"
 #include "app/pane/FindActiveDocument.h"
+#include "settings/PropertyLayout.h"
+#include "settings/RenderSettings.h"
 
 #include <wx/docview.h>
 #include <wx/fontenum.h>
@@ -55,21 +56,21 @@ wxColour ToColour(COLORREF color)
 
 wxPGProperty* CreateProperty(const PropertyEntry& entry, const RenderSettings& settings)
 {
-    const wxString label = U(PropertyLabel(entry));
+    const wxString label = Tr(PropertyLabel(entry));
     const wxString name = U(GetRenderParameter(entry.parameter).key);
-    const std::string text = InitialPropertyText(entry.data, settings);
+    const std::string text = InitialPropertyText(entry.parameter, settings);
     wxPGProperty* property = nullptr;
     switch (entry.editor) {
     case PropertyEditor::list: {
-        auto* list = new CPropertyGridListProperty(label, name, U(text));
-        for (const std::string& option : PropertyOptions(entry.data))
-            list->AddOption(U(option));
+        auto* list = new CPropertyGridListProperty(label, name, TrOption(text), text);
+        for (const std::string& option : PropertyOptions(entry.parameter))
+            list->AddOption(TrOption(option), option);
         property = list;
         break;
     }
     case PropertyEditor::color:
         property = new CPropertyGridColorProperty(
-            label, name, ToColour(InitialPropertyColor(entry.data, settings)));
+            label, name, ToColour(InitialPropertyColor(entry.parameter, settings)));
         break;
     case PropertyEditor::boolean:
         property = new wxBoolProperty(label, name, text == kTrueText);
@@ -77,7 +78,7 @@ wxPGProperty* CreateProperty(const PropertyEntry& entry, const RenderSettings& s
         property->SetAttribute(wxPG_BOOL_USE_DOUBLE_CLICK_CYCLING, true);
         break;
     }
-    property->SetHelpString(U(PropertyDescription(entry)));
+    property->SetHelpString(Tr(PropertyDescription(entry)));
     return property;
 }
 
@@ -86,6 +87,9 @@ wxPGProperty* CreateProperty(const PropertyEntry& entry, const RenderSettings& s
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN)
 {
+    // The switches read "True" and "False" in every language, as the change rules read them
+    // (the toolkit's catalogue would translate its own).
+    wxPropertyGrid::SetBoolChoices(U(kTrueText), U(kFalseText));
     m_propGrid = new CMFCPropertyGridCtrl2(this, kGridId);
     BuildPropertyTree();
     m_paneToolBar = new CPropertiesToolBar(this, kToolBarId);
@@ -115,41 +119,42 @@ void CPropertiesWnd::BuildPropertyTree()
     RenderSettings settings;
     LoadRenderSettings(settings);
     for (const PropertyGroup& group : PropertyGroups()) {
-        wxPGProperty* category = m_propGrid->Append(new wxPropertyCategory(U(group.name)));
+        wxPGProperty* category = m_propGrid->Append(new wxPropertyCategory(Tr(group.name)));
         for (const PropertyEntry& entry : group.properties) {
             wxPGProperty* property = CreateProperty(entry, settings);
-            m_propGrid->AddProperty(category, property, entry.data);
-            if (!InitiallyEnabled(entry.data, settings))
+            m_propGrid->AddProperty(category, property, entry.parameter);
+            if (!InitiallyEnabled(entry.parameter, settings))
                 m_propGrid->EnableProperty(property, false);
-            *PropertyMember(entry.data) = property;
+            *PropertyMember(entry.parameter) = property;
         }
     }
 }
 
-wxPGProperty** CPropertiesWnd::PropertyMember(int data)
+wxPGProperty** CPropertiesWnd::PropertyMember(ParameterId parameter)
 {
-    switch (data) {
-    case PROP_AXIS:
+    switch (parameter) {
+    case ParameterId::axis:
         return &m_pAxisProp;
-    case PROP_ANGLE:
+    case ParameterId::angle:
         return &m_pAngleProp;
-    case PROP_SCALE:
+    case ParameterId::scale:
         return &m_pScaleProp;
-    case PROP_MATERIAL:
+    case ParameterId::material:
         return &m_pMaterialProp;
-    case PROP_COLOR:
+    case ParameterId::modelColor:
         return &m_pColorProp;
-    case PROP_TRANSP:
+    case ParameterId::transparency:
         return &m_pTranspProp;
-    case PROP_BACK:
+    case ParameterId::backColor:
         return &m_pBackProp;
-    case PROP_GRAD:
+    case ParameterId::gradient:
         return &m_pGradProp;
-    case PROP_BACK2:
+    case ParameterId::backColor2:
         return &m_pBack2Prop;
-    default:
-        return &m_pFloorProp;
+    case ParameterId::floor:
+        break;
     }
+    return &m_pFloorProp;
 }
 
 void CPropertiesWnd::AdjustLayout()
@@ -177,7 +182,9 @@ void CPropertiesWnd::UpdateGridFont()
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     // 14-pixel characters: the em, not the line (wx's pixel size would pick a point size whose
     // whole line fits in 14 pixels).
-    font.SetFractionalPointSize(GridFontPointSize(wxGetDisplayPPI().y));
+    // The display's dots include the toolkit's scale factor, which scales the font again.
+    font.SetFractionalPointSize(
+        GridFontPointSize(static_cast<int>(wxGetDisplayPPI().y / GetContentScaleFactor())));
     // A face drawn for Japanese when there is one: a Latin face with borrowed Japanese glyphs
     // sets labels and values on different baselines.
     if (wxFontEnumerator::IsValidFacename(kJapaneseFace))
@@ -259,7 +266,8 @@ void CPropertiesWnd::OnOpenStlFile(wxCommandEvent&)
     wxDocument* doc = FindActiveDocument();
     if (doc == nullptr)
         return;
-    const wxString path = Prompts().ChooseOpenPath(nullptr, AppStrings::PaneOpenFilter());
+    const wxString path =
+        Prompts().ChooseOpenPath(nullptr, AppStrings::PaneOpenFilter(), ShownModelFolder(*doc));
     if (path.empty())
         return;
     wxBusyCursor wait;

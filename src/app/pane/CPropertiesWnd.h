@@ -4,6 +4,8 @@
 // main frame owns the pane; the pane owns its toolbar, its grid and the grid's font.
 #pragma once
 
+#include "settings/RenderParameters.h"
+
 #include <wx/font.h>
 #include <wx/panel.h>
 
@@ -51,8 +53,8 @@ class CPropertiesWnd : public wxPanel
 
   private:
     void BuildPropertyTree();
-    // The pane member that keeps the property of a data value.
-    wxPGProperty** PropertyMember(int data);
+    // The pane member that keeps the property of a parameter.
+    wxPGProperty** PropertyMember(ParameterId parameter);
 
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);

@@ -1,7 +1,9 @@
 #include "app/pane/CPropertyGridColorProperty.h"
 
 #include "app/AppStrings.h"
+#include "app/AppText.h"
 #include "app/UiPrompts.h"
+#include "settings/UiText.h"
 
 #include <wx/odcombo.h>
 #include <wx/propgrid/propgrid.h>
@@ -19,32 +21,31 @@ struct PaletteColour {
 
 // The palette the grid offers before the colour dialog.
 constexpr std::array<PaletteColour, 18> kPalette = {{
-    {"黒", 0, 0, 0},
-    {"栗色", 128, 0, 0},
-    {"紺", 0, 0, 128},
-    {"紫", 128, 0, 128},
-    {"青緑", 0, 128, 128},
-    {"灰色", 128, 128, 128},
-    {"緑", 0, 128, 0},
-    {"オリーブ", 128, 128, 0},
-    {"茶色", 166, 124, 81},
-    {"青", 0, 0, 255},
-    {"赤紫", 255, 0, 255},
-    {"赤", 255, 0, 0},
-    {"オレンジ", 247, 148, 28},
-    {"銀", 192, 192, 192},
-    {"ライム", 0, 255, 0},
-    {"水色", 0, 255, 255},
-    {"黄", 255, 255, 0},
-    {"白", 255, 255, 255},
+    {UiText("黒"), 0, 0, 0},
+    {UiText("栗色"), 128, 0, 0},
+    {UiText("紺"), 0, 0, 128},
+    {UiText("紫"), 128, 0, 128},
+    {UiText("青緑"), 0, 128, 128},
+    {UiText("灰色"), 128, 128, 128},
+    {UiText("緑"), 0, 128, 0},
+    {UiText("オリーブ"), 128, 128, 0},
+    {UiText("茶色"), 166, 124, 81},
+    {UiText("青"), 0, 0, 255},
+    {UiText("赤紫"), 255, 0, 255},
+    {UiText("赤"), 255, 0, 0},
+    {UiText("オレンジ"), 247, 148, 28},
+    {UiText("銀"), 192, 192, 192},
+    {UiText("ライム"), 0, 255, 0},
+    {UiText("水色"), 0, 255, 255},
+    {UiText("黄"), 255, 255, 0},
+    {UiText("白"), 255, 255, 255},
 }};
 
 wxPGChoices PaletteChoices()
 {
     wxPGChoices choices;
     for (size_t i = 0; i < kPalette.size(); ++i)
-        choices.Add(wxString::FromUTF8(kPalette[i].name.data(), kPalette[i].name.size()),
-                    static_cast<int>(i));
+        choices.Add(Tr(kPalette[i].name), static_cast<int>(i));
     choices.Add(AppStrings::OtherColours(), wxPG_COLOUR_CUSTOM);
     return choices;
 }

@@ -7,17 +7,29 @@
 #include <wx/propgrid/propgrid.h>
 
 CPropertyGridListProperty::CPropertyGridListProperty(const wxString& label, const wxString& name,
-                                                     const wxString& value)
-    : wxStringProperty(label, name, value)
+                                                     const wxString& value, std::string valueSource)
+    : wxStringProperty(label, name, value), m_initialText(value),
+      m_initialSource(std::move(valueSource))
 {
 }
 
-bool CPropertyGridListProperty::AddOption(const wxString& text)
+bool CPropertyGridListProperty::AddOption(const wxString& text, std::string source)
 {
     if (m_choices.Index(text) != wxNOT_FOUND)
         return false;
     m_choices.Add(text);
+    m_sources.push_back(std::move(source));
     return true;
+}
+
+std::string CPropertyGridListProperty::GetSourceText() const
+{
+    const int index = GetChoiceSelection();
+    if (index >= 0 && static_cast<size_t>(index) < m_sources.size())
+        return m_sources[static_cast<size_t>(index)];
+    // Outside the list: only the value the grid was built with can be on show.
+    const wxString shown = GetValueAsString();
+    return shown == m_initialText ? m_initialSource : shown.utf8_string();
 }
 
 const wxPGEditor* CPropertyGridListProperty::DoGetEditorClass() const

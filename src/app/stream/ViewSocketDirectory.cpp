@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -110,6 +111,31 @@ std::vector<RunningView> ListRunningViews()
     return views;
 }
 
+int RemoveStaleViewSockets(const std::string& directory)
+{
+    DIR* folder = ::opendir(directory.c_str());
+    if (!folder)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t pid = ViewSocketPid(entry->d_name);
+        if (pid == 0 || pid == ::getpid())
+            continue;
+        const std::string path = directory + "/" + entry->d_name;
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
+            continue;
+        // A process of that id, even of another user, may still be the view; and a process
+        // in another namespace may listen on a socket whose id means nothing here.
+        if (::kill(pid, 0) == 0 || errno != ESRCH || ViewSocketListens(path))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(folder);
+    return removed;
+}
+
 bool MakeViewSocketAddress(const std::string& path, sockaddr_un* address, std::string* reason)
 {
     *address = sockaddr_un{};
@@ -134,6 +160,20 @@ int ConnectViewSocket(const std::string& path, std::string* reason)
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         *reason = SystemReason(path);
+        ::close(fd);
+        return -1;
+    }
+    // The listener's credentials, as they were when it began to listen.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) {
+        *reason = SystemReason(path);
+        ::close(fd);
+        return -1;
+    }
+    if (peer.uid != ::geteuid()) {
+        *reason =
+            path + ": the socket belongs to another user (uid " + std::to_string(peer.uid) + ")";
         ::close(fd);
         return -1;
     }

@@ -30,10 +30,16 @@ struct RunningView {
 // process that died refuses it and is left out.
 std::vector<RunningView> ListRunningViews();
 
+// Removes from directory the view sockets whose process is gone and on which no one listens;
+// returns how many.
+int RemoveStaleViewSockets(const std::string& directory);
+
 // The socket address of path; false, with the reason, when the path is too long for one.
 bool MakeViewSocketAddress(const std::string& path, sockaddr_un* address, std::string* reason);
 
-// A blocking connection to the socket at path; -1 with the reason.
+// A blocking connection to the socket at path, listened on by a process of our own user;
+// -1 with the reason. The folder's checks alone cannot promise that: it may be swapped
+// between the check and the connection.
 int ConnectViewSocket(const std::string& path, std::string* reason);
 
 // True when a process listens on the socket at path (a probe connection, closed at once).

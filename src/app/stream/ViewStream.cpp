@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/stream/StreamFrame.h"
 
@@ -47,9 +48,15 @@ void CViewStream::AllocStreamBitmap()
     m_bmStream.bmWidthBytes = m_bmStream.bmWidth * 4;
     const std::size_t bytes =
         std::size_t(m_bmStream.bmWidthBytes) * std::size_t(m_bmStream.bmHeight);
-    // A view too small for one pixel has no buffer, as before the first start.
+    // A view too small for one pixel has no buffer, as before the first start; so has one
+    // whose buffer cannot be had, and the stream shows nothing.
     if (bytes != 0)
-        m_bmStream.bmBits = std::make_unique<unsigned char[]>(bytes); // zero-filled
+        m_bmStream.bmBits.reset(new (std::nothrow) unsigned char[bytes]());
+    if (!m_bmStream.bmBits)
+        m_bmStream.bmWidth = m_bmStream.bmHeight = m_bmStream.bmWidthBytes = 0;
+    // All of the new buffer is still to be shown.
+    m_nChangedFrom = 0;
+    m_nChangedTo = m_bmStream.bmHeight;
 }
 
 void CViewStream::CopyStreamRow(int r)
@@ -66,18 +73,45 @@ void CViewStream::CopyStreamRow(int r)
         to[1] = from[1];
         to[2] = from[0];
     }
+    MarkRowsChanged(r, r + 1);
+}
+
+void CViewStream::MarkRowsChanged(int first, int end)
+{
+    if (m_nChangedFrom >= m_nChangedTo) {
+        m_nChangedFrom = first;
+        m_nChangedTo = end;
+        return;
+    }
+    m_nChangedFrom = std::min(m_nChangedFrom, first);
+    m_nChangedTo = std::max(m_nChangedTo, end);
 }
 
 void CViewStream::PaintStreamBitmap()
 {
+    // A tall picture sends many more rows than a view shows: rows below the window's bottom,
+    // and rows already on screen, are not drawn again.
+    const int end = std::min({m_nChangedTo, m_bmStream.bmHeight, m_nClientHeight});
+    const int first = m_nChangedFrom;
+    m_nChangedFrom = m_nChangedTo = 0;
+    if (m_bmStream.bmBits && first < end)
+        DrawStreamBitmap(m_bmStream, first, end - first);
+}
+
+void CViewStream::StreamPictureCovered()
+{
     if (m_bmStream.bmBits)
-        DrawStreamBitmap(m_bmStream);
+        MarkRowsChanged(0, m_bmStream.bmHeight);
 }
 
 void CViewStream::EndStream()
 {
     m_bBusy = false;
     ShowArrowCursor();
+    // A picture of the largest size holds 200 MB; the buffer on screen is all that stays.
+    m_pSourcePixels.reset();
+    m_nSourceWidth = 0;
+    m_nSourceHeight = 0;
 }
 
 bool CViewStream::SetStreamSource(const unsigned char* payload, std::size_t size)
@@ -85,8 +119,14 @@ bool CViewStream::SetStreamSource(const unsigned char* payload, std::size_t size
     StreamPicture picture;
     if (!DecodeStreamPicture(payload, size, &picture))
         return false;
+    // The old picture goes first, so that two never need room at once.
+    m_pSourcePixels.reset();
+    m_nSourceWidth = 0;
+    m_nSourceHeight = 0;
     const std::size_t bytes = std::size_t(picture.width) * std::size_t(picture.height) * 3;
-    auto pixels = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[bytes]);
+    if (!pixels)
+        return false;
     std::memcpy(pixels.get(), picture.rgb, bytes);
     m_pSourcePixels = std::move(pixels);
     m_nSourceWidth = picture.width;

@@ -1,7 +1,8 @@
 // The view's side of the picture stream: a 32-bit picture buffer the size of the view, the
 // source picture a sender supplies, the busy state, and the dispatcher of the stream's codes.
 // The view derives from CViewStream, keeps its client size here and supplies the two window
-// operations (putting the buffer on screen, the arrow cursor); this base owns both pictures.
+// operations (putting rows of the buffer on screen, the arrow cursor); this base owns both
+// pictures. The source lives from the start code that brings it to the end of its stream.
 #pragma once
 
 #include <cstddef>
@@ -39,11 +40,15 @@ class CViewStream
     void AllocStreamBitmap();
     // Source row r (RGB) into buffer row r (BGRx), as far as both are wide.
     void CopyStreamRow(int r);
-    // Puts the buffer at the window's top-left, when there is one.
+    // Puts the buffer's rows changed since they were last shown on the window, as far as the
+    // window shows them, at their place below its top-left; nothing when none changed.
     void PaintStreamBitmap();
-    // Not busy any more, and the arrow cursor back.
+    // The window was drawn over: the next paint puts the whole buffer back.
+    void StreamPictureCovered();
+    // Not busy any more, the arrow cursor back, and the source picture let go.
     void EndStream();
-    // A start code's payload as the source picture; false, with the source kept, when it is none.
+    // A start code's payload as the source picture; false, with the source kept, when it is none,
+    // and false without a source when there is no memory for it.
     bool SetStreamSource(const unsigned char* payload, std::size_t size);
 
     StreamBitmap m_bmStream;
@@ -55,7 +60,15 @@ class CViewStream
     std::int32_t m_nClientHeight = 0;
 
   protected:
-    // Draw the buffer (valid bits) onto the window at (0, 0), bmWidth x bmHeight pixels.
-    virtual void DrawStreamBitmap(const StreamBitmap& bitmap) = 0;
+    // Draw rowCount rows of the buffer (valid bits) from firstRow on onto the window at
+    // (0, firstRow), bmWidth pixels wide.
+    virtual void DrawStreamBitmap(const StreamBitmap& bitmap, int firstRow, int rowCount) = 0;
     virtual void ShowArrowCursor() = 0;
+
+  private:
+    void MarkRowsChanged(int first, int end);
+
+    // Buffer rows [m_nChangedFrom, m_nChangedTo) differ from what the window shows.
+    int m_nChangedFrom = 0;
+    int m_nChangedTo = 0;
 };

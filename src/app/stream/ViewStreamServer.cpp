@@ -4,12 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/stream/StreamFrame.h"
 #include "app/stream/ViewSocketDirectory.h"
 #include "app/stream/ViewStream.h"
 
@@ -29,15 +30,18 @@ struct CViewStreamServer::Connection {
     unsigned char header[kStreamFrameHeaderBytes] = {};
     std::size_t headerRead = 0;
     StreamFrameHeader frame;
-    std::vector<unsigned char> payload;
+    std::vector<unsigned char> payload; // its capacity counts against the memory budget
     std::size_t payloadRead = 0;
     std::size_t answerLeft = 0;
     bool watchingWrite = false;
     bool streamOpen = false; // a start code was handled and no ending code since
+    std::chrono::steady_clock::time_point lastHeard;
 };
 
-CViewStreamServer::CViewStreamServer(CViewStream& view, CStreamFdWatch& watch)
-    : m_acceptPeer([](uid_t uid) { return uid == ::geteuid(); }), m_view(view), m_watch(watch)
+CViewStreamServer::CViewStreamServer(CViewStream& view, CStreamFdWatch& watch,
+                                     const StreamLimits& limits)
+    : m_acceptPeer([](uid_t uid) { return uid == ::geteuid(); }), m_view(view), m_watch(watch),
+      m_limits(limits)
 {
 }
 
@@ -53,6 +57,7 @@ bool CViewStreamServer::Start(std::string* reason)
     const std::string directory = OpenViewSocketDirectory(true, reason);
     if (directory.empty())
         return false;
+    RemoveStaleViewSockets(directory);
     const std::string path = directory + "/" + ViewSocketName(::getpid());
     if (ViewSocketListens(path)) {
         *reason = path + ": another process listens on it";
@@ -64,9 +69,15 @@ bool CViewStreamServer::Start(std::string* reason)
     sockaddr_un address;
     if (!MakeViewSocketAddress(staging, &address, reason))
         return false;
+    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timer < 0) {
+        *reason = std::string("timerfd_create: ") + std::strerror(errno);
+        return false;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *reason = std::string("socket: ") + std::strerror(errno);
+        ::close(timer);
         return false;
     }
     ::unlink(staging.c_str());
@@ -76,14 +87,17 @@ bool CViewStreamServer::Start(std::string* reason)
         ::stat(path.c_str(), &status) != 0) {
         *reason = path + ": " + std::strerror(errno);
         ::close(fd);
+        ::close(timer);
         ::unlink(staging.c_str());
         return false;
     }
     m_nListenFd = fd;
+    m_nTimerFd = timer;
     m_strSocketPath = path;
     m_socketDevice = status.st_dev;
     m_socketInode = status.st_ino;
-    m_watch.Watch(fd, false);
+    m_watch.Watch(timer, false);
+    WatchListening(true);
     return true;
 }
 
@@ -94,9 +108,16 @@ void CViewStreamServer::Stop()
         ::close(connection->fd);
     }
     m_connections.clear();
+    m_nBufferedBytes = 0;
+    m_acceptRetryAt.reset();
+    if (m_nTimerFd >= 0) {
+        m_watch.Unwatch(m_nTimerFd);
+        ::close(m_nTimerFd);
+        m_nTimerFd = -1;
+    }
     if (m_nListenFd < 0)
         return;
-    m_watch.Unwatch(m_nListenFd);
+    WatchListening(false);
     ::close(m_nListenFd);
     m_nListenFd = -1;
     struct stat status;
@@ -108,16 +129,27 @@ void CViewStreamServer::Stop()
 
 void CViewStreamServer::OnReadable(int fd)
 {
-    if (fd == m_nListenFd && fd >= 0)
+    if (fd < 0)
+        return;
+    if (fd == m_nListenFd) {
         AcceptAll();
-    else if (Connection* connection = Find(fd))
+    } else if (fd == m_nTimerFd) {
+        std::uint64_t expirations = 0;
+        if (::read(fd, &expirations, sizeof expirations) < 0 && errno == EAGAIN)
+            return; // not due yet: it was set again meanwhile
+        OnTimer();
+    } else if (Connection* connection = Find(fd)) {
         Service(*connection);
+    }
+    ArmTimer();
 }
 
 void CViewStreamServer::OnWritable(int fd)
 {
-    if (Connection* connection = Find(fd))
+    if (Connection* connection = Find(fd)) {
         Service(*connection);
+        ArmTimer();
+    }
 }
 
 CViewStreamServer::Connection* CViewStreamServer::Find(int fd)
@@ -128,13 +160,31 @@ CViewStreamServer::Connection* CViewStreamServer::Find(int fd)
     return nullptr;
 }
 
+void CViewStreamServer::WatchListening(bool on)
+{
+    if (m_nListenFd < 0 || on == m_bListenWatched)
+        return;
+    if (on)
+        m_watch.Watch(m_nListenFd, false);
+    else
+        m_watch.Unwatch(m_nListenFd);
+    m_bListenWatched = on;
+}
+
 void CViewStreamServer::AcceptAll()
 {
-    for (;;) {
+    while (m_connections.size() < m_limits.connections) {
         const int fd = ::accept4(m_nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Without a descriptor or memory the waiting connection stays, and the socket
+            // stays readable: watching it now would only spin. Tried again later, or as soon
+            // as a connection of ours gives its descriptor back.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                WatchListening(false);
+                m_acceptRetryAt = Clock::now() + m_limits.acceptRetry;
+            }
             return;
         }
         ucred peer{};
@@ -146,9 +196,12 @@ void CViewStreamServer::AcceptAll()
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->lastHeard = Clock::now();
         m_connections.push_back(std::move(connection));
         m_watch.Watch(fd, false);
     }
+    // Every place is taken: further senders wait in the socket's queue until one goes.
+    WatchListening(false);
 }
 
 void CViewStreamServer::Service(Connection& connection)
@@ -170,12 +223,10 @@ void CViewStreamServer::ReadFrom(Connection& connection)
                          kStreamFrameHeaderBytes - connection.headerRead, 0);
         } else {
             // The payload grows as it arrives: a declared length alone reserves nothing.
-            std::vector<unsigned char>& payload = connection.payload;
-            if (connection.payloadRead == payload.size())
-                payload.resize(std::min<std::size_t>(
-                    connection.frame.length, std::max(payload.size() * 2, kFirstPayloadBlock)));
-            got = ::recv(connection.fd, payload.data() + connection.payloadRead,
-                         std::min(payload.size() - connection.payloadRead, budget), 0);
+            if (connection.payloadRead == connection.payload.size() && !GrowPayload(connection))
+                return;
+            got = ::recv(connection.fd, connection.payload.data() + connection.payloadRead,
+                         std::min(connection.payload.size() - connection.payloadRead, budget), 0);
         }
         if (got < 0 && errno == EINTR)
             continue;
@@ -186,6 +237,7 @@ void CViewStreamServer::ReadFrom(Connection& connection)
             Close(connection);
             return;
         }
+        connection.lastHeard = Clock::now();
         budget -= static_cast<std::size_t>(got);
         if (connection.headerRead < kStreamFrameHeaderBytes) {
             connection.headerRead += static_cast<std::size_t>(got);
@@ -207,26 +259,56 @@ void CViewStreamServer::ReadFrom(Connection& connection)
     }
 }
 
+bool CViewStreamServer::GrowPayload(Connection& connection)
+{
+    std::vector<unsigned char>& payload = connection.payload;
+    const std::size_t held = payload.capacity();
+    const std::size_t wanted = std::min<std::size_t>(
+        connection.frame.length, std::max(payload.size() * 2, kFirstPayloadBlock));
+    // What all senders together may make the view hold is bounded; a frame that does not fit
+    // beside the others, or that the system has no memory for, costs its sender the connection.
+    if (m_nBufferedBytes - held + std::max(held, wanted) > m_limits.bufferBytes) {
+        Close(connection);
+        return false;
+    }
+    try {
+        payload.reserve(wanted); // exactly this much: growing by the vector's own steps may not fit
+        payload.resize(wanted);
+    } catch (const std::bad_alloc&) {
+        Close(connection);
+        return false;
+    }
+    m_nBufferedBytes += payload.capacity() - held;
+    return true;
+}
+
 void CViewStreamServer::Deliver(Connection& connection)
 {
     COPYDATASTRUCT data;
     data.dwData = connection.frame.code;
     data.cbData = connection.frame.length;
     data.lpData = connection.payload.data();
-    m_view.OnCopyData(&data);
-
     const StreamCode kind = ClassifyStreamCode(connection.frame.code);
+    // Open before the view acts, so that a failure in it ends the stream with the connection.
     if (kind == StreamCode::Start)
         connection.streamOpen = true;
-    else if (EndsStream(kind))
+    try {
+        m_view.OnCopyData(&data);
+    } catch (const std::bad_alloc&) {
+        Close(connection);
+        return;
+    }
+    if (EndsStream(kind))
         connection.streamOpen = false;
     connection.headerRead = 0;
     connection.payloadRead = 0;
     // A picture's worth of memory is not kept for rows that carry nothing.
-    if (connection.payload.capacity() > kFirstPayloadBlock)
+    const std::size_t held = connection.payload.capacity();
+    if (held > kFirstPayloadBlock)
         std::vector<unsigned char>().swap(connection.payload);
     else
         connection.payload.clear();
+    m_nBufferedBytes -= held - connection.payload.capacity();
 
     connection.answerLeft = kStreamAnswerBytes;
     SendAnswer(connection);
@@ -253,6 +335,7 @@ bool CViewStreamServer::SendAnswer(Connection& connection)
             return false;
         }
         connection.answerLeft -= static_cast<std::size_t>(sent);
+        connection.lastHeard = Clock::now();
     }
     if (connection.watchingWrite) {
         connection.watchingWrite = false;
@@ -264,10 +347,62 @@ bool CViewStreamServer::SendAnswer(Connection& connection)
 void CViewStreamServer::Close(Connection& connection)
 {
     const bool streamOpen = connection.streamOpen;
+    m_nBufferedBytes -= connection.payload.capacity();
     m_watch.Unwatch(connection.fd);
     ::close(connection.fd);
     std::erase_if(m_connections, [&](const auto& c) { return c.get() == &connection; });
+    // A place, and a descriptor, are free again.
+    m_acceptRetryAt.reset();
+    WatchListening(true);
     // A sender that went in the middle of its stream would otherwise leave the view busy.
     if (streamOpen)
         m_view.EndStream();
+}
+
+bool CViewStreamServer::MayIdleOut(const Connection& connection) const
+{
+    return connection.streamOpen || connection.headerRead > 0 || connection.answerLeft > 0 ||
+           m_connections.size() >= m_limits.connections;
+}
+
+void CViewStreamServer::OnTimer()
+{
+    const Clock::time_point now = Clock::now();
+    if (m_acceptRetryAt && now >= *m_acceptRetryAt) {
+        m_acceptRetryAt.reset();
+        WatchListening(m_connections.size() < m_limits.connections);
+    }
+    // One at a time: closing one frees a place, and the quiet ones that hold nothing else
+    // may stay.
+    for (;;) {
+        const auto due = std::find_if(m_connections.begin(), m_connections.end(), [&](auto& c) {
+            return MayIdleOut(*c) && now - c->lastHeard >= m_limits.idle;
+        });
+        if (due == m_connections.end())
+            break;
+        Close(**due);
+    }
+}
+
+void CViewStreamServer::ArmTimer()
+{
+    if (m_nTimerFd < 0)
+        return;
+    std::optional<Clock::time_point> next = m_acceptRetryAt;
+    for (const auto& connection : m_connections)
+        if (MayIdleOut(*connection)) {
+            const Clock::time_point due = connection->lastHeard + m_limits.idle;
+            next = next ? std::min(*next, due) : due;
+        }
+    itimerspec setting{};
+    if (next) {
+        // A time already past still has to fire: a zero value would stop the timer instead.
+        const auto wait =
+            std::max<Clock::duration>(*next - Clock::now(), std::chrono::nanoseconds(1));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
+        setting.it_value.tv_nsec = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
+    }
+    ::timerfd_settime(m_nTimerFd, 0, &setting, nullptr);
 }

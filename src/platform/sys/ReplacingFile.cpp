@@ -32,15 +32,40 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// A name no other writer picks: the leaf with a random suffix, hidden beside the target.
-std::string TemporaryName(const std::filesystem::path& destination, std::minstd_rand& random)
+// The longest name a folder takes where the system cannot say.
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kSuffixLength = 8;
+
+// The longest file name the folder takes.
+std::size_t NameMax(const std::filesystem::path& folder)
+{
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kNameMax;
+}
+
+// name cut to at most length bytes, not inside a UTF-8 character.
+std::string CutName(const std::string& name, std::size_t length)
+{
+    if (name.size() <= length)
+        return name;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    return name.substr(0, length);
+}
+
+// A name no other writer picks: the leaf with a random suffix, hidden beside the target. A
+// leaf near the folder's limit is shortened, so that the temporary fits where the target does.
+std::string TemporaryName(const std::filesystem::path& destination, std::size_t nameMax,
+                          std::minstd_rand& random)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t extra = 2 + kSuffixLength; // the leading and the separating dot
+    const std::size_t room = nameMax > extra ? nameMax - extra : 1;
     // Built by appending: GCC 12 warns falsely about prepending to a temporary string.
     std::string leaf = ".";
-    leaf += destination.filename().string();
+    leaf += CutName(destination.filename().string(), room);
     leaf += '.';
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < kSuffixLength; ++i)
         leaf += letters[random() % (sizeof letters - 1)];
     return (destination.parent_path() / leaf).string();
 }
@@ -80,8 +105,9 @@ bool ReplacingFile::Open(const std::filesystem::path& target, mode_t newFileMode
     destination = resolved.string();
 
     std::minstd_rand random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    const std::size_t nameMax = NameMax(resolved.parent_path());
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(resolved, random);
+        temporary = TemporaryName(resolved, nameMax, random);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                     keepMode ? 0600 : newFileMode);
         if (fd < 0 && errno != EEXIST)

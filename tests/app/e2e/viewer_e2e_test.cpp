@@ -1,22 +1,13 @@
 // The real viewer as a user meets it: started on an example model in a private Xvfb,
 // looked at through screenshots, turned with the mouse, copied with Ctrl+C, closed the way a
 // window manager asks. Screenshots stay in the build tree as artefacts.
-#include <gtest/gtest.h>
-
 #include "MiniClipboardManager.h"
-#include "PrivateXServer.h"
-#include "TestSupport.h"
+#include "RealViewer.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <png.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -27,245 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
-
-using Rgb = std::array<int, 3>;
+using namespace e2e;
 using namespace std::chrono_literals;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    Rgb At(int x, int y) const
-    {
-        const unsigned char* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    bool Empty() const { return rgb.empty(); }
-};
-
-Picture ReadPng(const std::string& path)
-{
-    Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
-        picture = Picture{};
-    return picture;
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(a[i] - b[i]) > tolerance)
-            return false;
-    return true;
-}
-
-// How many pixels of a region differ by more than a few levels.
-int DifferentPixels(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1)
-{
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (!Near(a.At(x, y), b.At(x, y), 8))
-                ++count;
-    return count;
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command; its standard output.
-std::string Output(const std::string& command)
-{
-    std::string result;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return result;
-}
-
-class RealViewer : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-        display = std::make_unique<ScopedEnv>("DISPLAY", server.Display().c_str());
-        config = std::make_unique<ScopedEnv>("TRIGLANCE_CONFIG", dir.File("store.conf").c_str());
-        // xdotool reads a Japanese window name only in a UTF-8 locale.
-        locale = std::make_unique<ScopedEnv>("LC_ALL", "C.UTF-8");
-        artefacts = std::string(TRIGLANCE_E2E_ARTEFACTS) + "/" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(artefacts);
-    }
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    void Launch(const std::vector<std::string>& args)
-    {
-        pid = ::fork();
-        if (pid == 0) {
-            const int log = ::open(dir.File("viewer.log").c_str(), O_WRONLY | O_CREAT, 0600);
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-            ::setenv("NO_AT_BRIDGE", "1", 1);
-            std::vector<const char*> argv = {TRIGLANCE_BINARY};
-            for (const std::string& arg : args)
-                argv.push_back(arg.c_str());
-            argv.push_back(nullptr);
-            ::execv(TRIGLANCE_BINARY, const_cast<char* const*>(argv.data()));
-            ::_exit(127);
-        }
-    }
-
-    // The window's title as the toolkit publishes it (UTF-8).
-    std::string Title(const std::string& window)
-    {
-        std::string line = Output("xprop -id " + window + " _NET_WM_NAME 2>/dev/null");
-        const size_t open = line.find('"');
-        const size_t close = line.rfind('"');
-        return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1)
-                                                         : std::string();
-    }
-
-    // The id of the viewer's visible window once it carries this title; empty when it never
-    // did. (xdotool's name search misses titles that only have a UTF-8 form.)
-    std::string WaitForWindow(const std::string& title)
-    {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            std::string id =
-                Output("xdotool search --onlyvisible --class triglance 2>/dev/null | head -n 1");
-            if (!id.empty() && id.back() == '\n')
-                id.pop_back();
-            if (!id.empty() && Title(id) == title)
-                return id;
-            std::this_thread::sleep_for(50ms);
-        }
-        return {};
-    }
-
-    Picture Shot(const std::string& name)
-    {
-        const std::string path = artefacts + "/" + name + ".png";
-        std::system(("import -window root " + Quote(path) + " 2>/dev/null").c_str());
-        return ReadPng(path);
-    }
-
-    // Screenshots until one differs from `from` in the view and the next agrees with it.
-    Picture ShotAfterChange(const std::string& name, const Picture& from)
-    {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        Picture last = Shot(name);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(150ms);
-            Picture next = Shot(name);
-            if (DifferentPixels(next, from, kViewX0, kViewY0, kViewX1, kViewY1) > 500 &&
-                DifferentPixels(next, last, kViewX0, kViewY0, kViewX1, kViewY1) == 0)
-                return next;
-            last = next;
-        }
-        return last;
-    }
-
-    static std::string ExamplePath(const std::string& example)
-    {
-        return std::string(TRIGLANCE_SOURCE_DIR) + "/examples/" + example;
-    }
-
-    // Starts the viewer on an example model and waits for its window and the first settled
-    // picture of the model; the window's id, "" when it never came.
-    std::string OpenExample(const std::string& example, Picture* first)
-    {
-        Launch({ExamplePath(example)});
-        const std::string window = WaitForWindow(example + " - Triglance");
-        if (!window.empty()) {
-            const Picture black{1280, 1024, std::vector<unsigned char>(1280 * 1024 * 3, 0)};
-            *first = ShotAfterChange("1-opened", black);
-        }
-        return window;
-    }
-
-    void Xdotool(const std::string& arguments)
-    {
-        ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-    }
-
-    // Asks the window to close as a window manager does, and waits for the exit status.
-    int CloseAndWait(const std::string& window)
-    {
-        Display* x = XOpenDisplay(server.Display().c_str());
-        if (x == nullptr)
-            return -1;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = std::stoul(window);
-        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
-        XFlush(x);
-        XCloseDisplay(x);
-        return WaitForExit();
-    }
-
-    int WaitForExit()
-    {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-    // Without a window manager the frame sits at the origin: the pane fills x < 430, the view
-    // the rest below the menu bar. These bounds lie well inside the view at any theme.
-    static constexpr int kViewX0 = 500;
-    static constexpr int kViewY0 = 60;
-    static constexpr int kViewX1 = 1000;
-    static constexpr int kViewY1 = 740;
-
-    PrivateXServer server;
-    TempDir dir{"triglance-e2e"};
-    std::unique_ptr<ScopedEnv> display;
-    std::unique_ptr<ScopedEnv> config;
-    std::unique_ptr<ScopedEnv> locale;
-    std::string artefacts;
-    pid_t pid = -1;
-};
-
-} // namespace
-
 TEST_F(RealViewer, ShowsTurnsCopiesAndClosesWithItsPlacementStored)
 {
     const std::string model = ExamplePath("bracket_binary.stl");
@@ -301,17 +55,7 @@ TEST_F(RealViewer, ShowsTurnsCopiesAndClosesWithItsPlacementStored)
 
     Xdotool("windowfocus --sync " + window);
     Xdotool("key ctrl+c");
-    std::string targets;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (targets.find("image/png") == std::string::npos &&
-           std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(100ms);
-        targets = Output("xclip -selection clipboard -t TARGETS -o 2>/dev/null");
-    }
-    EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
-    const std::string pasted = artefacts + "/4-clipboard.png";
-    std::system(("xclip -selection clipboard -t image/png -o > " + Quote(pasted)).c_str());
-    const Picture clip = ReadPng(pasted);
+    const Picture clip = CopiedPicture("4-clipboard");
     ASSERT_FALSE(clip.Empty());
     EXPECT_EQ(clip.width % 4, 0);
     EXPECT_GT(clip.width, kViewX1 - kViewX0);
@@ -376,6 +120,27 @@ TEST_F(RealViewer, WithoutAFileShowsTheUntitledWindow)
     EXPECT_EQ(CloseAndWait(window), 0);
 }
 
+TEST_F(RealViewer, NamesThatAreNotUtf8OrBeginWithADashOpenFromTheCommandLine)
+{
+    // "\xff" is no UTF-8 byte; the title shows it as U+FFFD.
+    const std::string odd = dir.File("gear\xff.stl");
+    std::filesystem::copy_file(ExamplePath("gear_binary.stl"), odd);
+    Launch({odd});
+    std::string window = WaitForWindow("gear\xEF\xBF\xBD.stl - Triglance");
+    ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+    EXPECT_EQ(CloseAndWait(window), 0);
+
+    // After "--" a name that begins with '-' is the file, not an option.
+    std::filesystem::copy_file(ExamplePath("gear_binary.stl"), dir.File("-part.stl"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    Launch({"--", "-part.stl"});
+    std::filesystem::current_path(previous);
+    window = WaitForWindow("-part.stl - Triglance");
+    ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+    EXPECT_EQ(CloseAndWait(window), 0);
+}
+
 namespace
 {
 
@@ -433,9 +198,13 @@ TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
     Xdotool("windowfocus --sync " + window);
     Xdotool("mousemove --sync " + std::to_string(kValueX) + " " + std::to_string(backY) +
             " click 1");
-    std::this_thread::sleep_for(200ms);
+    // The row's editor takes the value cell; F4 opens its list below it.
+    ASSERT_TRUE(WaitForChangeIn(first, kValueX - 100, backY - rowHeight / 2, kViewX0 - 10,
+                                backY + rowHeight / 2));
+    const Picture editing = Shot("waiting");
     Xdotool("key F4");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(
+        WaitForChangeIn(editing, kLabelX, backY + rowHeight, kViewX0 - 10, backY + 4 * rowHeight));
     Xdotool("key Up Up Up Up Up Up Up Return");
     const Picture red = ShotAfterChange("2-red-background", first);
     // Tolerance 16: at this height the gradient has taken a little of its white.
@@ -455,4 +224,89 @@ TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
     const std::string store = Output("cat " + Quote(dir.File("store.conf")));
     EXPECT_NE(store.find("BACK=255\n"), std::string::npos) << store;
     EXPECT_NE(store.find("FLOOR=0\n"), std::string::npos) << store;
+}
+
+namespace
+{
+
+// A light window manager on the test's display ($DISPLAY) for as long as the object lives.
+class WindowManager
+{
+  public:
+    WindowManager()
+    {
+        pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~WindowManager()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Whether it has taken the screen: it names its own window on the root window.
+    bool WaitUntilRunning()
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+  private:
+    pid_t pid = -1;
+};
+
+// A value of the store's [Workspace] section as written; empty when there is none.
+std::string WorkspaceValue(const std::string& store, const std::string& entry)
+{
+    const size_t section = store.find("[Workspace]");
+    const size_t at =
+        section == std::string::npos ? section : store.find("\n" + entry + "=", section);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + entry.size() + 2;
+    return store.substr(start, store.find('\n', start) - start);
+}
+
+} // namespace
+
+// The frame's decorations come on top of the client area: the window must not grow by them
+// from one start to the next.
+TEST_F(RealViewer, UnderAWindowManagerTheWindowKeepsItsSizeFromStartToStart)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.WaitUntilRunning()) << "openbox did not start";
+    std::vector<std::string> sizes;
+    for (int start = 0; start < 3; ++start) {
+        Launch({});
+        const std::string window = WaitForWindow("\xE7\x84\xA1\xE9\xA1\x8C - Triglance"); // 無題
+        ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
+        // Framed once the manager has said how wide the frame's edges are.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (Output("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null").find(" = ") ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(CloseAndWait(window), 0);
+        const std::string store = Output("cat " + Quote(dir.File("store.conf")));
+        sizes.push_back(WorkspaceValue(store, "Width") + "x" + WorkspaceValue(store, "Height"));
+    }
+    EXPECT_NE(sizes[0], "x");
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], sizes[0]);
 }

@@ -52,9 +52,9 @@ class StandInView : public wxGLCanvas, public CViewStream
     }
 
   protected:
-    void DrawStreamBitmap(const StreamBitmap& bitmap) override
+    void DrawStreamBitmap(const StreamBitmap& bitmap, int firstRow, int rowCount) override
     {
-        PaintStreamBitmapOnWindow(*this, bitmap);
+        PaintStreamBitmapOnWindow(*this, bitmap, firstRow, rowCount);
     }
     void ShowArrowCursor() override { SetCursor(wxCursor(wxCURSOR_ARROW)); }
 

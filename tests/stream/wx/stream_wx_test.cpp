@@ -110,7 +110,7 @@ TEST(StreamBitmapImage, IsTheBuffersPixelsAsRgbWithoutTheFourthByte)
     const unsigned char bgrx[] = {3, 2, 1, 9, 6, 5, 4, 9, 30, 20, 10, 9, 60, 50, 40, 9};
     std::copy(bgrx, bgrx + 16, bitmap.bmBits.get());
 
-    const wxImage image = StreamBitmapImage(bitmap);
+    const wxImage image = StreamBitmapImage(bitmap, 0, 2);
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetWidth(), 2);
     EXPECT_EQ(image.GetHeight(), 2);
@@ -118,7 +118,16 @@ TEST(StreamBitmapImage, IsTheBuffersPixelsAsRgbWithoutTheFourthByte)
     EXPECT_TRUE(std::equal(rgb, rgb + 12, image.GetData()));
     EXPECT_FALSE(image.HasAlpha());
 
-    EXPECT_FALSE(StreamBitmapImage(StreamBitmap()).IsOk());
+    // Only the rows asked for.
+    const wxImage second = StreamBitmapImage(bitmap, 1, 1);
+    ASSERT_TRUE(second.IsOk());
+    EXPECT_EQ(second.GetHeight(), 1);
+    EXPECT_TRUE(std::equal(rgb + 6, rgb + 12, second.GetData()));
+
+    EXPECT_FALSE(StreamBitmapImage(StreamBitmap(), 0, 1).IsOk());
+    EXPECT_FALSE(StreamBitmapImage(bitmap, 1, 2).IsOk());
+    EXPECT_FALSE(StreamBitmapImage(bitmap, -1, 1).IsOk());
+    EXPECT_FALSE(StreamBitmapImage(bitmap, 0, 0).IsOk());
 }
 
 } // namespace

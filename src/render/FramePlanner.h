@@ -1,0 +1,75 @@
+// How the window's frames of a model are drawn so that it follows the mouse at any size: a model
+// whose frame would take longer than a twentieth of a second is drawn from a coarse copy at once,
+// and then whole by a FramePictureWorker, offscreen on another thread, once it stands still; a
+// smaller one is drawn whole at once, as always. The copy is chosen by the times frames take
+// on this machine, and the picture at rest is the whole model's, pixel for pixel.
+#pragma once
+
+#include "render/COPGLRender.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FramePictureWorker;
+class zuMesh;
+
+class FramePlanner
+{
+  public:
+    // done is called on the worker's thread once a whole picture is ready, with its number; the
+    // caller takes it on its own thread with TakeWholePicture.
+    explicit FramePlanner(std::function<void(std::uint64_t picture)> done);
+    ~FramePlanner();
+    FramePlanner(const FramePlanner&) = delete;
+    FramePlanner& operator=(const FramePlanner&) = delete;
+
+    // The coarse copies of the model on show, coarsest first, and its facets (no copies: every
+    // frame is whole). Abandons a whole picture under way.
+    void SetModel(std::vector<std::shared_ptr<const zuMesh>> coarse, long facets);
+
+    // Draws the frame render is set up for on its window and keeps its picture in keep; coarse
+    // when the whole model would take too long, and then the whole picture is started unless
+    // still (the person is turning the model). Returns whether the frame was coarse.
+    bool PresentFrame(COPGLRender& render, COPGLRender::KeptPicture& keep, bool still);
+    // Starts the whole picture of render's scene as it stands (a coarse one is on show).
+    void StartWholePicture(const COPGLRender& render);
+    void AbandonWholePicture();
+    // The whole picture with this number, when it is the one awaited and done.
+    bool TakeWholePicture(std::uint64_t picture, COPGLRender::KeptPicture& out);
+
+    // Whether a coarse picture is on show, its whole one not yet.
+    bool CoarseShown() const { return coarseShown; }
+    // Whether a whole picture is under way.
+    bool WholePictureAwaited() const { return awaited != 0; }
+    // Whether the worker still draws (a picture under way or one given up and not yet stopped).
+    bool WorkerBusy() const;
+    // Whole pictures shown so far (for those who watch the view).
+    long WholePictures() const { return wholePictures; }
+    // The copy frames are drawn from now, coarsest 0; -1 without copies.
+    int CoarseLevel() const { return level; }
+
+    // How long a frame may take while the model turns.
+    static constexpr std::chrono::milliseconds kFrameBudget{50};
+
+  private:
+    // Whether the whole model's frame would take longer than the budget.
+    bool WholeTooSlow() const;
+    // Moves to a coarser or finer copy after a coarse frame that took took.
+    void Adapt(std::chrono::duration<double, std::milli> took);
+
+    std::function<void(std::uint64_t)> done;
+    std::unique_ptr<FramePictureWorker> worker;
+    std::vector<std::shared_ptr<const zuMesh>> levels;
+    long modelFacets = 0;
+    int level = -1;
+    // Measured costs per facet of a frame, whole and coarse, in nanoseconds; the first guess is
+    // this machine kind's (two cores, no GPU) with the floor on.
+    double wholeCost = 300.0;
+    double coarseCost = 300.0;
+    bool coarseShown = false;
+    std::uint64_t awaited = 0;
+    long wholePictures = 0;
+};

@@ -1,0 +1,124 @@
+#include "render/TriangleParts.h"
+
+#include "render/ElementDrawing.h"
+#include "scene/COPGLFace.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+namespace
+{
+
+// Fills the buffer with fill(out, normal, corner) triangle by triangle, up to limit triangles,
+// and draws it with draw(corners, triangles) whenever a part is full, with a flush between
+// parts. The parts go out in order, so the picture is the one a single draw would give.
+template <class Fill, class Draw>
+bool InParts(const COPGLFace& face, std::vector<float>& buffer, std::size_t floatsPerTriangle,
+             std::size_t partTriangles, const std::atomic<bool>* abandon, std::size_t limit,
+             Fill fill, Draw draw)
+{
+    try {
+        buffer.resize(partTriangles * floatsPerTriangle);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::size_t triangles = 0;
+    bool flush = false;
+    const auto drawPart = [&] {
+        if (flush)
+            glFlush();
+        draw(buffer.data(), triangles);
+        flush = true;
+        triangles = 0;
+    };
+    float* out = buffer.data();
+    bool stopped = limit == 0;
+    std::size_t taken = 0;
+    face.ForEachTriangle([&](const float* normal, const int* corner) {
+        if (stopped)
+            return;
+        fill(out, normal, corner);
+        out += floatsPerTriangle;
+        stopped = ++taken == limit;
+        if (++triangles == partTriangles) {
+            drawPart();
+            out = buffer.data();
+            stopped = stopped || (abandon != nullptr && abandon->load(std::memory_order_relaxed));
+        }
+    });
+    if (triangles > 0 && !(abandon != nullptr && abandon->load(std::memory_order_relaxed)))
+        drawPart();
+    return true;
+}
+
+// The normal of the face's last polygon or facet, or nullptr when it has none.
+const float* LastNormal(const COPGLFace& face)
+{
+    if (face.mesh)
+        return face.mesh->FacetCount() > 0
+                   ? face.mesh->Normals() +
+                         3 * (static_cast<std::size_t>(face.mesh->FacetCount()) - 1)
+                   : nullptr;
+    return face.polygons.count > 0 ? face.polygons.polygons[face.polygons.count - 1].normal
+                                   : nullptr;
+}
+
+} // namespace
+
+bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
+{
+    constexpr std::size_t kFloatsPerCorner = 6; // normal, then position
+    constexpr GLsizei stride = kFloatsPerCorner * sizeof(float);
+    const float* points = face.PointCoords();
+    glEnableClientState(GL_NORMAL_ARRAY);
+    const bool drawn = InParts(
+        face, state.corners, 3 * kFloatsPerCorner, kPartTriangles, state.abandon, SIZE_MAX,
+        [points](float* out, const float* normal, const int* corner) {
+            for (int c = 0; c < 3; ++c, out += kFloatsPerCorner) {
+                const float* p = points + static_cast<std::size_t>(corner[c]) * 3;
+                std::copy_n(normal, 3, out);
+                std::copy_n(p, 3, out + 3);
+            }
+        },
+        [](const float* corners, std::size_t triangles) {
+            glNormalPointer(GL_FLOAT, stride, corners);
+            glVertexPointer(3, GL_FLOAT, stride, corners + 3);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * triangles));
+        });
+    glDisableClientState(GL_NORMAL_ARRAY);
+    // The vertex array points at the face's own points again, as the caller set it.
+    glVertexPointer(3, GL_FLOAT, 0, points);
+    // Leave the current normal where drawing polygon by polygon leaves it.
+    if (const float* last = LastNormal(face); drawn && last != nullptr)
+        glNormal3fv(last);
+    return drawn;
+}
+
+bool DrawTrianglePositions(const COPGLFace& face, std::vector<float>& buffer,
+                           std::size_t partTriangles, const std::atomic<bool>* abandon,
+                           std::size_t limit)
+{
+    const float* points = face.PointCoords();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    const bool drawn = InParts(
+        face, buffer, 9, partTriangles, abandon, limit,
+        [points](float* out, const float*, const int* corner) {
+            for (int c = 0; c < 3; ++c)
+                std::copy_n(points + static_cast<std::size_t>(corner[c]) * 3, 3, out + 3 * c);
+        },
+        [](const float* corners, std::size_t triangles) {
+            glVertexPointer(3, GL_FLOAT, 0, corners);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * triangles));
+        });
+    glDisableClientState(GL_VERTEX_ARRAY);
+    return drawn;
+}
+
+void ClearGLErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}

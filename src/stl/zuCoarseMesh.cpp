@@ -1,0 +1,277 @@
+#include "stl/zuCoarseMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+
+namespace
+{
+
+// A grid is never finer than this many cells, so that a cell's number fits 32 bits.
+constexpr std::int64_t kMaxCells = std::int64_t{1} << 31;
+// Models with fewer facets are drawn whole at the pace of the mouse anyway.
+constexpr int kCoarseFrom = 100000;
+// The finest grid of the copies: with a model filling an 800 x 600 view, its cells are about 4
+// pixels across.
+constexpr int kFinestGrid = 160;
+
+struct Cluster {
+    float sum[3] = {0, 0, 0};
+    std::uint32_t count = 0;
+};
+
+// The clusters of the cells met so far, by cell number: a table that grows with the cells a
+// surface passes through (a few per cell along its length), so that it stays in the cache where
+// a table of every cell of the grid would not.
+class CellClusters
+{
+  public:
+    CellClusters() : slots(4096, kEmpty) {}
+
+    // The cluster of cell, a new one when the cell is met first.
+    std::uint32_t At(std::uint32_t cell)
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t s = Hash(cell) & mask;; s = (s + 1) & mask) {
+            const std::uint64_t slot = slots[s];
+            if (slot == kEmpty) {
+                const auto id = static_cast<std::uint32_t>(clusters.size());
+                slots[s] = (std::uint64_t{cell} << 32) | id;
+                clusters.emplace_back();
+                if (2 * clusters.size() > slots.size())
+                    Grow();
+                return id;
+            }
+            if (static_cast<std::uint32_t>(slot >> 32) == cell)
+                return static_cast<std::uint32_t>(slot);
+        }
+    }
+
+    std::vector<Cluster> clusters;
+
+  private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+    static std::size_t Hash(std::uint32_t cell)
+    {
+        const std::uint64_t h = cell * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void Grow()
+    {
+        std::vector<std::uint64_t> old(2 * slots.size(), kEmpty);
+        old.swap(slots);
+        const std::size_t mask = slots.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == kEmpty)
+                continue;
+            std::size_t s = Hash(static_cast<std::uint32_t>(slot >> 32)) & mask;
+            while (slots[s] != kEmpty)
+                s = (s + 1) & mask;
+            slots[s] = slot;
+        }
+    }
+
+    std::vector<std::uint64_t> slots; // cell << 32 | cluster
+};
+
+// The coarse facets met so far, each by its three clusters turned so that the smallest comes
+// first: the same triangle with the same winding is one entry. Open addressing over a table a
+// power of two long, at most half full.
+class TriangleSet
+{
+  public:
+    TriangleSet() : slots(1024, kEmpty) {}
+
+    // False when the triangle was there already.
+    bool Insert(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
+        if (b < a && b < c)
+            std::tie(a, b, c) = std::tuple(b, c, a);
+        else if (c < a && c < b)
+            std::tie(a, b, c) = std::tuple(c, a, b);
+        if (2 * (triangles.size() / 3 + 1) > slots.size())
+            Grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t s = Hash(a, b, c) & mask;; s = (s + 1) & mask) {
+            const std::uint32_t t = slots[s];
+            if (t == kEmpty) {
+                slots[s] = static_cast<std::uint32_t>(triangles.size() / 3);
+                triangles.insert(triangles.end(), {a, b, c});
+                return true;
+            }
+            if (triangles[3 * t] == a && triangles[3 * t + 1] == b && triangles[3 * t + 2] == c)
+                return false;
+        }
+    }
+
+    std::vector<std::uint32_t> triangles; // three clusters each, in the order met
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    static std::size_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
+        std::uint64_t h = a * 0x9E3779B97F4A7C15ull;
+        h ^= (b + (h >> 29)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= (c + (h >> 31)) * 0x165667B19E3779F9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+
+    void Grow()
+    {
+        slots.assign(2 * slots.size(), kEmpty);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
+            std::size_t s =
+                Hash(triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]) & mask;
+            while (slots[s] != kEmpty)
+                s = (s + 1) & mask;
+            slots[s] = static_cast<std::uint32_t>(t);
+        }
+    }
+
+    std::vector<std::uint32_t> slots;
+};
+
+// A facet's normal from its corners, or fallback for one without area.
+void NormalOf(const float* p0, const float* p1, const float* p2, const float* fallback,
+              float* out)
+{
+    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                         u[0] * w[1] - u[1] * w[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int k = 0; k < 3; ++k)
+        out[k] = length > 0.0 ? static_cast<float>(n[k] / length) : fallback[k];
+}
+
+} // namespace
+
+void zuMeshFacets::Facet(int facet, float corners[9], float normal[3]) const
+{
+    const std::int32_t* index = mesh.Indices() + 3 * static_cast<std::size_t>(facet);
+    for (int c = 0; c < 3; ++c)
+        std::copy_n(mesh.Positions() + 3 * static_cast<std::size_t>(index[c]), 3, corners + 3 * c);
+    std::copy_n(mesh.Normals() + 3 * static_cast<std::size_t>(facet), 3, normal);
+}
+
+bool zuMeshFacets::Bounds(float min[3], float max[3]) const
+{
+    const float* p = mesh.Positions();
+    for (int v = 0; v < mesh.VertexCount(); ++v, p += 3)
+        for (int k = 0; k < 3; ++k) {
+            min[k] = v == 0 ? p[k] : std::min(min[k], p[k]);
+            max[k] = v == 0 ? p[k] : std::max(max[k], p[k]);
+        }
+    return mesh.VertexCount() > 0;
+}
+
+std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells)
+{
+    gridCells = std::clamp(gridCells, 1, 1024);
+    float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
+    source.Bounds(min, max);
+    float extent = 0.0f;
+    for (int k = 0; k < 3; ++k)
+        extent = std::max(extent, max[k] - min[k]);
+    // Cubic cells; the counts along the shorter sides follow, and the table stays bounded.
+    double cell = extent > 0.0f ? double(extent) / gridCells : 1.0;
+    std::int64_t counts[3];
+    for (;;) {
+        std::int64_t cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            counts[k] = std::max<std::int64_t>(
+                1, static_cast<std::int64_t>(std::ceil((max[k] - min[k]) / cell)));
+            cells *= counts[k];
+        }
+        if (cells <= kMaxCells)
+            break;
+        cell *= 1.25;
+    }
+    const double inverse = 1.0 / cell;
+
+    // Each cell's cluster, numbered as the cells are first met. Corners next to each other in
+    // the file often share a cell: the last one met needs no lookup.
+    CellClusters cells;
+    std::vector<Cluster>& clusters = cells.clusters;
+    std::uint32_t lastCell = 0xFFFFFFFFu, lastCluster = 0;
+    const auto clusterAt = [&](const float* p) {
+        std::int64_t index = 0;
+        for (int k = 2; k >= 0; --k) {
+            const auto i = std::clamp<std::int64_t>(
+                static_cast<std::int64_t>((p[k] - min[k]) * inverse), 0, counts[k] - 1);
+            index = index * counts[k] + i;
+        }
+        const auto cell = static_cast<std::uint32_t>(index);
+        if (cell != lastCell) {
+            lastCell = cell;
+            lastCluster = cells.At(cell);
+        }
+        const std::uint32_t id = lastCluster;
+        Cluster& cluster = clusters[id];
+        for (int k = 0; k < 3; ++k)
+            cluster.sum[k] += p[k];
+        ++cluster.count;
+        return id;
+    };
+
+    TriangleSet kept;
+    std::vector<float> fallbackNormals;
+    float corners[9], normal[3];
+    for (int f = 0; f < source.FacetCount(); ++f) {
+        source.Facet(f, corners, normal);
+        const std::uint32_t a = clusterAt(corners);
+        const std::uint32_t b = clusterAt(corners + 3);
+        const std::uint32_t c = clusterAt(corners + 6);
+        if (a != b && b != c && a != c && kept.Insert(a, b, c))
+            fallbackNormals.insert(fallbackNormals.end(), normal, normal + 3);
+    }
+
+    // Only clusters a facet kept are vertices of the coarse mesh, numbered in first use.
+    std::vector<std::uint32_t> vertexOfCluster(clusters.size(), 0xFFFFFFFFu);
+    std::vector<float> positions;
+    LargeArray<std::int32_t> indices(kept.triangles.size());
+    for (std::size_t i = 0; i < kept.triangles.size(); ++i) {
+        const std::uint32_t cluster = kept.triangles[i];
+        std::uint32_t& vertex = vertexOfCluster[cluster];
+        if (vertex == 0xFFFFFFFFu) {
+            vertex = static_cast<std::uint32_t>(positions.size() / 3);
+            const Cluster& c = clusters[cluster];
+            for (int k = 0; k < 3; ++k)
+                positions.push_back(c.sum[k] / static_cast<float>(c.count));
+        }
+        indices[i] = static_cast<std::int32_t>(vertex);
+    }
+    LargeArray<float> outPositions(positions.size());
+    std::copy(positions.begin(), positions.end(), outPositions.begin());
+    LargeArray<float> normals(kept.triangles.size());
+    for (std::size_t f = 0; f < kept.triangles.size() / 3; ++f) {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = positions.data() + 3 * static_cast<std::size_t>(indices[3 * f + k]);
+        NormalOf(p[0], p[1], p[2], fallbackNormals.data() + 3 * f, normals.data() + 3 * f);
+    }
+    const zuPoint3 low{min[0], min[1], min[2]}, high{max[0], max[1], max[2]};
+    return std::make_shared<zuMesh>(std::move(outPositions), std::move(indices),
+                                    std::move(normals), low, high);
+}
+
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
+{
+    std::vector<std::shared_ptr<const zuMesh>> levels;
+    if (mesh.FacetCount() < kCoarseFrom)
+        return levels;
+    // The finest from the model itself, each coarser one from the one before: that is cheap.
+    std::shared_ptr<const zuMesh> finer = zuClusterMesh(zuMeshFacets(mesh), kFinestGrid);
+    for (int grid = kFinestGrid; finer && finer->FacetCount() > 2000; grid /= 2) {
+        if (finer->FacetCount() * 2 < mesh.FacetCount())
+            levels.insert(levels.begin(), finer);
+        finer = zuClusterMesh(zuMeshFacets(*finer), grid / 2);
+    }
+    return levels;
+}

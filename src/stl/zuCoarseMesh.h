@@ -1,0 +1,46 @@
+// Coarse copies of a model, for the pictures drawn while it turns and before its weld has ended:
+// its corners clustered on a grid of cubic cells, each cell's corners merged into their mean,
+// the facets that keep three cells kept once (a facet and its twin of the opposite winding, as
+// on a thin plate, both). The outline stays within about half a cell of the model's, whatever
+// its shape; the work is one pass over the facets and needs no weld.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "stl/zuMesh.h"
+
+// Facets as the clustering reads them: three corner positions in drawing order and a normal
+// (used where the coarse facet has no area of its own to give one).
+class zuFacetSource
+{
+  public:
+    virtual ~zuFacetSource() = default;
+    virtual int FacetCount() const = 0;
+    // corners: x, y, z of each of the three corners.
+    virtual void Facet(int facet, float corners[9], float normal[3]) const = 0;
+    // The box around every corner; false without facets.
+    virtual bool Bounds(float min[3], float max[3]) const = 0;
+};
+
+// A welded mesh as a facet source.
+class zuMeshFacets : public zuFacetSource
+{
+  public:
+    explicit zuMeshFacets(const zuMesh& mesh) : mesh(mesh) {}
+    int FacetCount() const override { return mesh.FacetCount(); }
+    void Facet(int facet, float corners[9], float normal[3]) const override;
+    bool Bounds(float min[3], float max[3]) const override;
+
+  private:
+    const zuMesh& mesh;
+};
+
+// The source clustered with gridCells cells along the longest side of its box (1 to 1024; a
+// finer grid than the cell table allows is made coarser). Throws std::bad_alloc.
+std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells);
+
+// The coarse copies a model is drawn from while it turns, coarsest first: each about a quarter
+// of the facets of the next finer one, from the finest grid down; only copies with fewer than
+// half the model's facets. None for a model too small to need them. Throws std::bad_alloc.
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);

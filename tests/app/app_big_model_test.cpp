@@ -1,0 +1,121 @@
+// A model too big to draw at the pace of the mouse: the view shows a coarse copy at once and the
+// whole model once it stands still, drawn on another thread. The picture at rest is the one the
+// view's own context draws, byte for byte; input while the whole picture is drawn is handled at
+// once, and a drag gives that picture up.
+#include "AppTestSupport.h"
+
+#include <string>
+
+using namespace apptest;
+
+namespace
+{
+
+class BigModel : public ViewerTest
+{
+  protected:
+    void StartOnBigSphere()
+    {
+        // 400,000 facets: well beyond what a frame can draw in a twentieth of a second here.
+        const std::string path = WriteSphereStl(dir.File("big.stl"), 500, 401);
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(Start({path}));
+        ASSERT_TRUE(WaitForFirstFrame());
+        canvas = view->GetCanvas();
+        ASSERT_GE(view->GetFramePlanner().CoarseLevel(), 0) << "the model has coarse copies";
+    }
+    const FramePlanner& Planner() { return view->GetFramePlanner(); }
+    bool WaitForTheWholePicture(long before)
+    {
+        return PumpUntil(
+            [&] { return Planner().WholePictures() > before && !Planner().CoarseShown(); },
+            std::chrono::seconds(120));
+    }
+    std::vector<unsigned char> Shown()
+    {
+        int width = 0, height = 0;
+        return WindowPixels(*canvas, &width, &height);
+    }
+    // The frame the view's own context draws of the whole model, as every view did before.
+    std::vector<unsigned char> DrawnWholeHere()
+    {
+        view->m_render.Present();
+        return Shown();
+    }
+    void Send(wxEventType type, int x, int y, bool leftDown = false)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.m_leftDown = leftDown;
+        event.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(event);
+    }
+    void Drag(int fromX, int toX, int y)
+    {
+        Send(wxEVT_MOTION, fromX, y);
+        Send(wxEVT_LEFT_DOWN, fromX, y, true);
+        for (int x = fromX; x != toX; x += toX > fromX ? 10 : -10) {
+            Send(wxEVT_MOTION, x, y, true);
+            PumpPending();
+        }
+    }
+
+    WxGLCanvasPort* canvas = nullptr;
+};
+
+} // namespace
+
+TEST_F(BigModel, AtRestTheWholeModelIsShownPixelForPixel)
+{
+    StartOnBigSphere();
+    ASSERT_TRUE(WaitForTheWholePicture(0));
+    const auto atRest = Shown();
+    ASSERT_FALSE(atRest.empty());
+    EXPECT_EQ(atRest, DrawnWholeHere());
+}
+
+TEST_F(BigModel, ATurnShowsTheCoarseCopyAndTheWholeModelComesBackAfterIt)
+{
+    StartOnBigSphere();
+    ASSERT_TRUE(WaitForTheWholePicture(0));
+    const long wholeBefore = Planner().WholePictures();
+    const auto first = Shown();
+
+    Drag(200, 260, 300);
+    EXPECT_TRUE(Planner().CoarseShown());
+    EXPECT_FALSE(Planner().WholePictureAwaited()) << "nothing whole is drawn while it turns";
+    const auto turning = Shown();
+    EXPECT_NE(turning, first);
+
+    Send(wxEVT_LEFT_UP, 260, 300);
+    EXPECT_TRUE(Planner().WholePictureAwaited());
+    ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    const auto atRest = Shown();
+    EXPECT_NE(atRest, turning);
+    EXPECT_EQ(atRest, DrawnWholeHere());
+}
+
+TEST_F(BigModel, InputWhileTheWholePictureIsDrawnIsHandledAtOnceAndADragGivesItUp)
+{
+    StartOnBigSphere();
+    ASSERT_TRUE(WaitForTheWholePicture(0));
+    Drag(200, 240, 300);
+    Send(wxEVT_LEFT_UP, 240, 300);
+    ASSERT_TRUE(Planner().WholePictureAwaited());
+    const long wholeBefore = Planner().WholePictures();
+
+    // The next drag is drawn while the worker still draws: the window does not wait for it.
+    const long presentsBefore = view->GetPresentCount();
+    Drag(240, 300, 300);
+    EXPECT_GT(view->GetPresentCount(), presentsBefore);
+    EXPECT_FALSE(Planner().WholePictureAwaited()) << "the drag gave the whole picture up";
+    // What was given up never comes to the window: the worker stops without showing it.
+    ASSERT_TRUE(PumpUntil([&] { return !Planner().WorkerBusy(); }, std::chrono::seconds(60)));
+    PumpPending();
+    EXPECT_EQ(Planner().WholePictures(), wholeBefore);
+    EXPECT_TRUE(Planner().CoarseShown());
+
+    Send(wxEVT_LEFT_UP, 300, 300);
+    ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    EXPECT_EQ(Shown(), DrawnWholeHere());
+}

@@ -1,0 +1,209 @@
+// The coarse copy of a model drawn while it turns keeps the model's outline: on a table of
+// shapes (round, thin, a ring, a plate with a hole), the coarse picture's silhouette lies within
+// a few pixels of the full model's at 800 x 600, while it has far fewer facets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "MeshSupport.h"
+#include "render/COPGLImageData.h"
+#include "render/RotationMath.h"
+#include "render_test_support.h"
+#include "stl/zuCoarseMesh.h"
+
+using namespace rendertest;
+
+namespace
+{
+
+constexpr int kWidth = 800, kHeight = 600;
+
+// A surface given by a point for each (u, v) in [0, 1]^2, as a grid of rows x columns quads,
+// with flat normals; wrapU closes it around u.
+std::shared_ptr<zuMesh> Surface(int rows, int columns,
+                                const std::function<std::array<float, 3>(double, double)>& at)
+{
+    std::vector<float> points;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            const auto p = at(double(c) / columns, double(r) / rows);
+            points.insert(points.end(), p.begin(), p.end());
+        }
+    std::vector<int> corners;
+    std::vector<float> normals;
+    const auto add = [&](int a, int b, int d) {
+        const float* p[3] = {&points[3 * a], &points[3 * b], &points[3 * d]};
+        const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const float w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                      u[0] * w[1] - u[1] * w[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0))
+            return;
+        corners.insert(corners.end(), {a, b, d});
+        normals.insert(normals.end(), {n[0] / length, n[1] / length, n[2] / length});
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int a = r * (columns + 1) + c, b = a + columns + 1;
+            add(a, a + 1, b + 1);
+            add(a, b + 1, b);
+        }
+    return MakeMesh(points, corners, normals);
+}
+
+std::shared_ptr<zuMesh> Sphere()
+{
+    return Surface(400, 800, [](double u, double v) {
+        const double phi = 2 * M_PI * u, theta = M_PI * v;
+        return std::array<float, 3>{float(std::sin(theta) * std::cos(phi)),
+                                    float(std::sin(theta) * std::sin(phi)), float(std::cos(theta))};
+    });
+}
+
+std::shared_ptr<zuMesh> Ring()
+{
+    return Surface(120, 1200, [](double u, double v) {
+        const double phi = 2 * M_PI * u, theta = 2 * M_PI * v;
+        const double r = 1.0 + 0.15 * std::cos(theta);
+        return std::array<float, 3>{float(r * std::cos(phi)), float(r * std::sin(phi)),
+                                    float(0.15 * std::sin(theta))};
+    });
+}
+
+// A square plate 2 wide and 0.01 thick: its two sides and rim fall into the same cells.
+std::shared_ptr<zuMesh> ThinPlate(bool withHole)
+{
+    std::vector<float> points;
+    std::vector<int> corners;
+    std::vector<float> normals;
+    constexpr int n = 240;
+    const auto inHole = [withHole](int i, int j) {
+        return withHole && i >= 80 && i < 160 && j >= 80 && j < 160;
+    };
+    for (int side = 0; side < 2; ++side) {
+        const float z = side == 0 ? 0.005f : -0.005f;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                if (inHole(i, j))
+                    continue;
+                const int base = static_cast<int>(points.size() / 3);
+                const float x0 = -1 + 2.0f * i / n, x1 = -1 + 2.0f * (i + 1) / n;
+                const float y0 = -1 + 2.0f * j / n, y1 = -1 + 2.0f * (j + 1) / n;
+                points.insert(points.end(), {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z});
+                if (side == 0)
+                    corners.insert(corners.end(),
+                                   {base, base + 1, base + 2, base, base + 2, base + 3});
+                else
+                    corners.insert(corners.end(),
+                                   {base, base + 2, base + 1, base, base + 3, base + 2});
+                for (int k = 0; k < 2; ++k)
+                    normals.insert(normals.end(), {0.0f, 0.0f, side == 0 ? 1.0f : -1.0f});
+            }
+    }
+    return MakeMesh(points, corners, normals);
+}
+
+// Which pixels show the model, over a flat black background without a floor, the model seen
+// from a tilted angle so that its depth shows in the outline too.
+std::vector<bool> Silhouette(const std::shared_ptr<const zuMesh>& shown,
+                             const std::shared_ptr<const zuMesh>& fitTo)
+{
+    COPGLRender render;
+    COPGLFace face;
+    face.mesh = fitTo;
+    render.faceList.AddFaces(1, &face);
+    double a[9], b[9];
+    RotationX(-1.0, a);
+    RotationY(0.6, b);
+    MultiplyMatrix3(a, b, render.viewInfo.rotation);
+    for (int k = 0; k < 3; ++k)
+        render.backgroundTop[k] = render.backgroundBottom[k] = 0.0f;
+    render.floorAxis = render.floorOn = 0;
+    // The camera is fitted to the full model; the coarse one is then drawn in its place.
+    render.FitCamera(1.0);
+    static_cast<COPGLFace*>(render.faceList.elements[0])->mesh = shown;
+    const auto image = render.RenderOffscreen(kWidth, kHeight, 0.0);
+    std::vector<bool> mask(static_cast<std::size_t>(kWidth) * kHeight, false);
+    if (!image)
+        return mask;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const unsigned char* p = image->pixels + 4 * i;
+        mask[i] = p[0] + p[1] + p[2] > 0;
+    }
+    return mask;
+}
+
+// The largest distance, in whole pixels up to limit + 1, from a pixel of one mask to the
+// nearest pixel of the other.
+int OutlineDistance(const std::vector<bool>& a, const std::vector<bool>& b, int limit)
+{
+    int worst = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<bool>& from = pass == 0 ? a : b;
+        const std::vector<bool>& to = pass == 0 ? b : a;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+                if (!from[i] || to[i])
+                    continue;
+                int found = limit + 1;
+                for (int dy = -limit; dy <= limit; ++dy)
+                    for (int dx = -limit; dx <= limit; ++dx) {
+                        const int d = std::max(std::abs(dx), std::abs(dy));
+                        const int u = x + dx, v = y + dy;
+                        if (d < found && u >= 0 && v >= 0 && u < kWidth && v < kHeight &&
+                            to[static_cast<std::size_t>(v) * kWidth + u])
+                            found = d;
+                    }
+                worst = std::max(worst, found);
+            }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(CoarseMesh, TheOutlineStaysWithinAFewPixelsOfTheModels)
+{
+    // Half a cell of the grid is under 2 pixels where the model fills the view; the tolerance
+    // allows for the mean of a cell lying anywhere in it.
+    constexpr int kTolerance = 4;
+    const struct {
+        const char* name;
+        std::shared_ptr<zuMesh> mesh;
+    } cases[] = {{"sphere", Sphere()},
+                 {"ring", Ring()},
+                 {"thin plate", ThinPlate(false)},
+                 {"plate with a hole", ThinPlate(true)}};
+    for (const auto& c : cases) {
+        const auto coarse = zuClusterMesh(zuMeshFacets(*c.mesh), 128);
+        ASSERT_TRUE(coarse) << c.name;
+        EXPECT_LT(coarse->FacetCount() * 3, c.mesh->FacetCount()) << c.name;
+        const auto full = Silhouette(c.mesh, c.mesh);
+        const auto shown = Silhouette(coarse, c.mesh);
+        EXPECT_GT(std::count(full.begin(), full.end(), true), kWidth * kHeight / 20) << c.name;
+        EXPECT_LE(OutlineDistance(full, shown, kTolerance + 4), kTolerance)
+            << c.name << " (" << coarse->FacetCount() << " of " << c.mesh->FacetCount()
+            << " facets)";
+    }
+}
+
+TEST(CoarseMesh, AFacetAndItsTwinOfTheOtherWindingBothStayAndCopiesGo)
+{
+    // Two copies of a triangle and one turned the other way, on a grid fine enough to keep it.
+    const auto mesh =
+        MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 1, 2, 0, 0, 2, 1, 1, 3, 2});
+    const auto coarse = zuClusterMesh(zuMeshFacets(*mesh), 16);
+    ASSERT_EQ(coarse->FacetCount(), 3);
+    // The first facet's winding, and the normals of the coarse geometry.
+    EXPECT_FLOAT_EQ(coarse->Normals()[2], 1.0f);
+    EXPECT_FLOAT_EQ(coarse->Normals()[5], -1.0f);
+    EXPECT_EQ(coarse->VertexCount(), 4);
+    // On a grid of one cell everything collapses.
+    EXPECT_EQ(zuClusterMesh(zuMeshFacets(*mesh), 1)->FacetCount(), 0);
+}
