@@ -63,10 +63,13 @@ int main(int argc, char** argv)
         {
             zuReadSTL reader;
             Failure failure;
-            const bool loaded = LoadModelLikeDocument(path.c_str(), reader, &failure);
-            std::printf("  load: %s format %d facets %d vertices %d\n",
-                        loaded ? "ok" : failure.Message().c_str(), static_cast<int>(reader.LastFormat()),
-                        reader.facetCount, reader.vertexCount);
+            int flipped = 0;
+            const bool loaded =
+                LoadModelLikeDocument(path.c_str(), reader, &failure, nullptr, {}, &flipped);
+            std::printf("  load: %s format %d facets %d vertices %d flipped %d\n",
+                        loaded ? "ok" : failure.Message().c_str(),
+                        static_cast<int>(reader.LastFormat()), reader.facetCount,
+                        reader.vertexCount, flipped);
             if (loaded)
                 PrintMesh("welded", *reader.TakeMesh());
         }

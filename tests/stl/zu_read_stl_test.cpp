@@ -239,8 +239,8 @@ struct BinaryCase {
     const char* what;
     std::string contents;
     int facets;
-    int64_t records;      // the whole records along the chain
-    long long promised;   // the first header's count, read as unsigned
+    int64_t records;    // the whole records along the chain
+    long long promised; // the first header's count, read as unsigned
 };
 
 class BinaryBadInput : public ::testing::TestWithParam<BinaryCase>
@@ -278,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{"count 2,147,483,647 with two records",
                    BinaryImage({UnitTriangle(0), UnitTriangle(2)}, INT_MAX), 2, 2, INT_MAX},
         BinaryCase{"negative count, then a good image",
-                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 1,
-                   (1ll << 32) - 5},
+                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 1, (1ll << 32) - 5},
         BinaryCase{
             "NaN and infinite corners are skipped",
             BinaryImage({UnitTriangle(0), Triangle{{0, 0, 1}, {{kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
