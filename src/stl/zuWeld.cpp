@@ -110,8 +110,10 @@ bool zuWeld(T* xyz, std::size_t n, const uint8_t* corners, double tolerance,
         if (middle < n)
             threads.Run([&] { Walk(items.data(), 0, middle, first, stop, done, tell); },
                         [&] { Walk(items.data(), middle, n, second, stop, done, nullptr); }, tell);
-        else
+        else {
+            first.ShareWith(&threads);
             Walk(items.data(), 0, n, first, stop, done, tell);
+        }
         if (stop)
             return false;
         splits = std::move(first.splits);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "stl/zuTwoThreads.h"
 #include "stl/zuWeldSort.h"
 
 namespace
@@ -85,24 +86,28 @@ bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int a
                                  std::size_t limit)
 {
     SweepRoom(size);
-    for (std::size_t p = 0; p < size; ++p) {
-        if (p + kPrefetchAhead < size)
-            points.Prefetch(Low(bucket[p + kPrefetchAhead]));
-        sorting[p] =
-            (uint64_t{zuOrderedFloorBits(points.Coordinate(Low(bucket[p]), axis))} << 32) | p;
-    }
-    const uint64_t* order = zuSortByHigh(sorting.data(), sorting.data() + size, size, nullptr);
+    InHalves(size, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            if (p + kPrefetchAhead < end)
+                points.Prefetch(Low(bucket[p + kPrefetchAhead]));
+            sorting[p] =
+                (uint64_t{zuOrderedFloorBits(points.Coordinate(Low(bucket[p]), axis))} << 32) | p;
+        }
+    });
+    const uint64_t* order = zuSortByHigh(sorting.data(), sorting.data() + size, size, helpers);
     // The points in the sweep's order, each with its coordinate rounded down to float as
     // sorted, which never overstates it.
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i + kPrefetchAhead < size)
-            points.Prefetch(Low(bucket[Low(order[i + kPrefetchAhead])]));
-        Swept& s = swept[i];
-        s.position = Low(order[i]);
-        std::memcpy(s.xyz, points.xyz + 3 * static_cast<std::size_t>(Low(bucket[s.position])),
-                    sizeof s.xyz);
-        s.floor = static_cast<float>(zuFloatFromOrderedBits(High(order[i])));
-    }
+    InHalves(size, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + kPrefetchAhead < end)
+                points.Prefetch(Low(bucket[Low(order[i + kPrefetchAhead])]));
+            Swept& s = swept[i];
+            s.position = Low(order[i]);
+            std::memcpy(s.xyz, points.xyz + 3 * static_cast<std::size_t>(Low(bucket[s.position])),
+                        sizeof s.xyz);
+            s.floor = static_cast<float>(zuFloatFromOrderedBits(High(order[i])));
+        }
+    });
     std::size_t pairs = 0, q = 0;
     double largest = -INFINITY; // so that q only moves on
     for (std::size_t p = 0; p < size && pairs <= limit; ++p) {
@@ -113,6 +118,16 @@ bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int a
         pairs += q - p - 1;
     }
     return pairs <= limit;
+}
+
+template <class T>
+template <class Part>
+void zuWeldBuckets<T>::InHalves(std::size_t n, const Part& part)
+{
+    if (helpers != nullptr)
+        helpers->InHalves(n, part);
+    else
+        part(std::size_t{0}, n);
 }
 
 template <class T> void zuWeldBuckets<T>::SweepRoom(std::size_t size)
@@ -154,19 +169,24 @@ void zuWeldBuckets<T>::ClaimPairs(const uint64_t* bucket, std::size_t size, int 
 {
     const double reach = cells.Reach();
     pairs.clear();
-    for (std::size_t i = 0; i < size; ++i) {
-        const Swept& a = swept[i];
-        const zuPoint3 va = a.Point();
-        if (!IsFinite(va))
-            continue;
-        const double along = Along(va, axis);
-        for (std::size_t j = i + 1; j < size && !(swept[j].floor - along > reach); ++j) {
-            if (zuWeldDistance(va, swept[j].Point()) < tolerance) {
-                const uint32_t p = a.position, q = swept[j].position;
-                pairs.push_back(p < q ? (uint64_t{p} << 32) | q : (uint64_t{q} << 32) | p);
+    laterPairs.clear();
+    InHalves(size, [&](std::size_t begin, std::size_t end) {
+        std::vector<uint64_t>& found = begin == 0 ? pairs : laterPairs;
+        for (std::size_t i = begin; i < end; ++i) {
+            const Swept& a = swept[i];
+            const zuPoint3 va = a.Point();
+            if (!IsFinite(va))
+                continue;
+            const double along = Along(va, axis);
+            for (std::size_t j = i + 1; j < size && !(swept[j].floor - along > reach); ++j) {
+                if (zuWeldDistance(va, swept[j].Point()) < tolerance) {
+                    const uint32_t p = a.position, q = swept[j].position;
+                    found.push_back(p < q ? (uint64_t{p} << 32) | q : (uint64_t{q} << 32) | p);
+                }
             }
         }
-    }
+    });
+    pairs.insert(pairs.end(), laterPairs.begin(), laterPairs.end());
     std::sort(pairs.begin(), pairs.end());
     // The claims a walk over the bucket makes: every pair closer than the tolerance, from
     // its earlier point while that is still a representative.

@@ -22,6 +22,10 @@ template <class T> class zuWeldBuckets
     // representative so far, written for the points of the buckets walked.
     zuWeldBuckets(zuPointView<T> points, const uint8_t* corners, double tolerance, int32_t* rep);
 
+    // Threads a large bucket's sweep may share, given while no other walk runs beside this one
+    // (a bucket holding most of the points, as on a circle around the origin, is walked alone).
+    void ShareWith(zuTwoThreads* threads) { helpers = threads; }
+
     // Walks the bucket of size items (point numbers in the low halves of items sorted by
     // bucket key, at most 12 of them in point order).
     void Walk(uint64_t* bucket, std::size_t size);
@@ -44,6 +48,8 @@ template <class T> class zuWeldBuckets
     void LaterRepresentatives(const uint64_t* bucket, std::size_t size, std::size_t p, bool large,
                               Search search);
     void FindSplits(const uint64_t* bucket, std::size_t size, bool large, Search search);
+    // Runs part(begin, end) over [0, n), in two halves when there are helpers and it pays.
+    template <class Part> void InHalves(std::size_t n, const Part& part);
     bool IsRepresentative(uint32_t point) const
     {
         return rep[point] == static_cast<int32_t>(point);
@@ -54,6 +60,7 @@ template <class T> class zuWeldBuckets
     double tolerance;
     int32_t* rep;
     zuWeldCells cells;
+    zuTwoThreads* helpers = nullptr;
     struct Swept {
         T xyz[3];
         float floor; // along the sweep's axis, rounded down to float
@@ -66,10 +73,11 @@ template <class T> class zuWeldBuckets
     };
     // Room for the sweep of the largest bucket so far, kept between buckets.
     void SweepRoom(std::size_t size);
-    zuScratch<uint64_t> sorting; // floor bits along an axis above a position, and room
-    zuScratch<Swept> swept;      // the bucket in the sweep's order
-    std::vector<uint64_t> pairs; // close pairs of positions, the earlier above
-    std::vector<uint32_t> later; // positions
+    zuScratch<uint64_t> sorting;      // floor bits along an axis above a position, and room
+    zuScratch<Swept> swept;           // the bucket in the sweep's order
+    std::vector<uint64_t> pairs;      // close pairs of positions, the earlier above
+    std::vector<uint64_t> laterPairs; // those found by the helper thread
+    std::vector<uint32_t> later;      // positions
 };
 
 extern template class zuWeldBuckets<float>;

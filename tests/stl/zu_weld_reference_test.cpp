@@ -237,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                       [] {
                           return Ring(1.0, 3000, {0, 0, 0}, 2);
                       }},
+        // Enough points in the one bucket for its sweep along y to be shared by two threads.
+        ReferenceCase{"large ring centred, points closer than t (chains)", 0.001,
+                      [] {
+                          return Ring(40000 * 0.0008 / (2 * M_PI), 40000, {0, 0, 0}, 1);
+                      }},
         ReferenceCase{"ring centred, points closer than t (chains)", 0.001,
                       [] {
                           return Ring(0.3, 3000, {0, 0, 0}, 2);
