@@ -2,8 +2,9 @@
 # `triglance --info` (with the model's figures), the load alone (bench/tools/info_figures_run
 # MODEL load) and `admesh --no-check` on one model, taken in turns so that a busy machine
 # weighs on each alike; prints each command's median wall time and peak memory (maximum
-# resident set size from /usr/bin/time -v) over ROUNDS rounds (3 unless set), and both of ours
-# as a share of admesh's.
+# resident set size, as /usr/bin/time -v reports it) over ROUNDS rounds (3 unless set), and
+# both of ours as a share of admesh's; then the processor time (user and system) each took,
+# which a machine busy with other work blurs less than the wall time.
 #   bench/stl_admesh_side.sh BUILD_FOLDER MODEL [ROUNDS]
 set -eu
 build=${1:?usage: stl_admesh_side.sh BUILD_FOLDER MODEL [ROUNDS]}
@@ -18,7 +19,7 @@ trap 'rm -f "$log"' EXIT
 run() {
     name=$1
     shift
-    /usr/bin/time -f "$name %e %M" -o "$log.one" "$@" >/dev/null 2>&1 ||
+    /usr/bin/time -f "$name %e %M %U %S" -o "$log.one" "$@" >/dev/null 2>&1 ||
         { echo "failed: $*" >&2; exit 1; }
     cat "$log.one" >>"$log"
     rm -f "$log.one"
@@ -32,15 +33,16 @@ python3 - "$log" <<'PY'
 import statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
-    name, seconds, kb = line.split()
-    runs.setdefault(name, []).append((float(seconds), int(kb)))
-median = {n: (statistics.median(s for s, _ in r), statistics.median(k for _, k in r))
-          for n, r in runs.items()}
+    name, seconds, kb, user, system = line.split()
+    runs.setdefault(name, []).append((float(seconds), int(kb), float(user) + float(system)))
+median = {n: (statistics.median(s for s, _, _ in r), statistics.median(k for _, k, _ in r),
+              statistics.median(c for _, _, c in r)) for n, r in runs.items()}
 labels = {"info": "triglance --info", "load": "load alone", "admesh": "admesh --no-check"}
-a_time, a_kb = median["admesh"]
+a_time, a_kb, a_cpu = median["admesh"]
 for n in ("info", "load", "admesh"):
-    t, kb = median[n]
-    print("%-18s median %7.3f s (%.2fx admesh)  peak %6.1f MB (%.2fx admesh)   runs: %s" % (
-        labels[n], t, t / a_time, kb / 1024, kb / a_kb,
-        " ".join("%.2f" % s for s, _ in runs[n])))
+    t, kb, cpu = median[n]
+    print("%-18s median %7.3f s (%.2fx admesh)  peak %6.1f MB (%.2fx admesh)  "
+          "processor %6.3f s (%.2fx)   runs: %s" % (
+              labels[n], t, t / a_time, kb / 1024, kb / a_kb, cpu, cpu / a_cpu,
+              " ".join("%.2f" % s for s, _, _ in runs[n])))
 PY

@@ -10,9 +10,11 @@
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/progdlg.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 
 namespace
 {
@@ -20,6 +22,9 @@ namespace
 constexpr int kRange = 1000;
 // A poll often enough for a cancel to be seen well within a quarter of a second.
 constexpr std::chrono::milliseconds kPoll{20};
+// A coarse picture stays on show this long at least, so that an Esc pressed as it appeared
+// still cancels the load (a fast weld would replace it at once).
+constexpr std::chrono::milliseconds kPreviewLeast{250};
 
 wxString StageText(int stage)
 {
@@ -95,17 +100,27 @@ CModelLoadProgress::Read(const std::string& path,
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
+    auto previewUntil = std::chrono::steady_clock::time_point::max();
+    // Held weakly: a window closed during the load is not touched.
+    const wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     // A coarse picture made is shown even when the weld has ended meanwhile: it came first.
     const auto takePreview = [&] {
         if (m_bPreviewShown || !showPreview)
             return;
         if (std::shared_ptr<const LoadedModel> preview = ModelPrefetch::TakePreview()) {
-            // A picture of the model is on show: the dialog is not needed any more.
-            m_pDialog.reset();
+            // A picture of the model is on show: the dialog is not needed any more. The window
+            // that had the keyboard before it takes it back (none would have it otherwise), so
+            // that Esc reaches the load.
+            if (m_pDialog) {
+                m_pDialog.reset();
+                if (focus)
+                    focus->SetFocus();
+            }
             m_pPreviewInput = std::make_unique<PreviewInput>();
             showPreview(std::move(preview));
             ModelPrefetch::PreviewShown();
             m_bPreviewShown = true;
+            previewUntil = std::chrono::steady_clock::now() + kPreviewLeast;
         }
     };
     while (!ModelPrefetch::WaitFor(kPoll)) {
@@ -127,13 +142,17 @@ CModelLoadProgress::Read(const std::string& path,
             return {};
         }
     }
-    // A picture that came just now is on show for a moment at least, and Esc can still cancel.
-    if (!m_bPreviewShown) {
-        takePreview();
-        if (m_bPreviewShown && (m_bCloseAsked || !WaitWithPreview())) {
+    // A picture on show (or one that came just now) stays a moment at least before the model
+    // replaces it, and Esc can still cancel meanwhile.
+    takePreview();
+    while (m_bPreviewShown) {
+        if (m_bCloseAsked || !WaitWithPreview()) {
             ModelPrefetch::Cancel();
             return {};
         }
+        if (std::chrono::steady_clock::now() >= previewUntil)
+            break;
+        std::this_thread::sleep_for(kPoll);
     }
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral(nullptr);
