@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # End to end against f3d: renders a 1,000,000-facet binary STL at 800x600 with the floor on,
 # `triglance FILE --output out.png` beside `f3d --output out.png --resolution 800,600 FILE`
-# (under xvfb-run, f3d needs a display), timed side by side with hyperfine, then the peak
-# memory of each with /usr/bin/time -v.
+# (on a private X server started once, f3d needs a display; its start is not counted), timed
+# side by side with hyperfine, then the peak memory of each with /usr/bin/time -v.
 #   bench/floor_compare.sh [BUILD_DIR] [MODEL.stl]
 # BUILD_DIR defaults to build; without MODEL the 1,000,000-facet binary sphere of
 # bench/make_big_models.py is used (generated once), or bench/floor_make_model.py's ring.
-# Needs hyperfine, f3d and xvfb-run (scripts/setup.sh --bench). RUNS sets hyperfine's runs.
+# Needs hyperfine, f3d and Xvfb (scripts/setup.sh --bench). RUNS sets hyperfine's runs.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,9 +15,11 @@ build="${1:-$root/build}"
 model="${2:-}"
 triglance="$build/src/app/triglance"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
 
-for tool in hyperfine f3d xvfb-run /usr/bin/time; do
+for tool in hyperfine f3d Xvfb /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh --bench" >&2; exit 2; }
 done
 [ -x "$triglance" ] || { echo "no $triglance: build the triglance target first" >&2; exit 2; }
@@ -37,8 +39,13 @@ fi
 # A settings file of our own, so the stored parameters of a real user never take part.
 export TRIGLANCE_CONFIG="$work/settings.conf"
 
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+read -r _ xvfb_pid <&3
+read -r display <&3
+export DISPLAY=":$display"
+
 trig_cmd="$triglance $model --output $work/triglance.png --size 800x600 --floor on"
-f3d_cmd="xvfb-run -a f3d --output $work/f3d.png --resolution 800,600 $model"
+f3d_cmd="f3d --output $work/f3d.png --resolution 800,600 $model"
 
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/times.json" \
     -n triglance "$trig_cmd" -n f3d "$f3d_cmd"
@@ -50,6 +57,5 @@ for r in json.load(open(sys.argv[1]))["results"]:
 EOF
 
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
-# For f3d the largest process under xvfb-run counts (f3d itself, not the X server's sum).
 echo "peak triglance: $(peak $trig_cmd) KB"
 echo "peak f3d:       $(peak $f3d_cmd) KB"

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The viewer window against fstl (Debian's fast Qt STL viewer) on a private Xvfb, measured
 # the same way from outside by polling the screen's pixels (build/bench/window_settle):
-#   1. launch to the picture settled, opening a 1,000,000-facet binary STL (floor on, the
-#      default), each viewer RUNS times in turns, with its peak memory (/usr/bin/time -v);
-#   2. frames per second while the model is dragged with the mouse (xdotool) in a view of
-#      about 800 x 600 with the floor on.
+#   1. launch until the model is drawn and the viewer is idle (a loading window does not
+#      count), and for Triglance also until a first picture of the model filled the view
+#      ("shown": its coarse picture on a big model), each viewer RUNS times in turns, with its
+#      peak memory (/usr/bin/time -v); Triglance's peak without a model once, for the memory
+#      a facet costs;
+#   2. the distinct pictures each viewer shows per second while the model is dragged with the
+#      mouse (xdotool) in a view of about 800 x 600 with the floor on (Triglance's default),
+#      along a path that never comes back to the same turn.
 #   bench/viewer_compare.sh [BUILD_DIR] [MODEL.stl]
-# Needs fstl, xdotool and /usr/bin/time (scripts/setup.sh --bench). RUNS (default 5).
+# Needs fstl, xdotool and /usr/bin/time (scripts/setup.sh --bench). RUNS (default 5);
+# FSTL=0 leaves fstl out (for models it cannot open in the time given).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,6 +19,7 @@ root="$(dirname "$here")"
 build="${1:-$root/build}"
 model="${2:-}"
 runs="${RUNS:-5}"
+with_fstl="${FSTL:-1}"
 triglance="$build/src/app/triglance"
 settle="$build/bench/window_settle"
 work="$(mktemp -d)"
@@ -52,56 +58,84 @@ CONF
 peak_mb() { awk -F': ' '/Maximum resident/ { printf "%.0f", $2 / 1024 }' "$1"; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-echo "model: $model ($(stat -c %s "$model") bytes)"
-: > "$work/tri.ms"; : > "$work/fstl.ms"; : > "$work/tri.mb"; : > "$work/fstl.mb"
+facets=$(( ($(stat -c %s "$model") - 84) / 50 ))
+echo "model: $model ($(stat -c %s "$model") bytes, $facets facets if binary)"
+viewers=(tri)
+[[ $with_fstl == 1 ]] && viewers+=(fstl)
+view_region=400,40,790,580
+for viewer in "${viewers[@]}"; do : > "$work/$viewer.ms"; : > "$work/$viewer.shown"; : > "$work/$viewer.mb"; done
+launch() { # VIEWER ARGS... -> the line of window_settle; the peak in $work/VIEWER.time
+    local viewer=$1; shift
+    "$settle" launch --quiet-ms 2000 --timeout-ms 600000 --region "$view_region" -- \
+        /usr/bin/time -v -o "$work/$viewer.time" "$@"
+}
+line=$(launch empty "$triglance")
+empty_mb=$(peak_mb "$work/empty.time")
+echo "triglance without a model: $line, peak $empty_mb MB"
 for ((i = 1; i <= runs; i++)); do
-    for viewer in tri fstl; do
+    for viewer in "${viewers[@]}"; do
         if [[ $viewer == tri ]]; then cmd=("$triglance" "$model"); else cmd=(fstl "$model"); fi
-        line=$("$settle" launch --quiet-ms 2000 -- /usr/bin/time -v -o "$work/$viewer.time" "${cmd[@]}")
-        ms=${line##*settled_ms=}
-        echo "$ms" >> "$work/$viewer.ms"
+        line=$(launch "$viewer" "${cmd[@]}")
+        echo "${line##*settled_ms=}" >> "$work/$viewer.ms"
+        shown=${line##*shown_ms=}; echo "${shown%% *}" >> "$work/$viewer.shown"
         peak_mb "$work/$viewer.time" >> "$work/$viewer.mb"; echo >> "$work/$viewer.mb"
         echo "run $i $viewer: $line, peak $(peak_mb "$work/$viewer.time") MB"
     done
 done
-tri_ms=$(median < "$work/tri.ms"); fstl_ms=$(median < "$work/fstl.ms")
-echo "launch to settled picture, median of $runs: triglance ${tri_ms} ms, fstl ${fstl_ms} ms," \
-     "ratio $(awk -v a="$tri_ms" -v b="$fstl_ms" 'BEGIN { printf "%.2f", a / b }')"
-echo "peak memory, median: triglance $(grep . "$work/tri.mb" | median) MB," \
-     "fstl $(grep . "$work/fstl.mb" | median) MB"
+tri_ms=$(median < "$work/tri.ms")
+tri_shown=$(median < "$work/tri.shown")
+tri_mb=$(grep . "$work/tri.mb" | median)
+echo "triglance, median of $runs: model drawn and idle ${tri_ms} ms, first picture of the model" \
+     "${tri_shown} ms, peak ${tri_mb} MB ($(awk -v p="$tri_mb" -v e="$empty_mb" -v f="$facets" \
+     'BEGIN { printf "%.1f", (p - e) * 1048576 / f }') bytes a facet above the empty viewer)"
+if [[ $with_fstl == 1 ]]; then
+    fstl_ms=$(median < "$work/fstl.ms")
+    fstl_mb=$(grep . "$work/fstl.mb" | median)
+    echo "fstl, median of $runs: model drawn and idle ${fstl_ms} ms, peak ${fstl_mb} MB"
+    awk -v a="$tri_ms" -v s="$tri_shown" -v b="$fstl_ms" -v m="$tri_mb" -v n="$fstl_mb" 'BEGIN {
+        printf "ratios triglance/fstl: launch %.2f, first picture %.2f, peak memory %.2f\n",
+               a / b, s / b, m / n }'
+fi
 
-# Dragging: the view's middle is turned back and forth while the screen is polled.
-"$triglance" "$model" >/dev/null 2>&1 &
-viewer_pid=$!
-for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --class triglance 2>/dev/null | head -n 1 || true)
-    [[ -n "$win" ]] && break
-    sleep 0.1
-done
-sleep 4 # the first frame of a big model
-xdotool mousemove --sync 800 330 mousedown 1
-(
-    end=$((SECONDS + 8))
-    x=800
-    step=6
-    while ((SECONDS < end)); do
-        x=$((x + step))
-        ((x > 1100 || x < 500)) && step=$((-step))
-        xdotool mousemove "$x" 330
-        sleep 0.01
+# Dragging: a Lissajous path over the view's middle (turns about changing axes do not repeat a
+# picture) while the screen is polled.
+drag() { # VIEWER REGION COMMAND...
+    local viewer=$1 region=$2; shift 2
+    setsid "$@" >/dev/null 2>&1 &
+    local viewer_pid=$! win=
+    for _ in $(seq 600); do
+        win=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -n 1 || true)
+        [[ -n "$win" ]] && break
+        sleep 0.1
     done
-) &
-mover=$!
-sleep 1
-# The viewer's own CPU time per frame seen (all its threads), which tells what a frame costs
-# when other processes take turns on the cores.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat"; }
-ticks_before=$(cpu_ticks)
-line=$("$settle" frames --seconds 6 --region 400,40,790,580)
-ticks=$(($(cpu_ticks) - ticks_before))
-frames=$(sed 's/.*frames=\([0-9]*\).*/\1/' <<<"$line")
-echo "drag at about 800x600, floor on: $line, viewer CPU $(awk -v t="$ticks" -v f="$frames" \
-    -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (f > 0 ? 1000 * t / hz / f : 0) }') ms per frame"
-wait "$mover"
-xdotool mouseup 1
-kill "$viewer_pid"; wait "$viewer_pid" 2>/dev/null || true
+    if [[ $viewer == fstl ]]; then
+        xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" 800 600
+    fi
+    # The model drawn and the viewer idle first.
+    "$settle" idle --group "$viewer_pid" --quiet-ms 2000 --timeout-ms 600000 >/dev/null
+    IFS=, read -r rx ry rw rh <<<"$region"
+    local cx=$((rx + rw / 2)) cy=$((ry + rh / 2))
+    xdotool mousemove --sync "$cx" "$cy" mousedown 1
+    (
+        end=$((SECONDS + 8))
+        t=0
+        while ((SECONDS < end)); do
+            t=$((t + 1))
+            x=$(awk -v t="$t" -v c="$cx" 'BEGIN { printf "%d", c + 200 * sin(t / 37) }')
+            y=$(awk -v t="$t" -v c="$cy" 'BEGIN { printf "%d", c + 150 * sin(t / 23) }')
+            xdotool mousemove "$x" "$y"
+            sleep 0.01
+        done
+    ) &
+    local mover=$!
+    sleep 1
+    local line
+    line=$("$settle" frames --seconds 6 --region "$region")
+    echo "drag $viewer at about 800x600, floor on: $line"
+    wait "$mover"
+    xdotool mouseup 1
+    kill "$viewer_pid"; wait "$viewer_pid" 2>/dev/null || true
+}
+drag tri "$view_region" "$triglance" "$model"
+[[ $with_fstl == 1 ]] && drag fstl 0,0,800,600 fstl "$model"
+exit 0

@@ -1,23 +1,37 @@
 // Times a viewer from launch to its picture on screen, from outside, by polling the X
 // server's pixels; or counts the frames a running viewer shows per second.
 //
-//   window_settle launch [--quiet-ms N] [--timeout-ms N] -- COMMAND ARGS...
+//   window_settle launch [--quiet-ms N] [--timeout-ms N] [--region X,Y,W,H] [--share S]
+//                        -- COMMAND ARGS...
 //       Starts COMMAND, polls the screen every few milliseconds and prints
-//       "first_change_ms=A settled_ms=B": when the screen first changed and when it last
-//       changed before it stayed still for --quiet-ms (default 2000). Then asks every window
-//       to close (WM_DELETE_WINDOW, as a window manager does) and waits for COMMAND.
+//       "first_change_ms=A shown_ms=B settled_ms=C": when the screen first changed; when at
+//       least the share S (default 0.25) of the region's pixels first differed from its first
+//       still picture (the empty window: a loading dialog covers less, a model more); and when
+//       it last changed before both the screen and COMMAND's processes stayed still for
+//       --quiet-ms (default 2000): a viewer still busy reading behind a loading window has not
+//       settled. Then asks every window to close (WM_DELETE_WINDOW, as a window manager does)
+//       and waits for COMMAND.
+//   window_settle idle --group PGID [--quiet-ms N] [--timeout-ms N]
+//       Waits until the screen and the processes of the process group PGID stayed still for
+//       --quiet-ms; prints "idle_ms=A".
 //   window_settle frames --seconds S [--region X,Y,W,H]
-//       Counts changes of the region (default: the whole screen) for S seconds and prints
-//       "frames=N fps=F".
+//       Counts the distinct pictures the region shows for S seconds and prints "frames=N
+//       fps=F". A picture counts once, and only when it stayed on the screen for two looks in
+//       a row: a half-drawn picture caught between two frames is not one the eye saw.
 // Uses $DISPLAY; meant for a private Xvfb without a window manager.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,10 +71,92 @@ unsigned long long Fingerprint(Display* display, const ScreenRegion& region)
     return hash;
 }
 
+// The region's pixels, four bytes each.
+std::vector<unsigned int> Pixels(Display* display, const ScreenRegion& region)
+{
+    std::vector<unsigned int> pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), region.x, region.y,
+                              static_cast<unsigned>(region.width),
+                              static_cast<unsigned>(region.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<size_t>(region.width) * region.height);
+    for (int y = 0; y < region.height; ++y)
+        for (int x = 0; x < region.width; ++x)
+            pixels.push_back(static_cast<unsigned int>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return pixels;
+}
+
+double DifferingShare(const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return static_cast<double>(differing) / static_cast<double>(a.size());
+}
+
+// The processor time (clock ticks) of every process in the process group group.
+long long GroupTicks(pid_t group)
+{
+    long long ticks = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // The command name in parentheses may hold spaces: fields count from after it.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        long long value[13] = {};
+        // state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
+        for (long long& v : value) {
+            if (!(fields >> field))
+                break;
+            v = field.size() == 1 && !std::isdigit(static_cast<unsigned char>(field[0]))
+                    ? 0
+                    : std::atoll(field.c_str());
+        }
+        if (value[2] == group)
+            ticks += value[11] + value[12];
+    }
+    return ticks;
+}
+
 double Ms(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+// Whether the processes of group took more than a twentieth of a core since the last look.
+class GroupActivity
+{
+  public:
+    explicit GroupActivity(pid_t group) : m_group(group), m_ticks(GroupTicks(group)) {}
+    bool Busy()
+    {
+        const Clock::time_point now = Clock::now();
+        const long long ticks = GroupTicks(m_group);
+        const double ms = (ticks - m_ticks) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        const bool busy = ms > 0.05 * Ms(m_looked, now);
+        m_ticks = ticks;
+        m_looked = now;
+        return busy;
+    }
+
+  private:
+    pid_t m_group;
+    long long m_ticks;
+    Clock::time_point m_looked = Clock::now();
+};
 
 void CloseAllWindows(Display* display)
 {
@@ -90,35 +186,56 @@ void CloseAllWindows(Display* display)
     XFlush(display);
 }
 
-int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeoutMs, char** command)
+int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeoutMs, double share,
+           char** command)
 {
-    const unsigned long long before = Fingerprint(display, region);
+    const ScreenRegion screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                              DisplayHeight(display, DefaultScreen(display))};
+    const unsigned long long before = Fingerprint(display, screen);
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::setpgid(0, 0);
         ::execvp(command[0], command);
         ::_exit(127);
     }
+    ::setpgid(pid, pid);
     Clock::time_point first{};
     Clock::time_point last{};
+    Clock::time_point shown{};
     unsigned long long previous = before;
     bool changed = false;
+    std::vector<unsigned int> still; // the region's first still picture
+    GroupActivity activity(pid);
+    Clock::time_point busy = start; // the last time the processes took processor time
+    Clock::time_point ticksLooked = start;
     while (Ms(start, Clock::now()) < timeoutMs) {
-        const unsigned long long now = Fingerprint(display, region);
+        const unsigned long long now = Fingerprint(display, screen);
         const Clock::time_point when = Clock::now();
+        if (Ms(ticksLooked, when) >= 100) {
+            if (activity.Busy())
+                busy = when;
+            ticksLooked = when;
+        }
         if (now != previous) {
             if (!changed)
                 first = when;
             changed = true;
             last = when;
             previous = now;
-        } else if (changed && Ms(last, when) >= quietMs) {
+            if (!still.empty() && shown == Clock::time_point{} &&
+                DifferingShare(Pixels(display, region), still) >= share)
+                shown = when;
+        } else if (changed && still.empty() && Ms(last, when) >= 200) {
+            still = Pixels(display, region);
+        } else if (changed && Ms(last, when) >= quietMs && Ms(busy, when) >= quietMs) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
-    std::printf("first_change_ms=%.0f settled_ms=%.0f\n", changed ? Ms(start, first) : -1.0,
-                changed ? Ms(start, last) : -1.0);
+    std::printf(
+        "first_change_ms=%.0f shown_ms=%.0f settled_ms=%.0f\n", changed ? Ms(start, first) : -1.0,
+        shown != Clock::time_point{} ? Ms(start, shown) : -1.0, changed ? Ms(start, last) : -1.0);
     std::fflush(stdout);
     CloseAllWindows(display);
     for (int i = 0; i < 1000; ++i) {
@@ -127,22 +244,42 @@ int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeou
             return changed ? 0 : 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return 1;
 }
 
+int Idle(Display* display, const ScreenRegion& screen, pid_t group, int quietMs, int timeoutMs)
+{
+    GroupActivity activity(group);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    unsigned long long previous = Fingerprint(display, screen);
+    while (Ms(start, Clock::now()) < timeoutMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const unsigned long long now = Fingerprint(display, screen);
+        if (activity.Busy() || now != previous)
+            last = Clock::now();
+        previous = now;
+        if (Ms(last, Clock::now()) >= quietMs)
+            break;
+    }
+    std::printf("idle_ms=%.0f\n", Ms(start, last));
+    return 0;
+}
+
 int Frames(Display* display, const ScreenRegion& region, double seconds)
 {
+    std::set<unsigned long long> seen;
     unsigned long long previous = Fingerprint(display, region);
+    seen.insert(previous); // the picture on show at the start is not one of those counted
     const Clock::time_point start = Clock::now();
     int frames = 0;
     while (Ms(start, Clock::now()) < seconds * 1000.0) {
         const unsigned long long now = Fingerprint(display, region);
-        if (now != previous) {
+        if (now == previous && seen.insert(now).second)
             ++frames;
-            previous = now;
-        }
+        previous = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::printf("frames=%d fps=%.2f\n", frames, frames / seconds);
@@ -165,6 +302,8 @@ int main(int argc, char** argv)
     ScreenRegion region{0, 0, DisplayWidth(display, DefaultScreen(display)),
                         DisplayHeight(display, DefaultScreen(display))};
     int quietMs = 2000;
+    double share = 0.25;
+    pid_t group = 0;
     int timeoutMs = 60000;
     double seconds = 5.0;
     const std::string mode = argv[1];
@@ -181,6 +320,10 @@ int main(int argc, char** argv)
             quietMs = std::atoi(argv[++i]);
         else if (arg == "--timeout-ms")
             timeoutMs = std::atoi(argv[++i]);
+        else if (arg == "--group")
+            group = static_cast<pid_t>(std::atol(argv[++i]));
+        else if (arg == "--share")
+            share = std::atof(argv[++i]);
         else if (arg == "--seconds")
             seconds = std::atof(argv[++i]);
         else if (arg == "--region")
@@ -188,7 +331,9 @@ int main(int argc, char** argv)
                         &region.height);
     }
     if (mode == "launch" && i < argc)
-        return Launch(display, region, quietMs, timeoutMs, argv + i);
+        return Launch(display, region, quietMs, timeoutMs, share, argv + i);
+    if (mode == "idle" && group > 0)
+        return Idle(display, region, group, quietMs, timeoutMs);
     if (mode == "frames")
         return Frames(display, region, seconds);
     std::fputs("window_settle: bad arguments\n", stderr);

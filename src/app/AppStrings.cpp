@@ -20,6 +20,7 @@ const CommandText kCommandTexts[] = {
     {ID_VIEW_PREVIEW, UiText("再描画を行う。\nプレビュー(再描画)")},
     {ID_VIEW_BMP_OUTPUT, UiText("レンダリング画像をBMPファイルに出力する。\nBMP出力")},
     {ID_VIEW_REDRAW_ON_CHANGE, UiText("パラメータ変更すると自動的に再描画する。\n自動再描画")},
+    {ID_VIEW_RESET, UiText("回転、拡大と移動をやめ、パラメータの向きで表示する。\n視点を戻す")},
     {ID_FILE_NEW, UiText("新規にファイルを作成\n新規ファイル")},
     {ID_FILE_OPEN, UiText("既存のファイルを開く\n開く")},
     {ID_FILE_SAVE, UiText("作業中のファイルを上書きして保存\n保存")},

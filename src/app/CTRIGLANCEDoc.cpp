@@ -103,7 +103,7 @@ CTRIGLANCEView* CTRIGLANCEDoc::GetRenderView() const
     return nullptr;
 }
 
-CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRotation)
+CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepView)
 {
     Load load;
     CTRIGLANCEView* view = GetRenderView();
@@ -118,8 +118,8 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRota
         // The model named on the command line may have been read while the window was made.
         bool previewShown = false;
         ModelPrefetch::Model model =
-            progress.Read(bytes, [this, keepRotation, &previewShown](auto preview) {
-                CModelChange change(CModelChange::Kind::preview, keepRotation, std::move(preview));
+            progress.Read(bytes, [this, keepView, &previewShown](auto preview) {
+                CModelChange change(CModelChange::Kind::preview, keepView, std::move(preview));
                 UpdateAllViews(nullptr, &change);
                 previewShown = true;
             });
@@ -152,7 +152,7 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepRota
         m_model = std::move(model.model);
     }
     // The reader is gone before the views draw: their frames need the room.
-    CModelChange change(CModelChange::Kind::model, keepRotation);
+    CModelChange change(CModelChange::Kind::model, keepView);
     UpdateAllViews(nullptr, &change);
     m_fileWatch.MarkShown(path, look);
     return load;
@@ -178,16 +178,25 @@ void CTRIGLANCEDoc::Tell(const wxString& path, const Load& load)
                           AppStrings::AppTitle(), wxOK | wxICON_EXCLAMATION);
 }
 
-bool CTRIGLANCEDoc::ReloadModel(bool keepRotation, bool quiet)
+bool CTRIGLANCEDoc::ReloadModel(bool keepView, bool quiet)
 {
     if (m_strFilePath.empty() || m_bLoading)
         return true;
-    const Load load = LoadModel(m_strFilePath, keepRotation);
+    const Load load = LoadModel(m_strFilePath, keepView);
     if (load.outcome == Load::Outcome::cancelled)
         return false;
     if (load.outcome != Load::Outcome::shown && !quiet)
         Tell(m_strFilePath, load);
     return true;
+}
+
+void CTRIGLANCEDoc::RedrawModel()
+{
+    // As a reload would: nothing while a file is read, or after File > New.
+    if (m_strFilePath.empty() || m_bLoading || !m_model)
+        return;
+    CModelChange change(CModelChange::Kind::model, true);
+    UpdateAllViews(nullptr, &change);
 }
 
 bool CTRIGLANCEDoc::CanRender() const
@@ -241,13 +250,9 @@ void CTRIGLANCEDoc::OnEditCopy(wxCommandEvent&)
     CTRIGLANCEView* view = GetRenderView();
     if (view == nullptr)
         return;
-    int width = 0;
-    int height = 0;
-    unsigned char* block = view->CaptureForClipboard(&width, &height);
-    if (block == nullptr)
-        return;
-    PutPackedBmpOnClipboard(block);
-    std::free(block);
+    const PackedBmp picture = view->CaptureForClipboard();
+    if (picture)
+        PutPackedBmpOnClipboard(picture.data());
 }
 
 void CTRIGLANCEDoc::OnRedrawOnChange(wxCommandEvent&)

@@ -1,8 +1,8 @@
 // The single document: the path of the STL file on show, the model read from it and the
 // redraw-on-change switch. Every reload reads the file afresh; the model read replaces the one
 // held, and the views are told (UpdateAllViews with a CModelChange) and rebuild their scenes
-// from it. It never writes the file it names. The parameter pane reaches it as a
-// ParameterDocument.
+// from it. A new colour, material or background is drawn from the model held. It never writes the
+// file it names. The parameter pane reaches it as a ParameterDocument.
 #pragma once
 
 #include "app/LoadedModel.h"
@@ -17,19 +17,21 @@
 
 class CTRIGLANCEView;
 
-// What the document tells its views when its model was replaced (the views rebuild their
-// scenes from it, turned as before when keepRotation), when a big file's coarse picture may stand
-// in for the model being read, and when that picture goes again because the read was cancelled.
+// What the document tells its views when its model was replaced or is to be drawn with new
+// parameters (the views rebuild their scenes from it; with keepView they keep the turn, zoom
+// and pan the person gave them, unless the parameters orient the model anew), when a big
+// file's coarse picture may stand in for the model being read, and when that picture goes
+// again because the read was cancelled.
 class CModelChange : public wxObject
 {
   public:
     enum class Kind { model, preview, previewWithdrawn };
-    CModelChange(Kind kind, bool keepRotation, std::shared_ptr<const LoadedModel> preview = {})
-        : kind(kind), keepRotation(keepRotation), preview(std::move(preview))
+    CModelChange(Kind kind, bool keepView, std::shared_ptr<const LoadedModel> preview = {})
+        : kind(kind), keepView(keepView), preview(std::move(preview))
     {
     }
     const Kind kind;
-    const bool keepRotation;
+    const bool keepView;
     const std::shared_ptr<const LoadedModel> preview;
 };
 
@@ -54,13 +56,15 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     CTRIGLANCEView* GetRenderView() const;
     // The model on show, nullptr before the first.
     const std::shared_ptr<const LoadedModel>& GetModel() const { return m_model; }
-    // Reads m_strFilePath again and rebuilds and draws the view's scene; keepRotation keeps
-    // the rotation on show instead of the standard one. A file that cannot be read or holds
-    // no facets leaves the model on show, and the person is told why unless quiet. False
-    // when the person cancelled a long load (the picture stays as it was).
-    bool ReloadModel(bool keepRotation, bool quiet = false);
-    // The redraw of the parameter grid and the preview command: the standard rotation.
-    void ReloadModel() override { ReloadModel(false); }
+    // Reads m_strFilePath again and rebuilds and draws the view's scene; keepView keeps the
+    // turn, zoom and pan on show unless the parameters orient the model anew. A file that
+    // cannot be read or holds no facets leaves the model on show, and the person is told why
+    // unless quiet. False when the person cancelled a long load (the picture stays as it was).
+    bool ReloadModel(bool keepView, bool quiet = false);
+    // The preview command, and the parameter grid after what orients the view.
+    void ReloadModel() override { ReloadModel(true); }
+    // The parameter grid after what only colours the picture: the model held, drawn again.
+    void RedrawModel() override;
     bool IsAutoRedraw() const override { return m_bAutoRedraw; }
     // True when the render commands may run: a file is open and the view is not busy.
     bool CanRender() const;
@@ -86,7 +90,7 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument
     };
     // Reads path and, when it holds facets, makes it the model on show and has the views draw
     // it; says nothing.
-    Load LoadModel(const wxString& path, bool keepRotation);
+    Load LoadModel(const wxString& path, bool keepView);
     // The message box telling why path was not shown (or what was odd about it).
     void Tell(const wxString& path, const Load& load);
 

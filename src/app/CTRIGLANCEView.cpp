@@ -5,16 +5,20 @@
 #include "app/CTRIGLANCEDocManager.h"
 #include "app/LoadedModel.h"
 #include "app/MainMenu.h"
+#include "app/Resource.h"
 #include "app/UiPrompts.h"
 #include "app/WxGLCanvasPort.h"
 #include "render/MaterialImages.h"
 #include "render/SceneSetup.h"
 #include "render/ViewCapture.h"
+#include "render/ViewFraming.h"
 #include "scene/COPGLFace.h"
+#include "settings/RenderParameters.h"
 #include "settings/RenderSettings.h"
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 
 #include <algorithm>
 #include <iterator>
@@ -26,6 +30,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTRIGLANCEView, wxView);
 CTRIGLANCEView::CTRIGLANCEView()
 {
     BindPrintCommands();
+    Bind(wxEVT_MENU, &CTRIGLANCEView::OnViewReset, this, ID_VIEW_RESET);
+    m_wheelTimer.Bind(wxEVT_TIMER, &CTRIGLANCEView::OnWheelRested, this);
     // A second core draws the floor shadow while this thread draws the reflection.
     m_render.SetShadowWorker(true);
     std::string directory;
@@ -102,16 +108,17 @@ void CTRIGLANCEView::HookWindow(bool bind)
     Hook(window, bind, wxEVT_SIZE, &CTRIGLANCEView::OnSize, this);
     Hook(window, bind, wxEVT_LEFT_DOWN, &CTRIGLANCEView::OnLButtonDown, this);
     Hook(window, bind, wxEVT_LEFT_UP, &CTRIGLANCEView::OnLButtonUp, this);
+    Hook(window, bind, wxEVT_MIDDLE_DOWN, &CTRIGLANCEView::OnMButtonDown, this);
+    // A quick second press comes as a double-click: it moves the model all the same.
+    Hook(window, bind, wxEVT_MIDDLE_DCLICK, &CTRIGLANCEView::OnMButtonDown, this);
+    Hook(window, bind, wxEVT_MIDDLE_UP, &CTRIGLANCEView::OnMButtonUp, this);
     Hook(window, bind, wxEVT_MOTION, &CTRIGLANCEView::OnMouseMove, this);
+    Hook(window, bind, wxEVT_MOUSEWHEEL, &CTRIGLANCEView::OnMouseWheel, this);
     Hook(window, bind, wxEVT_LEFT_DCLICK, &CTRIGLANCEView::OnLButtonDblClk, this);
     Hook(window, bind, wxEVT_MOUSE_CAPTURE_LOST, &CTRIGLANCEView::OnMouseCaptureLost, this);
     Hook(window, bind, wxEVT_RIGHT_DOWN, &CTRIGLANCEView::OnRButtonDown, this);
     Hook(window, bind, wxEVT_RIGHT_UP, &CTRIGLANCEView::OnRButtonUp, this);
     Hook(window, bind, wxEVT_CONTEXT_MENU, &CTRIGLANCEView::OnContextMenu, this);
-    // The wheel and the middle button turn nothing; taking them keeps them from the frame.
-    Hook(window, bind, wxEVT_MOUSEWHEEL, &CTRIGLANCEView::OnIgnoredMouse, this);
-    Hook(window, bind, wxEVT_MIDDLE_DOWN, &CTRIGLANCEView::OnIgnoredMouse, this);
-    Hook(window, bind, wxEVT_MIDDLE_UP, &CTRIGLANCEView::OnIgnoredMouse, this);
     Hook(window, bind, wxEVT_DESTROY, &CTRIGLANCEView::OnWindowDestroy, this);
     if (!bind) {
         if (m_pCanvas->HasCapture())
@@ -164,7 +171,7 @@ void CTRIGLANCEView::PresentFrame()
 
 void CTRIGLANCEView::RenderAndPresent()
 {
-    m_planner.PresentFrame(m_render, m_keptFrame, m_nDragState == 0);
+    m_planner.PresentFrame(m_render, m_keptFrame, !IsMoving());
     if (m_bPreviewShown)
         ++m_nPreviewFrameCount;
     ++m_nPresentCount;
@@ -211,23 +218,16 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
     const auto* change = dynamic_cast<const CModelChange*>(hint);
     const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
     if (change != nullptr && doc != nullptr) {
-        double rotation[9];
-        std::copy(std::begin(m_render.viewInfo.rotation), std::end(m_render.viewInfo.rotation),
-                  rotation);
-        // The model that follows a coarse picture keeps the picture's orientation; a cancel
-        // brings back the model and the orientation from before it.
-        bool keep = change->keepRotation || m_bPreviewShown;
+        const ViewPose pose = CurrentPose();
+        // The model that follows a coarse picture keeps the picture's pose; a cancel brings
+        // back the model and the pose from before it.
+        const bool keep = change->keepView || m_bPreviewShown;
         if (change->kind == CModelChange::Kind::preview && !m_bPreviewShown)
-            std::copy(std::begin(rotation), std::end(rotation), m_rotationBeforePreview);
-        if (change->kind == CModelChange::Kind::previewWithdrawn) {
-            std::copy(std::begin(m_rotationBeforePreview), std::end(m_rotationBeforePreview),
-                      rotation);
-            keep = true;
-        }
+            m_poseBeforePreview = pose;
         m_bPreviewShown = change->kind == CModelChange::Kind::preview;
-        BuildScene(m_bPreviewShown ? change->preview : doc->GetModel());
-        if (keep)
-            std::copy(std::begin(rotation), std::end(rotation), m_render.viewInfo.rotation);
+        BuildScene(m_bPreviewShown ? change->preview : doc->GetModel(), keep ? &pose : nullptr);
+        if (change->kind == CModelChange::Kind::previewWithdrawn)
+            PutPose(m_poseBeforePreview);
     }
     // A window not drawn yet is still being mapped and laid out: its paints ask for the frame,
     // drawn once for all of them.
@@ -235,6 +235,22 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
         OnDraw(nullptr);
     else
         RequestFrame();
+}
+
+CTRIGLANCEView::ViewPose CTRIGLANCEView::CurrentPose() const
+{
+    return {m_render.viewInfo, m_render.floorAxis, m_render.floorOn};
+}
+
+void CTRIGLANCEView::PutPose(const ViewPose& pose)
+{
+    // The rest of the camera is the fit's, made again for the scene on show.
+    std::copy(std::begin(pose.camera.rotation), std::end(pose.camera.rotation),
+              m_render.viewInfo.rotation);
+    m_render.viewInfo.zoomFactor = pose.camera.zoomFactor;
+    std::copy(std::begin(pose.camera.pan), std::end(pose.camera.pan), m_render.viewInfo.pan);
+    m_render.floorAxis = pose.floorAxis;
+    m_render.floorOn = pose.floorOn;
 }
 
 int CTRIGLANCEView::SceneFacets() const
@@ -245,7 +261,8 @@ int CTRIGLANCEView::SceneFacets() const
     return face != nullptr && face->mesh ? face->mesh->FacetCount() : 0;
 }
 
-void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)
+void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model,
+                                const ViewPose* keep)
 {
     RenderSettings settings;
     ReadRenderSettingsFromRegistry(settings);
@@ -260,6 +277,39 @@ void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model)
     m_bFitPending = state.m_bFitPending;
     m_dDisplayScale = state.m_dDisplayScale;
     m_nAxisAngle = state.m_nAxisAngle;
+    // Colours, materials and the background leave the person's turn, zoom and pan, and the
+    // floor a double-click chose unless the floor's switch changed.
+    if (keep != nullptr && SameOrientation(settings, m_settingsShown)) {
+        ViewPose pose = *keep;
+        if (settings.floor != m_settingsShown.floor) {
+            pose.floorAxis = m_render.floorAxis;
+            pose.floorOn = m_render.floorOn;
+        }
+        PutPose(pose);
+    } else {
+        ResetFraming(m_render.viewInfo);
+    }
+    m_settingsShown = settings;
+}
+
+void CTRIGLANCEView::ResetView()
+{
+    SetStandardOrientation(m_render, m_settingsShown);
+    ResetFraming(m_render.viewInfo);
+    // The picture under way shows the pose that was.
+    m_planner.AbandonWholePicture();
+    OnDraw(nullptr);
+}
+
+void CTRIGLANCEView::OnViewReset(wxCommandEvent& event)
+{
+    // Pressed while typing in a field of the pane, the key moves the caret there instead.
+    if (event.GetEventObject() == nullptr &&
+        dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()) != nullptr) {
+        event.Skip();
+        return;
+    }
+    ResetView();
 }
 
 std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
@@ -274,16 +324,16 @@ std::unique_ptr<COPGLImageData> CTRIGLANCEView::CaptureImage(bool fullWidth)
     return m_render.CaptureImage(width, pixelHeight);
 }
 
-unsigned char* CTRIGLANCEView::CaptureForClipboard(int* outWidth, int* outHeight)
+PackedBmp CTRIGLANCEView::CaptureForClipboard()
 {
     EnsureContext();
     return ::CaptureForClipboard(m_render, m_render.windowInfo.viewportWidth,
-                                 m_render.windowInfo.viewportHeight, outWidth, outHeight);
+                                 m_render.windowInfo.viewportHeight);
 }
 
-unsigned char* CTRIGLANCEView::CaptureForPrint(int* outWidth, int* outHeight)
+PackedBmp CTRIGLANCEView::CaptureForPrint()
 {
-    return ::CaptureForPrint(m_render, m_nClientWidth, m_nClientHeight, outWidth, outHeight);
+    return ::CaptureForPrint(m_render, m_nClientWidth, m_nClientHeight);
 }
 
 void CTRIGLANCEView::ShowContextMenu(const wxPoint& at)

@@ -1,6 +1,7 @@
 // The only view of the document: owns the renderer and draws into its window on screen, a
 // wxGLCanvas in the middle of the main frame. The canvas belongs to the frame; the view binds
-// its handlers to it while the view lives. Mouse handling is in CTRIGLANCEViewMouse.cpp, the
+// its handlers to it while the view lives. The turn, zoom and pan the person gives the view
+// are its own: no parameter holds them. Mouse handling is in CTRIGLANCEViewMouse.cpp, the
 // picture stream from other programs (the CViewStream part) in CTRIGLANCEViewStream.cpp,
 // printing and the print preview in CTRIGLANCEViewPrint.cpp.
 #pragma once
@@ -9,12 +10,17 @@
 #include "app/stream/ViewStreamServer.h"
 #include "app/stream/WxStreamFdWatch.h"
 #include "platform/sys/Failure.h"
+#include "render/BmpWriter.h"
 #include "render/COPGLRender.h"
 #include "render/FramePlanner.h"
+#include "settings/RenderSettings.h"
 
 #include <wx/docview.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
+
+#include <chrono>
 
 class COPGLImageData;
 struct LoadedModel;
@@ -52,8 +58,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // image, or nullptr).
     std::unique_ptr<COPGLImageData> CaptureImage(bool fullWidth = false);
     // Packed BMP images in calloc'd blocks (the caller frees them), or nullptr.
-    unsigned char* CaptureForClipboard(int* outWidth, int* outHeight);
-    unsigned char* CaptureForPrint(int* outWidth, int* outHeight);
+    PackedBmp CaptureForClipboard();
+    PackedBmp CaptureForPrint();
 
     // Printing: one page. The printout calls OnBeginPrinting and OnEndPrinting around the
     // page, and OnDraw with its DC for the page itself.
@@ -68,6 +74,13 @@ class CTRIGLANCEView : public wxView, public CViewStream
 
     // Shows the "編集" menu at a point of the window's client area.
     void ShowContextMenu(const wxPoint& at);
+
+    // The orientation the parameters give, without zoom or pan, as after opening the file.
+    void ResetView();
+    // How long the wheel rests before a big model's whole picture is drawn.
+    void SetWheelRest(std::chrono::milliseconds rest) { m_wheelRest = rest; }
+    // Whether the model moves: a drag is under way, or the wheel has not rested yet.
+    bool IsMoving() const { return m_nDragState != 0 || m_bWheelTurning; }
 
     WxGLCanvasPort* GetCanvas() const { return m_pCanvas; }
     // Frames presented since the view was made (screen frames only).
@@ -91,7 +104,11 @@ class CTRIGLANCEView : public wxView, public CViewStream
     double m_dDisplayScale = 1.0;
     int m_nAxisAngle = 240;
     bool m_bPrinting = false;
+    // 0 idle, 1 turning the model (left button), 2 moving it in the view's plane (the middle
+    // button, or the left one with Shift).
     int m_nDragState = 0;
+    static constexpr int kDragTurn = 1;
+    static constexpr int kDragMove = 2;
     wxPoint m_ptLast{0, 0};
 
     // The socket other programs stream pictures to; empty when the view has none.
@@ -102,8 +119,18 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void ShowArrowCursor() override;
 
   private:
-    // Rebuilds the scene from model with the stored parameters; the fit waits for OnDraw.
-    void BuildScene(const std::shared_ptr<const LoadedModel>& model);
+    // The view's own state over the parameters: the camera with the turn, zoom and pan, and
+    // the floor a double-click chose.
+    struct ViewPose {
+        COPGLViewInfo camera;
+        int floorAxis = 1;
+        int floorOn = 1;
+    };
+    ViewPose CurrentPose() const;
+    void PutPose(const ViewPose& pose);
+    // Rebuilds the scene from model with the stored parameters; the fit waits for OnDraw. With
+    // keep, the view takes that pose again unless the parameters orient the model anew.
+    void BuildScene(const std::shared_ptr<const LoadedModel>& model, const ViewPose* keep);
     // Listens for pictures once the window exists; stops with the window.
     void StartStream();
     void StopStream();
@@ -132,13 +159,23 @@ class CTRIGLANCEView : public wxView, public CViewStream
     void UpdateViewport();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
+    void OnMButtonDown(wxMouseEvent& event);
+    void OnMButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnRButtonDown(wxMouseEvent& event);
     void OnRButtonUp(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    void OnIgnoredMouse(wxMouseEvent& event);
+    // A drag of state begins with button down, unless one is under way; it ends when that
+    // button comes up.
+    void BeginDrag(int state, int button);
+    void EndDrag(int button);
+    void OnWheelRested(wxTimerEvent& event);
+    // Once the model stands still, a big one's coarse picture makes way for the whole one.
+    void ShowWholeWhenStill();
+    void OnViewReset(wxCommandEvent& event);
     void OnWindowDestroy(wxWindowDestroyEvent& event);
     void OnFilePrint(wxCommandEvent& event);
     void OnFilePrintPreview(wxCommandEvent& event);
@@ -158,7 +195,15 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // replaced comes back if the read is cancelled.
     bool m_bPreviewShown = false;
     long m_nPreviewFrameCount = 0;
-    double m_rotationBeforePreview[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ViewPose m_poseBeforePreview;
+    // The parameters of the scene on show: what its orientation and floor came from.
+    RenderSettings m_settingsShown;
+    // The button that ends the drag under way.
+    int m_nDragButton = 0;
+    // The wheel turns until it has rested for m_wheelRest.
+    bool m_bWheelTurning = false;
+    std::chrono::milliseconds m_wheelRest{250};
+    wxTimer m_wheelTimer;
     // Destroyed before the view's event handling: its worker may still queue a call here.
     FramePlanner m_planner{
         [this](std::uint64_t picture) { CallAfter(&CTRIGLANCEView::OnWholePictureDone, picture); }};

@@ -82,14 +82,15 @@ void CTRIGLANCEView::PrintPicture(wxDC& dc)
 {
     if (m_pPrintInfo == nullptr)
         return;
-    int w = 0;
-    int h = 0;
-    unsigned char* block = CaptureForPrint(&w, &h);
+    const wxImage picture = [this] {
+        const PackedBmp packed = CaptureForPrint();
+        return packed ? ImageFromPackedBmp(packed.data()) : wxImage();
+    }();
     // Without a picture the page stays empty; nobody is told.
-    if (block == nullptr)
+    if (!picture.IsOk())
         return;
-    const wxImage picture = ImageFromPackedBmp(block);
-    std::free(block);
+    const int w = picture.GetWidth();
+    const int h = picture.GetHeight();
     int pageWidth = 0;
     int pageHeight = 0;
     m_pPrintInfo->GetPageSizePixels(&pageWidth, &pageHeight);

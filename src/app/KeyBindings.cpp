@@ -34,6 +34,7 @@ const AssignableCommand kAssignable[] = {
     {ID_VIEW_CUSTOMIZE, "ViewCustomize"},
     {ID_VIEW_PREVIEW, "ViewPreview"},
     {ID_VIEW_BMP_OUTPUT, "ViewBmpOutput"},
+    {ID_VIEW_RESET, "ViewReset"},
     {ID_VIEW_REDRAW_ON_CHANGE, "ViewRedrawOnChange"},
     {ID_VIEW_AUTO_RELOAD, "ViewAutoReload"},
     {ID_APP_ABOUT, "AppAbout"},

@@ -48,6 +48,7 @@ MainMenuParts CreateMainMenu()
     view->AppendSeparator();
     Append(*view, ID_VIEW_PREVIEW, Tr("プレビュー(再描画)(&P)"));
     Append(*view, ID_VIEW_BMP_OUTPUT, Tr("BMPファイル出力(&B)"));
+    Append(*view, ID_VIEW_RESET, Tr("視点を戻す"));
     view->AppendSeparator();
     Append(*view, ID_VIEW_REDRAW_ON_CHANGE, Tr("パラメータ変更時、再描画する(&R)"), wxITEM_CHECK);
     Append(*view, ID_VIEW_AUTO_RELOAD, Tr("ファイル更新時、自動で再読み込みする"), wxITEM_CHECK);
@@ -92,6 +93,7 @@ std::vector<wxAcceleratorEntry> MainAcceleratorEntries()
         {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
         {wxACCEL_NORMAL, WXK_PAGEDOWN, ID_FILE_NEXT},
         {wxACCEL_NORMAL, WXK_PAGEUP, ID_FILE_PREV},
+        {wxACCEL_NORMAL, WXK_HOME, ID_VIEW_RESET},
     };
 }
 

@@ -40,6 +40,8 @@ struct Shared {
 using Prefetched = ModelPrefetch::Model;
 
 std::atomic<long long> g_previewFrom{1000000};
+std::atomic<bool> g_holdAfterPreview{false};
+constexpr std::chrono::seconds kLongestHold{30};
 // The coarse picture before the weld: cells of about 4 pixels where the model fills the view,
 // some 100,000 facets for a round model.
 constexpr int kPreviewGrid = 128;
@@ -89,6 +91,10 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
         shared.previewChanged.wait_for(lock, kPreviewWait, [&shared] {
             return shared.previewShown || shared.cancel.load(std::memory_order_relaxed);
         });
+        if (g_holdAfterPreview)
+            shared.previewChanged.wait_for(lock, kLongestHold, [&shared] {
+                return shared.cancel.load(std::memory_order_relaxed);
+            });
     } catch (const std::bad_alloc&) {
         // The model comes whole once welded, as for a small file.
     }
@@ -178,6 +184,11 @@ std::shared_ptr<const LoadedModel> TakePreview()
         return nullptr;
     std::lock_guard<std::mutex> lock(g_shared->previewMutex);
     return std::move(g_shared->preview);
+}
+
+void HoldWeldAfterPreview(bool hold)
+{
+    g_holdAfterPreview = hold;
 }
 
 long long SetPreviewFrom(long long facets)

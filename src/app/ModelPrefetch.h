@@ -58,6 +58,9 @@ void PreviewShown();
 // about the time such a picture takes. Tests of the progress dialog raise it; the value before
 // is returned.
 long long SetPreviewFrom(long long facets);
+// Tests of a cancel while the coarse picture shows: the weld then waits until the load is
+// cancelled (half a minute at most), so that the load cannot end first.
+void HoldWeldAfterPreview(bool hold);
 
 // When a read of path was started and not yet taken: waits for it and hands it over.
 // Otherwise a Model without a reader.

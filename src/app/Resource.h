@@ -29,6 +29,8 @@ constexpr int ID_PANE_OPEN_STL = wxID_HIGHEST + 154;
 constexpr int ID_VIEW_AUTO_RELOAD = wxID_HIGHEST + 75;
 constexpr int ID_FILE_NEXT = wxID_HIGHEST + 76;
 constexpr int ID_FILE_PREV = wxID_HIGHEST + 77;
+// The view's own turn, zoom and pan given up for the orientation the parameters give.
+constexpr int ID_VIEW_RESET = wxID_HIGHEST + 78;
 constexpr int ID_NEXT_PANE = wxID_HIGHEST + 80;
 // Not wx's stock exit: the toolkit would give that one a Ctrl+Q of its own.
 constexpr int ID_APP_EXIT = wxID_HIGHEST + 65;

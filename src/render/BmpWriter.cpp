@@ -116,41 +116,32 @@ bool WriteBmpPixels(const char* path, int width, int height, const unsigned char
     return file.Commit(failure);
 }
 
-unsigned char* PackBmpImage(COPGLImageData* image, int* outWidth, int* outHeight)
+PackedBmp PackBmpImage(std::unique_ptr<COPGLImageData> image)
 {
-    const std::unique_ptr<COPGLImageData> owned(image);
-    if (outWidth)
-        *outWidth = 0;
-    if (outHeight)
-        *outHeight = 0;
+    PackedBmp packed;
     if (!image || image->width < 0 || image->height < 0)
-        return nullptr;
-
+        return packed;
     const int w = image->width;
     const int h = image->height;
     const std::uint64_t blockSize = PixelBlockSize(w, h);
-    if (blockSize > 0 && !image->pixels)
-        return nullptr;
-    if (kBmpHeaderSize + blockSize > kMaxBmpFileSize)
-        return nullptr;
-    auto* packed = static_cast<unsigned char*>(
-        std::calloc(static_cast<std::size_t>(kBmpHeaderSize + blockSize), 1));
-    if (!packed)
-        return nullptr;
-
-    FillBmpHeader(packed, w, h);
+    if ((blockSize > 0 && !image->pixels) || kBmpHeaderSize + blockSize > kMaxBmpFileSize)
+        return packed;
+    try {
+        packed.bytes.resize(static_cast<std::size_t>(kBmpHeaderSize + blockSize));
+    } catch (const std::bad_alloc&) {
+        return packed;
+    }
+    FillBmpHeader(packed.bytes.data(), w, h);
     const int step = image->BytesPerPixel();
     const std::uint64_t count = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
     const unsigned char* from = image->pixels;
-    unsigned char* to = packed + kBmpHeaderSize;
+    unsigned char* to = packed.bytes.data() + kBmpHeaderSize;
     for (std::uint64_t i = 0; i < count; ++i, from += step, to += 3) {
         to[0] = from[2];
         to[1] = from[1];
         to[2] = from[0];
     }
-    if (outWidth)
-        *outWidth = w;
-    if (outHeight)
-        *outHeight = h;
+    packed.width = w;
+    packed.height = h;
     return packed;
 }

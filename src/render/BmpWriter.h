@@ -3,6 +3,9 @@
 // Blocks returned here belong to the caller, who releases them with free.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <cstdint>
 
 #include "platform/sys/Failure.h"
@@ -28,7 +31,17 @@ int BmpRowPixels(int width);
 // Fills the 54 header bytes for a bottom-up 24-bit picture of width x height.
 void FillBmpHeader(unsigned char* header, int width, int height);
 
+// A BMP file image in memory, as the clipboard and the printout take it: the 54 header bytes,
+// then the pixels, bottom row first. Without bytes when there is no picture.
+struct PackedBmp {
+    std::vector<unsigned char> bytes;
+    int width = 0;
+    int height = 0;
+
+    explicit operator bool() const { return !bytes.empty(); }
+    const unsigned char* data() const { return bytes.data(); }
+};
+
 // Packs a captured image (RGBA or RGB, bottom row first) into a BMP file image of
-// 54 + w x h x 3 bytes, allocated with calloc. Takes ownership of image and deletes
-// it, whatever the outcome. Sets the outs to w and h, or to 0 when it returns null.
-unsigned char* PackBmpImage(COPGLImageData* image, int* outWidth, int* outHeight);
+// 54 + w x h x 3 bytes; an empty one when there is no image or no memory for the packing.
+PackedBmp PackBmpImage(std::unique_ptr<COPGLImageData> image);

@@ -74,7 +74,13 @@ bool COPGLRender::ApplyProjection()
         nearPlane = 0.1 * distance;
         farPlane = 1.9 * distance;
     }
-    gluPerspective(windowInfo.GetFovY(viewInfo.zoom), aspect, nearPlane, farPlane);
+    // The view's pan moves the picture alike at every depth: a shift after the projection.
+    // Its unit is half the viewport's height: 1 up and down, 1 / aspect across.
+    if ((viewInfo.pan[0] != 0.0 || viewInfo.pan[1] != 0.0) && aspect > 0.0)
+        glTranslated(viewInfo.pan[0] / aspect, viewInfo.pan[1], 0.0);
+    // Narrowing the angle magnifies the picture about its middle, as a lens does.
+    gluPerspective(windowInfo.GetFovY(viewInfo.zoom * viewInfo.zoomFactor), aspect, nearPlane,
+                   farPlane);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "render/COPGLRender.h"
 
+#include "platform/sys/AddressSpace.h"
 #include "render/COPGLImageData.h"
 
 #include <GL/gl.h>
@@ -16,6 +17,17 @@ void ReadInto(COPGLImageData& image)
 {
     if (image.HasPixels())
         glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+}
+
+// What the driver may take while it draws one frame of the given size, beyond what is already
+// allocated: the compiled state of each pass, the vertices of one part of the model on their way
+// through the pipeline, and the reflection's copy of the picture. Generous: too little ends
+// the program, too much only refuses a frame that was close to the limit anyway.
+std::size_t FrameRoom(int width, int height)
+{
+    constexpr std::size_t kDriver = std::size_t{96} << 20;
+    return kDriver +
+           std::size_t{16} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
 std::string PictureName(int width, int height)
@@ -136,6 +148,10 @@ std::unique_ptr<COPGLImageData> COPGLRender::RenderOffscreen(int width, int heig
     windowInfo.viewportHeight = height;
 
     std::unique_ptr<COPGLImageData> image = NewPicture(width, height, picture, failure);
+    if (image && !AddressSpaceAvailable(FrameRoom(width, height))) {
+        FailOutOfMemory(failure, "render", picture, "drawing the picture");
+        image.reset();
+    }
     if (image) {
         // Errors of earlier work are not this frame's.
         GLRanOutOfMemory();

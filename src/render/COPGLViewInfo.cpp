@@ -18,6 +18,8 @@ void COPGLViewInfo::Reset()
     zoom = 1.0f;
     for (int i = 0; i < 9; ++i)
         rotation[i] = (i % 4 == 0) ? 1.0 : 0.0;
+    zoomFactor = 1.0;
+    pan[0] = pan[1] = 0.0;
 }
 
 void COPGLViewInfo::Serialize(CArchive& ar)

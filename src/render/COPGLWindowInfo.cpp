@@ -28,7 +28,7 @@ void COPGLWindowInfo::Reset()
         modelViewMatrix[i] = (i % 5 == 0) ? 1.0 : 0.0;
 }
 
-double COPGLWindowInfo::GetFovY(float zoom) const
+double COPGLWindowInfo::GetFovY(double zoom) const
 {
     const double halfAngle = fieldOfView / 2.0 * std::numbers::pi / 180.0;
     const double angle = 2.0 * std::atan2(std::tan(halfAngle) * viewDistance / zoom,

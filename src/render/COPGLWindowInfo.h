@@ -17,7 +17,7 @@ class COPGLWindowInfo : public CObject
     void Reset();
 
     // The vertical angle in degrees of the perspective at this zoom.
-    double GetFovY(float zoom) const;
+    double GetFovY(double zoom) const;
     // Whether the floor across the model's axis (floorAxis code) faces the
     // viewer by more than a grazing angle in the last frame.
     bool IsFloorVisible(int floorAxis) const;

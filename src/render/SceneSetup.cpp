@@ -45,6 +45,17 @@ void StandardRotation(int verticalAxis, int axisAngle, double out[9])
     MultiplyMatrix3(out, factor, out);
 }
 
+void SetStandardOrientation(COPGLRender& render, const RenderSettings& settings)
+{
+    StandardRotation(settings.verticalAxis, settings.axisAngle, render.viewInfo.rotation);
+    if (settings.floor == 0)
+        render.SetFloorCode(0);
+    else if (settings.verticalAxis >= 0 && settings.verticalAxis <= 2)
+        render.SetFloorCode(3 - settings.verticalAxis);
+    else
+        render.floorOn = 1; // any other axis stands Z upright and keeps the floor it had
+}
+
 namespace
 {
 
@@ -84,14 +95,7 @@ bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh
     }
 
     view.m_nAxisAngle = settings.axisAngle;
-    StandardRotation(settings.verticalAxis, settings.axisAngle, render.viewInfo.rotation);
-
-    if (settings.floor == 0)
-        render.SetFloorCode(0);
-    else if (settings.verticalAxis >= 0 && settings.verticalAxis <= 2)
-        render.SetFloorCode(3 - settings.verticalAxis);
-    else
-        render.floorOn = 1; // any other axis stands Z upright and keeps the floor it had
+    SetStandardOrientation(render, settings);
 
     SetRgb(render.backgroundTop, settings.backColor);
     SetRgb(render.backgroundBottom,

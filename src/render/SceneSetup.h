@@ -32,6 +32,10 @@ bool BuildSceneFromModel(COPGLRender& render, std::shared_ptr<const zuMesh> mesh
 // The face's colour word: the colour's RGB and the transparency byte.
 std::uint32_t FaceColorWord(COLORREF modelColor, int transparency);
 
+// The rotation and the floor settings give: the standard orientation and the floor across
+// the vertical axis, or none when the floor is switched off.
+void SetStandardOrientation(COPGLRender& render, const RenderSettings& settings);
+
 // The standard orientation for a vertical axis code (0 X, 1 Y, else Z) turned
 // by axisAngle degrees about it and tipped 25 degrees towards the viewer.
 void StandardRotation(int verticalAxis, int axisAngle, double out[9]);

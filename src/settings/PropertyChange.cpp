@@ -3,6 +3,7 @@
 #include "settings/ParameterDocument.h"
 #include "settings/PropertyLayout.h"
 #include "settings/PropertyValues.h"
+#include "settings/RenderParameters.h"
 #include "settings/RenderSettings.h"
 
 #include <optional>
@@ -116,6 +117,11 @@ void ApplyPropertyChange(PropertyGridAccess& grid, const PropertyValue& value,
                  ParseTransparencyProp(grid.PropertyText(ParameterId::transparency)));
         }
     }
-    if (document != nullptr && document->IsAutoRedraw())
+    if (document == nullptr || !document->IsAutoRedraw())
+        return;
+    // What only colours the picture needs no new reading of the file.
+    if (GetRenderParameter(value.parameter).orients)
         document->ReloadModel();
+    else
+        document->RedrawModel();
 }

@@ -36,6 +36,7 @@ struct PropertyValue {
 // option (a material) or no axis writes nothing.
 void ApplyPropertyValue(PropertyGridAccess& grid, const PropertyValue& value);
 // ApplyPropertyValue, then: after a material below glass, the colour and transparency the
-// grid shows are written too; then document (may be null) reloads when its switch is on.
+// grid shows are written too; then document (may be null) redraws when its switch is on,
+// reading the file again after a parameter that orients the view.
 void ApplyPropertyChange(PropertyGridAccess& grid, const PropertyValue& value,
                          ParameterDocument* document);

@@ -147,7 +147,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .words = kAxisWords,
      .label = UiText("縦 軸"),
      .description =
-         UiText("縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸")},
+         UiText("縦方向に固定する軸を選択します。\n次のうちのどれかです : X軸、Y軸、Z軸"),
+     .orients = true},
     {.id = ParameterId::angle,
      .section = kEtc,
      .key = "ANGLE",
@@ -157,7 +158,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .help = "turn about that axis, whole degrees (-360 to 360)",
      .numbers = NumberRange{-360, 360},
      .label = UiText("軸回転角度"),
-     .description = UiText("ビュー方向を決定させるため、縦軸を回転させる角度を選択します。")},
+     .description = UiText("ビュー方向を決定させるため、縦軸を回転させる角度を選択します。"),
+     .orients = true},
     {.id = ParameterId::scale,
      .section = kEtc,
      .key = "SCALE",
@@ -167,7 +169,8 @@ constexpr std::array<RenderParameter, kRenderParameterCount> kParameters = {{
      .help = "display scale (above 0, at most 100)",
      .numbers = NumberRange{0, 100, false},
      .label = UiText("表示スケール"),
-     .description = UiText("モデルの表示の大きさを表示スケールにより調節します。")},
+     .description = UiText("モデルの表示の大きさを表示スケールにより調節します。"),
+     .orients = true},
     {.id = ParameterId::material,
      .section = kColor,
      .key = "MATERIAL",
@@ -290,6 +293,19 @@ std::optional<std::int32_t> StoredForm(const RenderParameter& parameter, Paramet
             return static_cast<std::int32_t>(number);
         },
         value);
+}
+
+bool SameOrientation(const RenderSettings& a, const RenderSettings& b)
+{
+    for (const RenderParameter& parameter : kParameters) {
+        if (!parameter.orients)
+            continue;
+        const bool same =
+            std::visit([&](auto field) { return a.*field == b.*field; }, parameter.field);
+        if (!same)
+            return false;
+    }
+    return true;
 }
 
 std::int32_t StoredDefault(const RenderParameter& parameter)

@@ -66,6 +66,10 @@ struct RenderParameter {
     // The pane's label and the description it shows under the grid (UTF-8; '\n' breaks a line).
     std::string_view label = {};
     std::string_view description = {};
+
+    // Whether a new value stands the model anew in the view: the orientation and size it
+    // gives replace the turn, zoom and pan the person gave the view. The others leave them.
+    bool orients = false;
 };
 
 std::span<const RenderParameter> RenderParameters();
@@ -81,6 +85,8 @@ std::int32_t StoredDefault(const RenderParameter& parameter);
 // Puts a stored 32-bit value into the record: colours as their bit pattern, the scale as an
 // unsigned percent divided by 100.
 void AssignStored(const RenderParameter& parameter, RenderSettings& settings, std::int32_t stored);
+// Whether a and b agree on every parameter that orients the view.
+bool SameOrientation(const RenderSettings& a, const RenderSettings& b);
 // Reads a command-line value into the record, with what comes with it (a material's preset,
 // the gradient switched on by its colour); false, record unchanged, for a value not taken.
 bool ReadOptionText(const RenderParameter& parameter, std::string_view text,

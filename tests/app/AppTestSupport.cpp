@@ -113,6 +113,28 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance)
     return true;
 }
 
+void SendMouse(WxGLCanvasPort& canvas, wxEventType type, wxPoint at, int held, bool shift)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.m_leftDown = held == wxMOUSE_BTN_LEFT;
+    event.m_middleDown = held == wxMOUSE_BTN_MIDDLE;
+    event.m_shiftDown = shift;
+    event.SetEventObject(&canvas);
+    canvas.GetEventHandler()->ProcessEvent(event);
+}
+
+void SendWheel(WxGLCanvasPort& canvas, wxPoint at, int notches)
+{
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.SetPosition(at);
+    event.m_wheelRotation = 120 * notches;
+    event.m_wheelDelta = 120;
+    event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    event.SetEventObject(&canvas);
+    canvas.GetEventHandler()->ProcessEvent(event);
+}
+
 std::string ExamplePath(const std::string& example)
 {
     return std::string(TRIGLANCE_SOURCE_DIR) + "/examples/" + example;

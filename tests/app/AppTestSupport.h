@@ -175,6 +175,13 @@ std::vector<unsigned char> ScreenPixels(const wxRect& rect);
 Rgb PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y);
 bool Near(const Rgb& a, const Rgb& b, int tolerance);
 
+// A mouse event for the view's window as the toolkit sends it: at a point, with a button held
+// (wxMOUSE_BTN_LEFT or wxMOUSE_BTN_MIDDLE, or none) and Shift.
+void SendMouse(WxGLCanvasPort& canvas, wxEventType type, wxPoint at, int held = 0,
+               bool shift = false);
+// Notches of the vertical wheel at a point, positive away from the person.
+void SendWheel(WxGLCanvasPort& canvas, wxPoint at, int notches);
+
 // A copy of an example model in the scratch directory.
 std::string CopyExample(const TempDir& dir, const std::string& example, const std::string& as);
 std::string ExamplePath(const std::string& example);

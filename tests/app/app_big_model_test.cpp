@@ -1,5 +1,6 @@
 // A model too big to draw at the pace of the mouse: the view shows a coarse copy at once and the
-// whole model once it stands still, drawn on another thread. The picture at rest is the one the
+// whole model once it stands still (after a drag, a move or the wheel's last notch), drawn on
+// another thread. The picture at rest is the one the
 // view's own context draws, byte for byte; input while the whole picture is drawn is handled at
 // once, and a drag gives that picture up.
 #include "AppTestSupport.h"
@@ -44,11 +45,7 @@ class BigModel : public ViewerTest
     }
     void Send(wxEventType type, int x, int y, bool leftDown = false)
     {
-        wxMouseEvent event(type);
-        event.SetPosition(wxPoint(x, y));
-        event.m_leftDown = leftDown;
-        event.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(event);
+        SendMouse(*canvas, type, {x, y}, leftDown ? wxMOUSE_BTN_LEFT : 0);
     }
     void Drag(int fromX, int toX, int y)
     {
@@ -116,6 +113,44 @@ TEST_F(BigModel, InputWhileTheWholePictureIsDrawnIsHandledAtOnceAndADragGivesItU
     EXPECT_TRUE(Planner().CoarseShown());
 
     Send(wxEVT_LEFT_UP, 300, 300);
+    ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    EXPECT_EQ(Shown(), DrawnWholeHere());
+}
+
+TEST_F(BigModel, TheWheelAndAMoveShowTheCoarseCopyUntilTheyStop)
+{
+    StartOnBigSphere();
+    ASSERT_TRUE(WaitForTheWholePicture(0));
+    long wholeBefore = Planner().WholePictures();
+    const auto first = Shown();
+
+    // The wheel rests only when the test says so: no clock decides what is checked here.
+    view->SetWheelRest(std::chrono::hours(1));
+    for (int i = 0; i < 3; ++i) {
+        SendWheel(*canvas, {300, 250}, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsFramePending(); }));
+        EXPECT_TRUE(Planner().CoarseShown());
+        EXPECT_FALSE(Planner().WholePictureAwaited()) << "nothing whole while the wheel turns";
+    }
+    const auto zooming = Shown();
+    EXPECT_NE(zooming, first);
+    // The last notch, and then the wheel rests: the whole model, zoomed, comes in its time.
+    view->SetWheelRest(std::chrono::milliseconds(1));
+    SendWheel(*canvas, {300, 250}, 1);
+    ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    EXPECT_FALSE(view->IsMoving());
+    EXPECT_EQ(Shown(), DrawnWholeHere());
+
+    // A move with the middle button is drawn coarse too, and whole after the release.
+    wholeBefore = Planner().WholePictures();
+    Send(wxEVT_MOTION, 300, 250);
+    Send(wxEVT_MIDDLE_DOWN, 300, 250);
+    Send(wxEVT_MOTION, 340, 230);
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsFramePending(); }));
+    EXPECT_TRUE(Planner().CoarseShown());
+    EXPECT_FALSE(Planner().WholePictureAwaited());
+    Send(wxEVT_MIDDLE_UP, 340, 230);
+    EXPECT_TRUE(Planner().WholePictureAwaited());
     ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
     EXPECT_EQ(Shown(), DrawnWholeHere());
 }

@@ -166,10 +166,11 @@ TEST_F(Export, WindowFramesAndOffscreenRendersAlternate)
     for (int round = 0; round < 2; ++round) {
         int w = 0;
         int h = 0;
-        int printWidth = 0;
-        int printHeight = 0;
-        unsigned char* print = view->CaptureForPrint(&printWidth, &printHeight);
-        ASSERT_NE(print, nullptr);
+        const PackedBmp packed = view->CaptureForPrint();
+        ASSERT_TRUE(packed);
+        const unsigned char* print = packed.data();
+        const int printWidth = packed.width;
+        const int printHeight = packed.height;
         EXPECT_EQ(GLGetCurrentContext(), nullptr);
         EXPECT_EQ(printWidth, width / 4 * 8);
         EXPECT_EQ(printHeight, height * 2);
@@ -177,7 +178,6 @@ TEST_F(Export, WindowFramesAndOffscreenRendersAlternate)
         EXPECT_TRUE(Near(BmpPixel(print, 4, 10), {204, 204, 255}, 6));
         EXPECT_TRUE(Near(BmpPixel(print, printWidth / 2, printHeight / 2),
                          PixelAt(shown, width, width / 2, height / 2), 12));
-        std::free(print);
 
         view->OnDraw(nullptr);
         EXPECT_EQ(GLGetCurrentContext(), nullptr);

@@ -74,6 +74,7 @@ TEST_F(Frame, TheMenuBarCarriesEveryItemWithItsText)
                                         "-",
                                         U("プレビュー(再描画)(&P)\tF5"),
                                         U("BMPファイル出力(&B)"),
+                                        U("視点を戻す\tHome"),
                                         "-",
                                         U("パラメータ変更時、再描画する(&R)"),
                                         U("ファイル更新時、自動で再読み込みする")};

@@ -3,6 +3,8 @@
 // orientation from before it back on show.
 #include "AppTestSupport.h"
 
+#include "app/ModelPrefetch.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,7 +70,10 @@ TEST_F(LoadPreview, EscDuringTheLoadCancelsItAndTheModelBeforeComesBack)
         }
     });
     const long previewFrames = view->GetPreviewFrameCount();
+    // However busy the machine, the weld cannot end before a key came through.
+    ModelPrefetch::HoldWeldAfterPreview(true);
     const bool opened = doc->OnOpenDocument(wxString::FromUTF8(big));
+    ModelPrefetch::HoldWeldAfterPreview(false);
     loading = false;
     keyboard.join();
     EXPECT_FALSE(opened);

@@ -1,5 +1,5 @@
 // Turning the model with the mouse, on the rotation matrix: drags by the formula, the
-// double-click's standard orientations, buttons that do nothing, the context menu, and one
+// double-click's standard orientations, clicks that do nothing, the context menu, and one
 // frame for a burst of drag events.
 #include "AppTestSupport.h"
 
@@ -209,17 +209,21 @@ TEST_F(Mouse, DoubleClickWithAxisAngleZeroStandsTheModelOnZ)
     ExpectRows(Rotation(), {1, 0, 0, 0, 0.4226, -0.9063, 0, 0.9063, 0.4226}, 5e-5);
 }
 
-TEST_F(Mouse, RightMiddleAndWheelLeaveTheViewAsItWas)
+TEST_F(Mouse, RightClicksStillMiddleClicksAndAStillWheelLeaveTheViewAsItWas)
 {
     StartOn(true);
     const Rows before = Current();
     const int floor = view->m_render.floorAxis;
+    // A wheel event without rotation (as a horizontal or tilting wheel may send) zooms nothing.
     for (wxEventType type :
          {wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL}) {
         Send(type, 120, 80);
     }
     EXPECT_EQ(Current(), before);
     EXPECT_EQ(view->m_render.floorAxis, floor);
+    EXPECT_EQ(view->m_render.viewInfo.zoomFactor, 1.0);
+    EXPECT_EQ(view->m_render.viewInfo.pan[0], 0.0);
+    EXPECT_EQ(view->m_render.viewInfo.pan[1], 0.0);
     EXPECT_EQ(view->m_nDragState, 0);
 }
 

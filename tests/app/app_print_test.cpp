@@ -174,14 +174,11 @@ class Print : public ShownBracketTest
     // offscreen render as the job's.
     wxImage Picture()
     {
-        int w = 0;
-        int h = 0;
-        unsigned char* block = view->CaptureForPrint(&w, &h);
-        EXPECT_NE(block, nullptr);
-        if (block == nullptr)
+        const PackedBmp block = view->CaptureForPrint();
+        EXPECT_TRUE(block);
+        if (!block)
             return {};
-        wxImage image = ImageFromPackedBmp(block);
-        std::free(block);
+        wxImage image = ImageFromPackedBmp(block.data());
         EXPECT_EQ(image.GetWidth(), width / 4 * 8);
         EXPECT_EQ(image.GetHeight(), height * 2);
         return image;

@@ -2,7 +2,10 @@
 // images that are no files, too little memory, a full disk, settings stores that are not ours.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +38,34 @@ std::string Tetrahedron()
             file.append(reinterpret_cast<const char*>(corners[corner]), 12);
         file.append(2, '\0');
     }
+    return file;
+}
+
+// A binary STL of a sphere of rings x segments x 2 facets.
+std::string Sphere(int rings, int segments)
+{
+    const auto point = [&](int ring, int segment) {
+        const double polar = M_PI * ring / rings, around = 2 * M_PI * segment / segments;
+        return std::array<float, 3>{static_cast<float>(10 * std::sin(polar) * std::cos(around)),
+                                    static_cast<float>(10 * std::sin(polar) * std::sin(around)),
+                                    static_cast<float>(10 * std::cos(polar))};
+    };
+    std::string file(80, '\0');
+    const std::uint32_t count = 2u * static_cast<std::uint32_t>(rings * segments);
+    file.append(reinterpret_cast<const char*>(&count), 4);
+    const auto facet = [&file](const std::array<float, 3>& a, const std::array<float, 3>& b,
+                               const std::array<float, 3>& c) {
+        const float normal[3] = {0, 0, 0};
+        file.append(reinterpret_cast<const char*>(normal), 12);
+        for (const auto* corner : {&a, &b, &c})
+            file.append(reinterpret_cast<const char*>(corner->data()), 12);
+        file.append(2, '\0');
+    };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            facet(point(r, s), point(r + 1, s), point(r + 1, s + 1));
+            facet(point(r, s), point(r + 1, s + 1), point(r, s + 1));
+        }
     return file;
 }
 
@@ -124,6 +155,36 @@ TEST_F(OutputHostile, APictureTooLargeForTheMemoryIsReported)
               std::string::npos)
         << Errors();
     EXPECT_FALSE(fs::exists(dir.File("big.png")));
+}
+
+TEST_F(OutputHostile, UnderAnyAddressSpaceLimitTheFrameIsDrawnOrRefusedWithAReason)
+{
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
+    // 200,000 facets at 1600 x 1200 with the floor: the driver's own allocations while it
+    // draws fail unchecked somewhere in this range unless the frame's room is there first.
+    const std::string sphere = dir.File("sphere.stl");
+    std::ofstream(sphere, std::ios::binary) << Sphere(300, 334);
+    bool rendered = false;
+    for (rlim_t megabytes = 300; megabytes <= 900; megabytes += 50) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+        ChildLimits limits;
+        limits.addressSpace = megabytes << 20;
+        const std::string out = dir.File("sphere.png");
+        const ChildOutcome outcome =
+            Run({sphere, "--output", out, "--size", "1600x1200", "--floor", "on"}, limits);
+        ASSERT_TRUE(outcome.finished && outcome.exited) << Describe(outcome);
+        if (outcome.status == 0) {
+            rendered = true;
+            EXPECT_TRUE(fs::exists(out));
+        } else {
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_NE(Errors().find(": not enough memory for "), std::string::npos) << Errors();
+            EXPECT_FALSE(fs::exists(out));
+        }
+        fs::remove(out);
+    }
+    EXPECT_TRUE(rendered) << "not even 900 MiB were enough";
 }
 
 TEST_F(OutputHostile, AFullDiskLeavesTheOldPictureAndSaysWhy)

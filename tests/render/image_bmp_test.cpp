@@ -183,7 +183,7 @@ TEST(PackBmpImage, BlockHoldsHeaderAndBottomUpBgrPixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
-        auto* image = new COPGLImageData;
+        auto image = std::make_unique<COPGLImageData>();
         ASSERT_TRUE(image->Allocate(c.width, c.height, c.alpha));
         const int step = c.alpha ? 4 : 3;
         const std::size_t count = static_cast<std::size_t>(c.width) * c.height;
@@ -192,11 +192,12 @@ TEST(PackBmpImage, BlockHoldsHeaderAndBottomUpBgrPixels)
             image->pixels[i * step + 1] = static_cast<unsigned char>(i >> 8);
             image->pixels[i * step + 2] = static_cast<unsigned char>(i >> 16);
         }
-        int w = -1, h = -1;
-        unsigned char* block = PackBmpImage(image, &w, &h);
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(w, c.width);
-        EXPECT_EQ(h, c.height);
+        const PackedBmp packed = PackBmpImage(std::move(image));
+        ASSERT_TRUE(packed);
+        EXPECT_EQ(packed.width, c.width);
+        EXPECT_EQ(packed.height, c.height);
+        ASSERT_EQ(packed.bytes.size(), 54 + count * 3);
+        const unsigned char* block = packed.data();
         const Bytes header(block, block + 54);
         EXPECT_EQ(header[0], 'B');
         EXPECT_EQ(header[1], 'M');
@@ -211,24 +212,21 @@ TEST(PackBmpImage, BlockHoldsHeaderAndBottomUpBgrPixels)
             EXPECT_EQ(px[1], static_cast<unsigned char>(i >> 8));
             EXPECT_EQ(px[2], static_cast<unsigned char>(i));
         }
-        std::free(block);
     }
 }
 
 TEST(PackBmpImage, EmptyCaptureGivesHeaderOnlyAndNullGivesNothing)
 {
-    auto* image = new COPGLImageData;
+    auto image = std::make_unique<COPGLImageData>();
     ASSERT_TRUE(image->Allocate(0, 600, 1));
-    int w = -1, h = -1;
-    unsigned char* block = PackBmpImage(image, &w, &h);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(w, 0);
-    EXPECT_EQ(h, 600);
-    EXPECT_EQ(U32At(Bytes(block, block + 54), 2), 54u);
-    std::free(block);
+    const PackedBmp packed = PackBmpImage(std::move(image));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed.width, 0);
+    EXPECT_EQ(packed.height, 600);
+    EXPECT_EQ(U32At(packed.bytes, 2), 54u);
 
-    w = h = -1;
-    EXPECT_EQ(PackBmpImage(nullptr, &w, &h), nullptr);
-    EXPECT_EQ(w, 0);
-    EXPECT_EQ(h, 0);
+    const PackedBmp none = PackBmpImage(nullptr);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
 }

@@ -24,11 +24,6 @@ unsigned U16(const unsigned char* p)
     return p[0] | p[1] << 8;
 }
 
-struct FreeBlock {
-    void operator()(unsigned char* block) const { std::free(block); }
-};
-using Block = std::unique_ptr<unsigned char, FreeBlock>;
-
 void RedBottomBlueTop(COPGLRender& render)
 {
     const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
@@ -82,12 +77,12 @@ TEST(RenderCapture, ClipboardBlockIsABottomUpBmp)
 {
     WindowRender wr(801, 600);
     RedBottomBlueTop(wr.render);
-    int w = -1, h = -1;
-    Block block(CaptureForClipboard(wr.render, 801, 600, &w, &h));
+    const PackedBmp block = CaptureForClipboard(wr.render, 801, 600);
     ASSERT_TRUE(block);
-    EXPECT_EQ(w, 800);
-    EXPECT_EQ(h, 600);
-    const unsigned char* b = block.get();
+    EXPECT_EQ(block.width, 800);
+    EXPECT_EQ(block.height, 600);
+    ASSERT_EQ(block.bytes.size(), 54u + 1440000u);
+    const unsigned char* b = block.data();
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
     EXPECT_EQ(U32(b + 2), 54u + 1440000u);
@@ -116,13 +111,12 @@ TEST(RenderCapture, PrintIsTwiceTheCutClientSize)
 {
     WindowRender wr(801, 600);
     RedBottomBlueTop(wr.render);
-    int w = 0, h = 0;
-    Block block(CaptureForPrint(wr.render, 801, 600, &w, &h));
+    const PackedBmp block = CaptureForPrint(wr.render, 801, 600);
     ASSERT_TRUE(block);
-    EXPECT_EQ(w, 1600);
-    EXPECT_EQ(h, 1200);
-    EXPECT_EQ(U32(block.get() + 18), 1600u);
-    EXPECT_EQ(U32(block.get() + 34), 1600u * 1200u * 3u);
+    EXPECT_EQ(block.width, 1600);
+    EXPECT_EQ(block.height, 1200);
+    EXPECT_EQ(U32(block.data() + 18), 1600u);
+    EXPECT_EQ(U32(block.data() + 34), 1600u * 1200u * 3u);
 }
 
 TEST(RenderCapture, TooNarrowAViewGivesNoBlock)
@@ -130,9 +124,9 @@ TEST(RenderCapture, TooNarrowAViewGivesNoBlock)
     // Width 3 cuts to 0, which the capture would read as "the whole window"
     // and pack into rows that are not a multiple of 4.
     WindowRender wr(3, 10);
-    int w = 7, h = 7;
-    EXPECT_EQ(CaptureForClipboard(wr.render, 3, 10, &w, &h), nullptr);
-    EXPECT_EQ(w, 0);
-    EXPECT_EQ(h, 0);
-    EXPECT_EQ(CaptureForPrint(wr.render, 3, 10, &w, &h), nullptr);
+    const PackedBmp clipboard = CaptureForClipboard(wr.render, 3, 10);
+    EXPECT_FALSE(clipboard);
+    EXPECT_EQ(clipboard.width, 0);
+    EXPECT_EQ(clipboard.height, 0);
+    EXPECT_FALSE(CaptureForPrint(wr.render, 3, 10));
 }

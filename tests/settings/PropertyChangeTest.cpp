@@ -45,9 +45,11 @@ class FakeDocument : public ParameterDocument
   public:
     bool IsAutoRedraw() const override { return autoRedraw; }
     void ReloadModel() override { ++reloads; }
+    void RedrawModel() override { ++redraws; }
 
     bool autoRedraw = true;
     int reloads = 0;
+    int redraws = 0;
 };
 
 class PropertyChangeTest : public TempConfig
@@ -218,17 +220,45 @@ TEST_F(PropertyChangeTest, EveryChangeRedrawsOnlyWhenTheSwitchIsOn)
 {
     FakeGrid grid;
     Change(grid, ParameterId::floor, "False");
-    EXPECT_EQ(document.reloads, 1);
+    EXPECT_EQ(document.redraws, 1);
     // A text that writes nothing still asks for the redraw.
     Change(grid, ParameterId::material, "");
-    EXPECT_EQ(document.reloads, 2);
+    EXPECT_EQ(document.redraws, 2);
     document.autoRedraw = false;
     Change(grid, ParameterId::floor, "True");
-    EXPECT_EQ(document.reloads, 2);
+    Change(grid, ParameterId::axis, " X軸 ");
+    EXPECT_EQ(document.redraws, 2);
+    EXPECT_EQ(document.reloads, 0);
     EXPECT_EQ(Stored("COLOR", "FLOOR"), "1");
     // No document: the value is still written.
     ApplyPropertyChange(grid, PropertyValue{ParameterId::angle, " 90°", 0}, nullptr);
     EXPECT_EQ(Stored("ETC", "ANGLE"), "90");
+}
+
+// The axis, the angle and the scale stand the model anew, from the file read again; the rest
+// only colours the picture of the model held.
+TEST_F(PropertyChangeTest, OnlyWhatOrientsTheViewReadsTheFileAgain)
+{
+    struct Case {
+        ParameterId data;
+        const char* text;
+        bool reload;
+    };
+    const Case cases[] = {
+        {ParameterId::axis, " Y軸 ", true},      {ParameterId::angle, " 30°", true},
+        {ParameterId::scale, " 1.5", true},      {ParameterId::material, "金属面", false},
+        {ParameterId::modelColor, "", false},    {ParameterId::transparency, " 50％", false},
+        {ParameterId::backColor, "", false},     {ParameterId::backColor2, "", false},
+        {ParameterId::gradient, "False", false}, {ParameterId::floor, "False", false},
+    };
+    for (const Case& c : cases) {
+        FakeGrid grid;
+        const int reloads = document.reloads;
+        const int redraws = document.redraws;
+        Change(grid, c.data, c.text, MakeColorRef(10, 20, 30));
+        EXPECT_EQ(document.reloads - reloads, c.reload ? 1 : 0) << GetRenderParameter(c.data).key;
+        EXPECT_EQ(document.redraws - redraws, c.reload ? 0 : 1) << GetRenderParameter(c.data).key;
+    }
 }
 
 } // namespace

@@ -32,6 +32,42 @@ TEST(RenderParameters, StoredDefaultsAreTheRecordsDefaults)
         EXPECT_EQ(StoredDefault(p), expected[static_cast<int>(p.id)]) << p.key;
 }
 
+// The vertical axis, the angle and the scale set the view's orientation and size; nothing else
+// does.
+TEST(RenderParameters, OnlyTheAxisTheAngleAndTheScaleOrientTheView)
+{
+    std::string orienting;
+    for (const RenderParameter& p : RenderParameters())
+        if (p.orients)
+            orienting += std::string(p.key) + " ";
+    EXPECT_EQ(orienting, "AXIS ANGLE SCALE ");
+
+    const RenderSettings base;
+    struct Case {
+        const char* what;
+        void (*change)(RenderSettings&);
+        bool same;
+    };
+    const Case cases[] = {
+        {"axis", [](RenderSettings& s) { s.verticalAxis = 0; }, false},
+        {"angle", [](RenderSettings& s) { s.axisAngle = 30; }, false},
+        {"scale", [](RenderSettings& s) { s.displayScale = 1.5; }, false},
+        {"material", [](RenderSettings& s) { s.material = MATERIAL_GOLD; }, true},
+        {"colour", [](RenderSettings& s) { s.modelColor = 0x123456; }, true},
+        {"transparency", [](RenderSettings& s) { s.transparency = 40; }, true},
+        {"background", [](RenderSettings& s) { s.backColor = 0; }, true},
+        {"gradient", [](RenderSettings& s) { s.gradient = 0; }, true},
+        {"floor", [](RenderSettings& s) { s.floor = 0; }, true},
+    };
+    for (const Case& c : cases) {
+        RenderSettings changed;
+        c.change(changed);
+        EXPECT_EQ(SameOrientation(base, changed), c.same) << c.what;
+        EXPECT_EQ(SameOrientation(changed, base), c.same) << c.what;
+    }
+    EXPECT_TRUE(SameOrientation(base, base));
+}
+
 TEST(RenderParameters, StoredValuesLandInTheirFields)
 {
     RenderSettings s;

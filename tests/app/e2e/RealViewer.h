@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -103,6 +104,111 @@ inline std::string Output(const std::string& command)
         ::pclose(pipe);
     }
     return result;
+}
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The largest mapped window inside window (on screen, root coordinates): the GL view, the only
+// child the toolkit gives an X window of its own.
+inline Rect LargestInnerWindow(::Display* x, Window window, Window root)
+{
+    Rect largest;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, window, &root, &parent, &children, &count) == 0)
+        return largest;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(x, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable)
+            continue;
+        Rect found{0, 0, attributes.width, attributes.height};
+        Window ignored = 0;
+        XTranslateCoordinates(x, children[i], root, 0, 0, &found.x, &found.y, &ignored);
+        const Rect inner = LargestInnerWindow(x, children[i], root);
+        for (const Rect& candidate : {found, inner})
+            if (candidate.width * candidate.height > largest.width * largest.height)
+                largest = candidate;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return largest;
+}
+
+// The part of a view's rectangle that is not its background: the model with its shadow and
+// mirror image. Each row's background is the colour at the rectangle's left edge (the
+// gradient runs from top to bottom).
+inline Rect ModelBox(const Picture& shot, const Rect& view)
+{
+    constexpr int kInset = 4;
+    int left = view.x + view.width;
+    int top = view.y + view.height;
+    int right = view.x;
+    int bottom = view.y;
+    for (int y = view.y + kInset; y < view.y + view.height - kInset; ++y) {
+        const Rgb background = shot.At(view.x + kInset, y);
+        for (int x = view.x + kInset; x < view.x + view.width - kInset; ++x) {
+            if (Near(shot.At(x, y), background, 12))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The rows of the pane's group captions (first and last y): runs of one light, not white,
+// colour for a row's height in both the label part and the value part. Menu bar, toolbar and
+// description box make such runs too, but the captions' colour is the one that makes most.
+inline std::vector<std::pair<int, int>> CaptionRows(const Picture& shot, int labelX, int valueX)
+{
+    constexpr int kMinimumHeight = 10;
+    std::map<Rgb, std::vector<std::pair<int, int>>> runs;
+    int start = -1;
+    for (int y = 0; y <= shot.height; ++y) {
+        bool same = false;
+        if (y < shot.height) {
+            const Rgb label = shot.At(labelX, y);
+            same = label == shot.At(valueX, y) && label[0] > 200 && label[0] < 250 &&
+                   (start < 0 || label == shot.At(labelX, start));
+        }
+        if (same && start < 0)
+            start = y;
+        if (!same && start >= 0) {
+            if (y - start >= kMinimumHeight)
+                runs[shot.At(labelX, start)].push_back({start, y - 1});
+            start = -1;
+        }
+    }
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& [colour, found] : runs)
+        if (found.size() > rows.size())
+            rows = found;
+    return rows;
+}
+
+// The pane's columns of labels and of values, where the tests look and click.
+constexpr int kPaneLabelX = 150;
+constexpr int kPaneValueX = 300;
+
+// Where the first row under the pane's group caption `group` (counted from 0) lies in shot: its
+// middle's y and its height, as tall as a caption; {0, 0} when the pane has no such group.
+inline std::pair<int, int> FirstRowOfGroup(const Picture& shot, size_t group)
+{
+    const auto captions = CaptionRows(shot, kPaneLabelX, kPaneValueX);
+    if (group >= captions.size())
+        return {0, 0};
+    const auto [top, bottom] = captions[group];
+    const int height = bottom - top + 1;
+    return {bottom + height / 2 + 1, height};
 }
 
 class RealViewer : public ::testing::Test
@@ -257,6 +363,17 @@ class RealViewer : public ::testing::Test
             *first = ShotAfterChange("1-opened", black);
         }
         return window;
+    }
+
+    // The view's rectangle on the screen: the largest X window inside the viewer's window.
+    Rect ViewRect(const std::string& window)
+    {
+        Rect view;
+        if (::Display* x = XOpenDisplay(server.Display().c_str())) {
+            view = LargestInnerWindow(x, std::stoul(window), DefaultRootWindow(x));
+            XCloseDisplay(x);
+        }
+        return view;
     }
 
     void Xdotool(const std::string& arguments)

@@ -141,41 +141,6 @@ TEST_F(RealViewer, NamesThatAreNotUtf8OrBeginWithADashOpenFromTheCommandLine)
     EXPECT_EQ(CloseAndWait(window), 0);
 }
 
-namespace
-{
-
-// The rows of the pane's group captions (first and last y): runs of one light, not white,
-// colour for a row's height in both the label part and the value part. Menu bar, toolbar and
-// description box make such runs too, but the captions' colour is the one that makes most.
-std::vector<std::pair<int, int>> CaptionRows(const Picture& shot, int labelX, int valueX)
-{
-    constexpr int kMinimumHeight = 10;
-    std::map<Rgb, std::vector<std::pair<int, int>>> runs;
-    int start = -1;
-    for (int y = 0; y <= shot.height; ++y) {
-        bool same = false;
-        if (y < shot.height) {
-            const Rgb label = shot.At(labelX, y);
-            same = label == shot.At(valueX, y) && label[0] > 200 && label[0] < 250 &&
-                   (start < 0 || label == shot.At(labelX, start));
-        }
-        if (same && start < 0)
-            start = y;
-        if (!same && start >= 0) {
-            if (y - start >= kMinimumHeight)
-                runs[shot.At(labelX, start)].push_back({start, y - 1});
-            start = -1;
-        }
-    }
-    std::vector<std::pair<int, int>> rows;
-    for (const auto& [colour, found] : runs)
-        if (found.size() > rows.size())
-            rows = found;
-    return rows;
-}
-
-} // namespace
-
 TEST_F(RealViewer, ThePaneChangesBackgroundAndFloorAndTheStoreKeepsThem)
 {
     Picture first;

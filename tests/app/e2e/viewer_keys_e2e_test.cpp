@@ -18,65 +18,6 @@ using namespace std::chrono_literals;
 namespace
 {
 
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The largest mapped window inside window (on screen, root coordinates): the GL view, the only
-// child the toolkit gives an X window of its own.
-Rect LargestInnerWindow(::Display* x, Window window, Window root)
-{
-    Rect largest;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, window, &root, &parent, &children, &count) == 0)
-        return largest;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(x, children[i], &attributes) == 0 ||
-            attributes.map_state != IsViewable)
-            continue;
-        Rect found{0, 0, attributes.width, attributes.height};
-        Window ignored = 0;
-        XTranslateCoordinates(x, children[i], root, 0, 0, &found.x, &found.y, &ignored);
-        const Rect inner = LargestInnerWindow(x, children[i], root);
-        for (const Rect& candidate : {found, inner})
-            if (candidate.width * candidate.height > largest.width * largest.height)
-                largest = candidate;
-    }
-    if (children != nullptr)
-        XFree(children);
-    return largest;
-}
-
-// The part of a view's rectangle that is not its background: the model with its shadow and
-// mirror image. Each row's background is the colour at the rectangle's left edge (the
-// gradient runs from top to bottom).
-Rect ModelBox(const Picture& shot, const Rect& view)
-{
-    constexpr int kInset = 4;
-    int left = view.x + view.width;
-    int top = view.y + view.height;
-    int right = view.x;
-    int bottom = view.y;
-    for (int y = view.y + kInset; y < view.y + view.height - kInset; ++y) {
-        const Rgb background = shot.At(view.x + kInset, y);
-        for (int x = view.x + kInset; x < view.x + view.width - kInset; ++x) {
-            if (Near(shot.At(x, y), background, 12))
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
 // Whether the pixel is the view's background gradient: lavender at the top to white below.
 bool IsGradient(const Rgb& c)
 {
@@ -165,10 +106,8 @@ class ScaledScreen : public RealViewer
         const std::string window =
             OpenExample("bracket_binary.stl", &first, {{"GDK_SCALE", scale}});
         ASSERT_FALSE(window.empty()) << Output("cat " + Quote(dir.File("viewer.log")));
-        ::Display* x = XOpenDisplay(server.Display().c_str());
-        ASSERT_NE(x, nullptr);
-        *view = LargestInnerWindow(x, std::stoul(window), DefaultRootWindow(x));
-        XCloseDisplay(x);
+        *view = ViewRect(window);
+        ASSERT_GT(view->width, 0);
         this->window = window;
         // Settled once the model stands in the same place in two shots in a row.
         Rect last;
