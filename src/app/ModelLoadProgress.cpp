@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <thread>
 
 namespace
 {
@@ -22,9 +21,6 @@ namespace
 constexpr int kRange = 1000;
 // A poll often enough for a cancel to be seen well within a quarter of a second.
 constexpr std::chrono::milliseconds kPoll{20};
-// A coarse picture stays on show this long at least, so that an Esc pressed as it appeared
-// still cancels the load (a fast weld would replace it at once).
-constexpr std::chrono::milliseconds kPreviewLeast{250};
 
 wxString StageText(int stage)
 {
@@ -100,7 +96,6 @@ CModelLoadProgress::Read(const std::string& path,
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
-    auto previewUntil = std::chrono::steady_clock::time_point::max();
     // Held weakly: a window closed during the load is not touched.
     const wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     // A coarse picture made is shown even when the weld has ended meanwhile: it came first.
@@ -120,7 +115,6 @@ CModelLoadProgress::Read(const std::string& path,
             showPreview(std::move(preview));
             ModelPrefetch::PreviewShown();
             m_bPreviewShown = true;
-            previewUntil = std::chrono::steady_clock::now() + kPreviewLeast;
         }
     };
     while (!ModelPrefetch::WaitFor(kPoll)) {
@@ -142,17 +136,12 @@ CModelLoadProgress::Read(const std::string& path,
             return {};
         }
     }
-    // A picture on show (or one that came just now) stays a moment at least before the model
-    // replaces it, and Esc can still cancel meanwhile.
+    // A picture on show (or one that came just now) is looked at once more before the model
+    // replaces it: an Esc that came meanwhile still cancels.
     takePreview();
-    while (m_bPreviewShown) {
-        if (m_bCloseAsked || !WaitWithPreview()) {
-            ModelPrefetch::Cancel();
-            return {};
-        }
-        if (std::chrono::steady_clock::now() >= previewUntil)
-            break;
-        std::this_thread::sleep_for(kPoll);
+    if (m_bPreviewShown && (m_bCloseAsked || !WaitWithPreview())) {
+        ModelPrefetch::Cancel();
+        return {};
     }
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral(nullptr);
