@@ -150,8 +150,8 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepView
         }
         load.note = std::move(model.note);
         m_model = std::move(model.model);
-        m_inspection.reset();
-        m_bInspectionFailed = false;
+        m_findings.reset();
+        m_bFindingsFailed = false;
     }
     // The reader is gone before the views draw: their frames need the room.
     CModelChange change(CModelChange::Kind::model, keepView);
@@ -160,20 +160,20 @@ CTRIGLANCEDoc::Load CTRIGLANCEDoc::LoadModel(const wxString& path, bool keepView
     // Worked out once the views' frames asked for meanwhile are drawn: the picture comes first.
     CallAfter([this, model = m_model] {
         if (model == m_model)
-            m_inspector.Start(model);
+            m_examiner.Start(model);
     });
     return load;
 }
 
-void CTRIGLANCEDoc::OnInspected(std::shared_ptr<const LoadedModel> model,
-                                std::shared_ptr<const ModelInspection> inspection)
+void CTRIGLANCEDoc::OnExamined(std::shared_ptr<const LoadedModel> model,
+                               std::shared_ptr<const ModelFindings> findings)
 {
     // A model replaced meanwhile is not worth telling about.
     if (model != m_model)
         return;
-    m_inspection = std::move(inspection);
-    m_bInspectionFailed = !m_inspection;
-    CModelChange change(CModelChange::Kind::inspected, true);
+    m_findings = std::move(findings);
+    m_bFindingsFailed = !m_findings;
+    CModelChange change(CModelChange::Kind::examined, true);
     UpdateAllViews(nullptr, &change);
 }
 
@@ -191,10 +191,10 @@ ModelInfo CTRIGLANCEDoc::GetModelInfo() const
         info.figures.vertices = m_model->mesh->VertexCount();
         m_model->mesh->Bounds(info.figures.min, info.figures.max);
     }
-    if (m_inspection) {
+    if (m_findings) {
         info.state = ModelInfo::Figures::ready;
-        info.figures = m_inspection->figures;
-    } else if (m_bInspectionFailed) {
+        info.figures = m_findings->figures;
+    } else if (m_bFindingsFailed) {
         info.state = ModelInfo::Figures::unavailable;
     }
     return info;

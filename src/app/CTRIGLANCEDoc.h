@@ -9,7 +9,7 @@
 
 #include "app/LoadedModel.h"
 #include "app/ModelFileWatch.h"
-#include "app/ModelInspection.h"
+#include "app/ModelFindings.h"
 #include "app/pane/ModelInfoSource.h"
 #include "platform/sys/Failure.h"
 #include "settings/ParameterDocument.h"
@@ -26,11 +26,11 @@ class CTRIGLANCEView;
 // and pan the person gave them, unless the parameters orient the model anew), when a big
 // file's coarse picture may stand in for the model being read, when that picture goes again
 // because the read was cancelled, and when the model's figures and edges have been worked out
-// (GetInspection).
+// (GetFindings).
 class CModelChange : public wxObject
 {
   public:
-    enum class Kind { model, preview, previewWithdrawn, inspected };
+    enum class Kind { model, preview, previewWithdrawn, examined };
     CModelChange(Kind kind, bool keepView, std::shared_ptr<const LoadedModel> preview = {})
         : kind(kind), keepView(keepView), preview(std::move(preview))
     {
@@ -62,7 +62,7 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelI
     // The model on show, nullptr before the first.
     const std::shared_ptr<const LoadedModel>& GetModel() const { return m_model; }
     // What was worked out about the model on show; nullptr until it is.
-    const std::shared_ptr<const ModelInspection>& GetInspection() const { return m_inspection; }
+    const std::shared_ptr<const ModelFindings>& GetFindings() const { return m_findings; }
     ModelInfo GetModelInfo() const override;
     // Reads m_strFilePath again and rebuilds and draws the view's scene; keepView keeps the
     // turn, zoom and pan on show unless the parameters orient the model anew. A file that
@@ -101,9 +101,9 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelI
     Load LoadModel(const wxString& path, bool keepView);
     // The message box telling why path was not shown (or what was odd about it).
     void Tell(const wxString& path, const Load& load);
-    // Takes what the inspector worked out for model (null: it could not).
-    void OnInspected(std::shared_ptr<const LoadedModel> model,
-                     std::shared_ptr<const ModelInspection> inspection);
+    // Takes what the examiner worked out for model (null: it could not).
+    void OnExamined(std::shared_ptr<const LoadedModel> model,
+                    std::shared_ptr<const ModelFindings> findings);
 
     void OnPreview(wxCommandEvent& event);
     void OnBmpOutput(wxCommandEvent& event);
@@ -121,12 +121,12 @@ class CTRIGLANCEDoc : public wxDocument, public ParameterDocument, public ModelI
     bool OnFileChangedOnDisk();
 
     std::shared_ptr<const LoadedModel> m_model;
-    std::shared_ptr<const ModelInspection> m_inspection;
+    std::shared_ptr<const ModelFindings> m_findings;
     // The model on show could not be worked out.
-    bool m_bInspectionFailed = false;
+    bool m_bFindingsFailed = false;
     // Tells this document, on its own thread, what it worked out.
-    ModelInspector m_inspector{[this](auto model, auto inspection) {
-        CallAfter([this, model, inspection] { OnInspected(model, inspection); });
+    ModelExaminer m_examiner{[this](auto model, auto findings) {
+        CallAfter([this, model, findings] { OnExamined(model, findings); });
     }};
     CModelFileWatch m_fileWatch;
     bool m_bLoading = false;

@@ -218,7 +218,7 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
 {
     const auto* change = dynamic_cast<const CModelChange*>(hint);
     const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
-    if (change != nullptr && change->kind == CModelChange::Kind::inspected) {
+    if (change != nullptr && change->kind == CModelChange::Kind::examined) {
         ApplyEdgeOverlay();
         // The picture changes only when it shows the lines that came.
         if (m_render.edgeOverlay.showFlagged || m_render.edgeOverlay.showCreases)

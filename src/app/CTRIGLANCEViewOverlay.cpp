@@ -39,8 +39,8 @@ void CTRIGLANCEView::ApplyEdgeOverlay()
     overlay.showCreases = IsSwitchedOn(ID_VIEW_EDGES);
     // The renderer draws the lines only over the model they were found for.
     const auto* doc = dynamic_cast<const CTRIGLANCEDoc*>(GetDocument());
-    if (doc != nullptr && doc->GetInspection())
-        overlay.lines = doc->GetInspection()->edgeLines;
+    if (doc != nullptr && doc->GetFindings())
+        overlay.lines = doc->GetFindings()->edgeLines;
     else
         overlay.lines.clear();
 }

@@ -1,4 +1,4 @@
-#include "app/ModelInspection.h"
+#include "app/ModelFindings.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 namespace
 {
 
-// How much nicer than the rest of the viewer the inspector's thread runs: the frames, the
+// How much nicer than the rest of the viewer the examiner's thread runs: the frames, the
 // whole picture of a big model and the floor's shadow all come first. The threads the figures
 // start inherit it.
 constexpr int kNicer = 10;
@@ -28,36 +28,36 @@ void RunNicer()
 
 } // namespace
 
-std::shared_ptr<const ModelInspection> InspectModel(std::shared_ptr<const LoadedModel> model,
-                                                    const std::atomic<bool>* cancel)
+std::shared_ptr<const ModelFindings> ExamineModel(std::shared_ptr<const LoadedModel> model,
+                                                  const std::atomic<bool>* cancel)
 {
     if (!model || !model->mesh)
         return nullptr;
-    auto inspection = std::make_shared<ModelInspection>();
+    auto findings = std::make_shared<ModelFindings>();
     auto edges = std::make_shared<zuMeshEdges>();
     std::optional<zuMeshFigures> figures = zuMeasureMesh(*model->mesh, cancel, 0, edges.get());
     if (!figures)
         return nullptr;
-    inspection->figures = *figures;
-    inspection->edgeLines.push_back({model->mesh, std::move(edges)});
+    findings->figures = *figures;
+    findings->edgeLines.push_back({model->mesh, std::move(edges)});
     for (const std::shared_ptr<const zuMesh>& copy : model->coarse) {
         auto copyEdges = std::make_shared<zuMeshEdges>();
         if (!zuMeasureMesh(*copy, cancel, 0, copyEdges.get()))
             return nullptr;
-        inspection->edgeLines.push_back({copy, std::move(copyEdges)});
+        findings->edgeLines.push_back({copy, std::move(copyEdges)});
     }
-    inspection->model = std::move(model);
-    return inspection;
+    findings->model = std::move(model);
+    return findings;
 }
 
-ModelInspector::ModelInspector(Done done) : done(std::move(done)) {}
+ModelExaminer::ModelExaminer(Done done) : done(std::move(done)) {}
 
-ModelInspector::~ModelInspector()
+ModelExaminer::~ModelExaminer()
 {
     Stop();
 }
 
-void ModelInspector::Stop()
+void ModelExaminer::Stop()
 {
     cancel = true;
     if (thread.joinable())
@@ -65,21 +65,21 @@ void ModelInspector::Stop()
     cancel = false;
 }
 
-void ModelInspector::Start(std::shared_ptr<const LoadedModel> model)
+void ModelExaminer::Start(std::shared_ptr<const LoadedModel> model)
 {
     Stop();
     try {
         thread = std::thread([this, model] {
             RunNicer();
-            std::shared_ptr<const ModelInspection> inspection;
+            std::shared_ptr<const ModelFindings> findings;
             try {
-                inspection = InspectModel(model, &cancel);
-                if (!inspection && cancel)
+                findings = ExamineModel(model, &cancel);
+                if (!findings && cancel)
                     return;
             } catch (const std::bad_alloc&) {
                 // Told as a model without figures.
             }
-            done(model, std::move(inspection));
+            done(model, std::move(findings));
         });
     } catch (const std::system_error&) {
         // No thread to be had: the model stays without figures.
