@@ -8,6 +8,7 @@
 #include "render/SceneSetup.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuEdgeOutline.h"
 #include "stl/zuMesh.h"
 #include "stl/zuMeshFigures.h"
 
@@ -77,6 +78,7 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
         try {
             auto edges = std::make_shared<zuMeshEdges>();
             zuMeasureMesh(*mesh, nullptr, 0, edges.get());
+            edges->flaggedOutline = zuOutlineEdges(*mesh, edges->flagged);
             render->edgeOverlay.lines.push_back({std::move(mesh), std::move(edges)});
         } catch (const std::bad_alloc&) {
             FailOutOfMemory(&failure, "find the edges of", input, "them");
