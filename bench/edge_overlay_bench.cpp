@@ -23,7 +23,6 @@
 #include "render/SceneSetup.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
-#include "stl/zuEdgeOutline.h"
 #include "stl/zuMeshFigures.h"
 
 namespace
@@ -90,7 +89,7 @@ struct Scene {
         floorCode = render.floorAxis;
         auto edges = std::make_shared<zuMeshEdges>();
         zuMeasureMesh(*mesh, nullptr, 0, edges.get());
-        edges->flaggedOutline = zuOutlineEdges(*mesh, edges->flagged);
+        EdgeOverlay::MakeOutline(*mesh, *edges);
         flagged = edges->FlaggedCount();
         drawn = EdgeOverlay::FlaggedDrawn(*edges).size() / 2;
         creases = edges->CreaseCount();

@@ -1,7 +1,5 @@
 #include "app/ModelInspection.h"
 
-#include "stl/zuEdgeOutline.h"
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,14 +38,14 @@ std::shared_ptr<const ModelInspection> InspectModel(std::shared_ptr<const Loaded
     std::optional<zuMeshFigures> figures = zuMeasureMesh(*model->mesh, cancel, 0, edges.get());
     if (!figures)
         return nullptr;
-    edges->flaggedOutline = zuOutlineEdges(*model->mesh, edges->flagged);
+    EdgeOverlay::MakeOutline(*model->mesh, *edges);
     inspection->figures = *figures;
     inspection->edgeLines.push_back({model->mesh, std::move(edges)});
     for (const std::shared_ptr<const zuMesh>& copy : model->coarse) {
         auto copyEdges = std::make_shared<zuMeshEdges>();
         if (!zuMeasureMesh(*copy, cancel, 0, copyEdges.get()))
             return nullptr;
-        copyEdges->flaggedOutline = zuOutlineEdges(*copy, copyEdges->flagged);
+        EdgeOverlay::MakeOutline(*copy, *copyEdges);
         inspection->edgeLines.push_back({copy, std::move(copyEdges)});
     }
     inspection->model = std::move(model);

@@ -1,5 +1,6 @@
 #include "render/EdgeOverlay.h"
 
+#include "stl/zuEdgeOutline.h"
 #include "stl/zuMesh.h"
 #include "stl/zuMeshFigures.h"
 
@@ -105,6 +106,13 @@ const std::vector<std::int32_t>& EdgeOverlay::FlaggedDrawn(const zuMeshEdges& ed
 {
     return edges.FlaggedCount() <= kFewLines || edges.flaggedOutline.empty() ? edges.flagged
                                                                              : edges.flaggedOutline;
+}
+
+void EdgeOverlay::MakeOutline(const zuMesh& mesh, zuMeshEdges& edges)
+{
+    edges.flaggedOutline.clear();
+    if (edges.FlaggedCount() > kFewLines)
+        edges.flaggedOutline = zuOutlineEdges(mesh, edges.flagged);
 }
 
 const MeshEdgeLines* EdgeOverlay::Flagged(const zuMesh* model, const zuMesh* drawn) const

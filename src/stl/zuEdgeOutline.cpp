@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace
@@ -20,7 +21,7 @@ class OutlineWalk
         // Each end of each edge, by its vertex: the edges at a vertex lie together.
         incidence.reserve(ends.size());
         for (std::size_t slot = 0; slot < ends.size(); ++slot)
-            incidence.emplace_back(ends[slot], slot);
+            incidence.push_back(static_cast<std::uint64_t>(ends[slot]) << 32 | slot);
         std::sort(incidence.begin(), incidence.end());
     }
 
@@ -28,10 +29,10 @@ class OutlineWalk
     {
         // The chains from every end and fork first, then the loops that are left.
         for (std::size_t at = 0; at < incidence.size();) {
-            const auto [first, last] = Group(incidence[at].first);
+            const auto [first, last] = Group(VertexOf(incidence[at]));
             if (last - first != 2)
                 for (std::size_t k = first; k < last; ++k)
-                    Walk(incidence[k].second);
+                    Walk(SlotOf(incidence[k]));
             at = last;
         }
         for (std::size_t slot = 0; slot < ends.size(); slot += 2)
@@ -40,14 +41,20 @@ class OutlineWalk
     }
 
   private:
+    static std::int32_t VertexOf(std::uint64_t entry)
+    {
+        return static_cast<std::int32_t>(entry >> 32);
+    }
+    static std::size_t SlotOf(std::uint64_t entry) { return entry & 0xFFFFFFFFu; }
+
     // The range of incidence of vertex v.
     std::pair<std::size_t, std::size_t> Group(std::int32_t v) const
     {
-        const auto range =
-            std::equal_range(incidence.begin(), incidence.end(), std::pair{v, std::size_t{0}},
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-        return {static_cast<std::size_t>(range.first - incidence.begin()),
-                static_cast<std::size_t>(range.second - incidence.begin())};
+        const std::uint64_t low = static_cast<std::uint64_t>(v) << 32;
+        const auto first = std::lower_bound(incidence.begin(), incidence.end(), low);
+        const auto last = std::lower_bound(first, incidence.end(), low + (std::uint64_t{1} << 32));
+        return {static_cast<std::size_t>(first - incidence.begin()),
+                static_cast<std::size_t>(last - incidence.begin())};
     }
 
     double SquaredDistance(std::int32_t a, std::int32_t b) const
@@ -79,9 +86,9 @@ class OutlineWalk
                 Keep(kept, next);
                 return;
             }
-            const std::size_t onward = incidence[first].second / 2 == slot / 2
-                                           ? incidence[first + 1].second
-                                           : incidence[first].second;
+            const std::size_t onward = SlotOf(incidence[first]) / 2 == slot / 2
+                                           ? SlotOf(incidence[first + 1])
+                                           : SlotOf(incidence[first]);
             if (visited[onward / 2]) {
                 Keep(kept, next);
                 return;
@@ -97,7 +104,8 @@ class OutlineWalk
     const float* positions;
     const std::vector<std::int32_t>& ends;
     const double squaredTolerance;
-    std::vector<std::pair<std::int32_t, std::size_t>> incidence;
+    // The vertex in the high 32 bits, the slot of ends in the low ones.
+    std::vector<std::uint64_t> incidence;
     std::vector<bool> visited;
     std::vector<std::int32_t> outline;
 };
@@ -107,7 +115,8 @@ class OutlineWalk
 std::vector<std::int32_t> zuOutlineEdges(const zuMesh& mesh, const std::vector<std::int32_t>& ends)
 {
     zuPoint3 min, max;
-    if (!mesh.Bounds(min, max))
+    // A slot must fit in 32 bits.
+    if (!mesh.Bounds(min, max) || ends.size() > UINT32_MAX)
         return ends;
     const double diagonal =
         std::sqrt((max.x - min.x) * (max.x - min.x) + (max.y - min.y) * (max.y - min.y) +

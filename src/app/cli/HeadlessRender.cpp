@@ -8,7 +8,6 @@
 #include "render/SceneSetup.h"
 #include "settings/RenderSettings.h"
 #include "stl/LoadModelLikeDocument.h"
-#include "stl/zuEdgeOutline.h"
 #include "stl/zuMesh.h"
 #include "stl/zuMeshFigures.h"
 
@@ -78,7 +77,7 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
         try {
             auto edges = std::make_shared<zuMeshEdges>();
             zuMeasureMesh(*mesh, nullptr, 0, edges.get());
-            edges->flaggedOutline = zuOutlineEdges(*mesh, edges->flagged);
+            EdgeOverlay::MakeOutline(*mesh, *edges);
             render->edgeOverlay.lines.push_back({std::move(mesh), std::move(edges)});
         } catch (const std::bad_alloc&) {
             FailOutOfMemory(&failure, "find the edges of", input, "them");
