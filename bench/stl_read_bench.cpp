@@ -1,10 +1,11 @@
-// Benchmarks of the STL reader on the large models of bench/make_big_models.py:
-//   bench/make_big_models.py /tmp/stlbig
+// Benchmarks of the STL reader on the large models of bench/make_big_models.py and
+// bench/stl_make_circles.py:
+//   python3 bench/make_big_models.py /tmp/stlbig && python3 bench/stl_make_circles.py /tmp/stlbig
 //   TRIGLANCE_BIG_MODELS=/tmp/stlbig build/bench/stl_read_bench
-// Read and weld are timed separately; each model is read from the page cache. Weld/ring_*
-// compare a ring in the y-z plane around the origin (every vertex of an edge in one bucket)
-// with the same ring moved away; Load/random_50MB is the whole document load of 50 MB of
-// random bytes.
+// Read and weld are timed separately; each model is read from the page cache. Weld/ring_* and
+// Weld/circle_* compare a ring or circle in the y-z plane around the origin (every vertex of
+// an edge in one bucket) with the same shape moved away; Load/random_50MB is the whole document
+// load of 50 MB of random bytes, Load/binary_10M that of the 10,000,000-facet sphere.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -85,6 +86,9 @@ BENCHMARK_CAPTURE(Weld, moved_1M, "sphere_moved.stl")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Weld, centred_1M, "sphere_centred.stl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Weld, ring_moved_1M, "ring_moved.stl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Weld, ring_centred_1M, "ring_centred.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Weld, circle_moved, "circle_moved.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Weld, circle_centred, "circle_centred.stl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, random_50MB, "random.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, binary_10M, "sphere_10m.stl")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -16,35 +16,10 @@
 #include <memory>
 #include <string>
 
-#include <sys/resource.h>
-
+#include "ProcessUsage.h"
 #include "stl/LoadModelLikeDocument.h"
 #include "stl/zuMesh.h"
 #include "stl/zuMeshFigures.h"
-
-namespace
-{
-
-long StatusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-// Processor time of the whole process so far, user and system, in seconds.
-double ProcessorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * t.tv_usec; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

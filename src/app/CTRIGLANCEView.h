@@ -17,6 +17,8 @@
 #include "settings/RenderSettings.h"
 
 #include <wx/docview.h>
+
+#include <atomic>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -94,7 +96,7 @@ class CTRIGLANCEView : public wxView, public CViewStream
     const FramePlanner& GetFramePlanner() const { return m_planner; }
     // Whether a big file's coarse picture stands in for the model being read.
     bool ShowsPreview() const { return m_bPreviewShown; }
-    // Frames presented of such pictures since the view was made.
+    // Frames presented of such pictures since the view was made (any thread may ask).
     long GetPreviewFrameCount() const { return m_nPreviewFrameCount; }
     // The facets of the scene's model face (0 without one).
     int SceneFacets() const;
@@ -201,7 +203,8 @@ class CTRIGLANCEView : public wxView, public CViewStream
     // A big file's coarse picture stands in for the model being read; the orientation it
     // replaced comes back if the read is cancelled.
     bool m_bPreviewShown = false;
-    long m_nPreviewFrameCount = 0;
+    // Read by tests from another thread.
+    std::atomic<long> m_nPreviewFrameCount{0};
     ViewPose m_poseBeforePreview;
     // The parameters of the scene on show: what its orientation and floor came from.
     RenderSettings m_settingsShown;

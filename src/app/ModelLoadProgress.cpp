@@ -10,6 +10,7 @@
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/progdlg.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <string_view>
@@ -95,13 +96,21 @@ CModelLoadProgress::Read(const std::string& path,
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
     const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
+    // Held weakly: a window closed during the load is not touched.
+    const wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     // A coarse picture made is shown even when the weld has ended meanwhile: it came first.
     const auto takePreview = [&] {
         if (m_bPreviewShown || !showPreview)
             return;
         if (std::shared_ptr<const LoadedModel> preview = ModelPrefetch::TakePreview()) {
-            // A picture of the model is on show: the dialog is not needed any more.
-            m_pDialog.reset();
+            // A picture of the model is on show: the dialog is not needed any more. The window
+            // that had the keyboard before it takes it back (none would have it otherwise), so
+            // that Esc reaches the load.
+            if (m_pDialog) {
+                m_pDialog.reset();
+                if (focus)
+                    focus->SetFocus();
+            }
             m_pPreviewInput = std::make_unique<PreviewInput>();
             showPreview(std::move(preview));
             ModelPrefetch::PreviewShown();
@@ -127,13 +136,12 @@ CModelLoadProgress::Read(const std::string& path,
             return {};
         }
     }
-    // A picture that came just now is on show for a moment at least, and Esc can still cancel.
-    if (!m_bPreviewShown) {
-        takePreview();
-        if (m_bPreviewShown && (m_bCloseAsked || !WaitWithPreview())) {
-            ModelPrefetch::Cancel();
-            return {};
-        }
+    // A picture on show (or one that came just now) is looked at once more before the model
+    // replaces it: an Esc that came meanwhile still cancels.
+    takePreview();
+    if (m_bPreviewShown && (m_bCloseAsked || !WaitWithPreview())) {
+        ModelPrefetch::Cancel();
+        return {};
     }
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral(nullptr);

@@ -55,16 +55,7 @@ class ReadFacets : public zuFacetSource
     int FacetCount() const override { return reader.facetCount; }
     void Facet(int facet, float corners[9], float normal[3]) const override
     {
-        const zuSTLPolygon& read = reader.facets[facet];
-        for (int c = 0; c < 3; ++c) {
-            const zuPoint3& p = reader.vertices[read.vertexIndex[c]];
-            corners[3 * c] = static_cast<float>(p.x);
-            corners[3 * c + 1] = static_cast<float>(p.y);
-            corners[3 * c + 2] = static_cast<float>(p.z);
-        }
-        normal[0] = static_cast<float>(read.normal.x);
-        normal[1] = static_cast<float>(read.normal.y);
-        normal[2] = static_cast<float>(read.normal.z);
+        reader.ReadFacet(facet, corners, normal);
     }
     bool Bounds(float min[3], float max[3]) const override
     {

@@ -13,16 +13,6 @@ namespace
 
 constexpr const char* kOperation = "read";
 
-// Straight after reading, facet k holds vertices 3k, 3k + 1 and 3k + 2, the last two swapped
-// where its file normal pointed against that order; the weld renumbers them.
-int CountFlippedFacets(const zuReadSTL& reader)
-{
-    int flipped = 0;
-    for (int f = 0; f < reader.facetCount; ++f)
-        flipped += reader.facets[f].vertexIndex[1] > reader.facets[f].vertexIndex[2];
-    return flipped;
-}
-
 } // namespace
 
 std::string HeaderCountNote(long long promised, long long fileSize)
@@ -60,13 +50,16 @@ bool LoadModelLikeDocument(const char* path, zuReadSTL& reader, Failure* failure
         if (reader.ReadError() != 0)
             return FailWithErrno(failure, kOperation, path, reader.ReadError());
         if (flippedFacets)
-            *flippedFacets = CountFlippedFacets(reader);
+            *flippedFacets = reader.FlippedFacets();
         if (afterRead && !reader.Cancelled())
             afterRead(reader);
         if (reader.vertexCount > 3 && !reader.Cancelled())
             reader.WeldVertices(reader.WeldTolerance(kDocumentWeldTolerance));
         if (reader.Cancelled())
             return FailWithErrno(failure, kOperation, path, ECANCELED);
+        // The weld reads a binary file's normals again.
+        if (reader.ReadError() != 0)
+            return FailWithErrno(failure, kOperation, path, reader.ReadError());
     } catch (const std::bad_alloc&) {
         return FailOutOfMemory(failure, kOperation, path, "the model");
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/sys/LargeArray.h"
-#include "stl/zuSTLPolygon.h"
+#include "stl/zuPoint3.h"
 
 class zuMesh
 {

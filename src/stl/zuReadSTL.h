@@ -1,6 +1,7 @@
-// zuReadSTL: reads one ASCII or binary STL file into a vertex array and a facet array, and
-// welds coincident vertices into an indexed mesh. The reader owns both arrays and frees them
-// in its destructor; one reader serves one load.
+// zuReadSTL: reads one ASCII or binary STL file and welds coincident vertices into the
+// model's compact form, a zuMesh. The reader keeps each point once with three point ids per
+// facet from the start (a mesh names every vertex in each facet that uses it), reads a large
+// binary file on two threads, and makes the mesh's arrays in place. One reader serves one load.
 #pragma once
 
 #include <climits>
@@ -8,10 +9,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "stl/zuSTLPolygon.h"
+#include "stl/zuPoint3.h"
 
-class zuBinaryChain;
 class zuMesh;
+class zuReadModel;
+class zuTwoThreads;
 
 class zuReadSTL
 {
@@ -21,35 +23,45 @@ class zuReadSTL
     // Counts stay below INT_MAX with three vertices per facet.
     static constexpr int kMaxFacets = INT_MAX / 3 - 1;
 
-    zuReadSTL() = default;
+    zuReadSTL();
     zuReadSTL(const zuReadSTL&) = delete;
     zuReadSTL& operator=(const zuReadSTL&) = delete;
     virtual ~zuReadSTL();
 
     // Reads the model from file, a regular file the caller opened for reading on path
-    // (UTF-8; kept for the text reader's messages). Read takes the file over and closes it in
-    // every case; it reads through it and never opens the path again. Returns facetCount
-    // (0: nothing usable); ReadError tells a file that could not be read from one without
-    // facets.
+    // (UTF-8; kept for the text reader's messages), in place of any model held before. Read
+    // takes the file over and never opens the path again; it closes it at once, except that
+    // a binary file's facet normals are read again, from a handle of the reader's own, once
+    // the weld is done (or when the mesh is asked for), so that the weld's scratch space and
+    // the normals are never held together. Returns facetCount (0: nothing usable); ReadError
+    // tells a file that could not be read from one without facets.
     int Read(const char* path, std::FILE* file);
 
-    // Merges vertices closer than tolerance and drops facets that collapse; returns facetCount.
+    // Merges vertices closer than tolerance and drops facets that collapse; returns
+    // facetCount. A binary model's normals are read at the end; when the file no longer gives
+    // what it gave (changed or cut short meanwhile), the model is dropped and ReadError tells.
     int WeldVertices(double tolerance);
 
-    // Returns the new facet's index, or -1 for a degenerate triangle (nothing is added).
+    // Adds a facet to a model built here facet by facet (the text path, or a caller's own);
+    // returns the new facet's index, or -1 for a degenerate triangle (nothing is added) and
+    // on a reader that holds a binary file's model or a finished mesh.
     int AddFacet(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2,
                  const zuPoint3& fileNormal);
-    int AddVertex(const zuPoint3& point);
-    int AddPolygon(const zuSTLPolygon& polygon);
 
-    // Grows the arrays to at least these capacities in one step, so a large model is not
-    // copied again and again by the small growth steps. The reserved slots cost no memory
-    // until they are used; a facet slot holds a record only from then on.
-    void Reserve(int vertexSlots, int facetSlots);
-
-    // The model as read (and welded) in its compact form; the reader holds no model afterwards.
-    // Throws std::bad_alloc.
+    // The model in its compact form, made on the first call (before a weld every corner is a
+    // vertex of its own). Throws std::bad_alloc. Should a binary file no longer give its
+    // normals, the mesh is empty and ReadError tells why.
+    const zuMesh& Mesh() const;
+    // The same mesh handed over; the reader holds no model afterwards. Throws std::bad_alloc.
     std::shared_ptr<zuMesh> TakeMesh();
+    // Holds a model made elsewhere, as if it had been read and welded.
+    void SetMesh(std::shared_ptr<zuMesh> mesh);
+
+    // Between the read and the weld: how many facets the read turned to follow their file
+    // normal (see zuMesh::FlippedFacets), and a facet's corners in drawing order with its unit
+    // normal (a binary file's normals come after the weld: the corners' own normal then).
+    int FlippedFacets() const;
+    void ReadFacet(int facet, float corners[9], float normal[3]) const;
 
     // Bounding box of the vertices in use; false when there are none.
     bool Bounds(zuPoint3& min, zuPoint3& max) const;
@@ -64,12 +76,16 @@ class zuReadSTL
     // when that Read was not binary or the file had no header.
     long long PromisedFacets() const { return promisedFacets; }
     // errno of the read that failed during the last Read (EISDIR or EINVAL for a file that
-    // is not a regular one), 0 when every read succeeded.
-    int ReadError() const { return readError; }
+    // is not a regular one, ESTALE for a binary file that changed before its normals were
+    // read back), 0 when every read succeeded.
+    int ReadError() const;
+    // The whole records a binary file holds along its chain of images, which Read reads.
+    int64_t RecordsHeld() const { return recordsHeld; }
 
     // Progress of Read and WeldVertices, told now and then with the share done (0 to 1) of the
-    // stage. The callback returns false to stop: Read keeps the facets read so far, the weld
-    // leaves the model as it was, and Cancelled() is true. Without a callback nothing is told.
+    // stage, always from the thread that called them. The callback returns false to stop:
+    // Read keeps the facets read so far (the file's first ones), the weld leaves the model as
+    // it was, and Cancelled() is true. Without a callback nothing is told.
     enum class Stage { read, weld };
     using ProgressCallback = bool (*)(void* context, Stage stage, double done);
     void SetProgress(ProgressCallback callback, void* context)
@@ -79,29 +95,28 @@ class zuReadSTL
     }
     bool Cancelled() const { return cancelled; }
 
+    // Corners (three per facet) until the model is welded, then the welded vertices.
     int vertexCount = 0;
-    int vertexCapacity = 0;
-    zuPoint3* vertices = nullptr;
     int facetCount = 0;
-    int facetCapacity = 0;
-    zuSTLPolygon* facets = nullptr;
 
   private:
-    int ReadBinary(zuBinaryChain& chain, int64_t records);
+    int ReadBinary(int fd, int64_t fileSize);
     int ReadAscii(const char* path, std::FILE* file);
     // Tells the callback (there must be one); false when it asked to stop.
     bool Report(Stage stage, double done);
-    void GrowVertices(int capacity);
-    // Moves the records to storage for capacity facets; the new slots are default records
-    // when constructAll, else untouched memory until a record is put there.
-    void GrowFacets(int capacity, bool constructAll);
-    static void DestroyFacets(zuSTLPolygon* array, int constructed);
+    // Sets the counters from the model.
+    int Counted();
 
     Format format = Format::none;
     int readError = 0;
     long long promisedFacets = -1;
+    int64_t recordsHeld = 0;
     ProgressCallback progress = nullptr;
     void* progressContext = nullptr;
     bool cancelled = false;
-    int facetsConstructed = 0; // slots of facets that hold a record, used or freed by the weld
+    // The second thread large steps are shared with, kept while the reader lives.
+    std::unique_ptr<zuTwoThreads> threads;
+    // Held by pointer: making the mesh on demand completes the model even through a const
+    // reader (the model the reader stands for does not change).
+    std::unique_ptr<zuReadModel> model;
 };

@@ -72,17 +72,6 @@ int zuReadSTL::ReadAscii(const char* path, std::FILE* file)
     if (fstat(fileno(file), &status) == 0)
         fileSize = static_cast<long long>(status.st_size);
 
-    // The arrays are sized from the facets found so far and the bytes they took, when they run
-    // full: bytes that hold no facets (or no text at all) reserve nothing.
-    auto reserveForRest = [&]() {
-        const long long bytesPerFacet = std::max(text.Consumed() / std::max(facetCount, 1), 1LL);
-        const long long rest = std::max(0LL, fileSize - text.Consumed());
-        long long facets = facetCount + rest / bytesPerFacet + 16;
-        facets = std::min(facets + facets / 16, static_cast<long long>(kMaxFacets));
-        Reserve(static_cast<int>(std::min<long long>(3 * facets, INT_MAX)),
-                static_cast<int>(facets));
-    };
-
     // A facet takes only corners from vertex lines of its own, read since the previous facet
     // ended, and only its own normal: nothing carries over from one facet to the next.
     zuPoint3 normal{0, 0, 0};
@@ -123,8 +112,6 @@ int zuReadSTL::ReadAscii(const char* path, std::FILE* file)
             if (own[0] && own[1] && own[2]) {
                 if (facetCount >= kMaxFacets)
                     return facetCount;
-                if (facetCount == facetCapacity || vertexCount > vertexCapacity - 3)
-                    reserveForRest();
                 AddFacet(points[0], points[1], points[2], normal);
             }
             normal = {0, 0, 0};

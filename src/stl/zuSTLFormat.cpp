@@ -10,9 +10,6 @@
 namespace
 {
 
-// Headers and records are read a block at a time: one system call per block, not per field.
-constexpr size_t kBlockSize = size_t{1} << 20;
-
 bool IsAsciiSpace(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -41,9 +38,10 @@ bool zuStartsWithSolid(const unsigned char* head, size_t length)
     return true;
 }
 
-zuBinaryChain::zuBinaryChain(int fd, int64_t fileSize)
+// Headers and records are read a block at a time: one system call per block, not per field.
+zuBinaryChain::zuBinaryChain(int fd, int64_t fileSize, size_t blockSize)
     : fd(fd), size(std::max<int64_t>(fileSize, 0)),
-      blockSize(static_cast<size_t>(std::min<int64_t>(size, kBlockSize)))
+      blockSize(static_cast<size_t>(std::min<int64_t>(size, static_cast<int64_t>(blockSize))))
 {
 }
 
@@ -53,12 +51,12 @@ const unsigned char* zuBinaryChain::Bytes(int64_t offset, size_t length, size_t*
         offset + static_cast<int64_t>(length) > blockStart + static_cast<int64_t>(blockLength)) {
         if (length > blockSize || offset < 0 || offset > size - static_cast<int64_t>(length))
             return nullptr;
-        if (!block)
-            block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
+        if (block.size() == 0)
+            block = zuScratch<unsigned char>(blockSize);
         const size_t wanted = static_cast<size_t>(std::min<int64_t>(blockSize, size - offset));
         size_t got = 0;
         while (got < wanted) {
-            const ssize_t n = pread(fd, block.get() + got, wanted - got,
+            const ssize_t n = pread(fd, block.data() + got, wanted - got,
                                     static_cast<off_t>(offset + static_cast<int64_t>(got)));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -75,7 +73,7 @@ const unsigned char* zuBinaryChain::Bytes(int64_t offset, size_t length, size_t*
             return nullptr;
     }
     *available = static_cast<size_t>(blockStart + static_cast<int64_t>(blockLength) - offset);
-    return block.get() + (offset - blockStart);
+    return block.data() + (offset - blockStart);
 }
 
 bool zuBinaryChain::Next(Image& image)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "stl/zuScratch.h"
+
 // True when the first bytes read "solid": exactly "solid"/"SOLID", or after an optional
 // UTF-8 byte-order mark and ASCII white space the word in any letter case.
 bool zuStartsWithSolid(const unsigned char* head, size_t length);
@@ -23,8 +25,10 @@ class zuBinaryChain
         int32_t count = 0;         // the count its header gives
     };
 
-    // Reads fileSize bytes of the regular file open on fd (not owned).
-    zuBinaryChain(int fd, int64_t fileSize);
+    static constexpr size_t kBlockSize = size_t{1} << 20;
+
+    // Reads fileSize bytes of the regular file open on fd (not owned), blockSize at a time.
+    zuBinaryChain(int fd, int64_t fileSize, size_t blockSize = kBlockSize);
 
     // The next image along the chain, starting again from the first after Rewind. An image
     // with a positive count has that many records, or as many whole ones as the file still
@@ -46,7 +50,8 @@ class zuBinaryChain
     int fd;
     int64_t size;
     int64_t next = 0;
-    std::unique_ptr<unsigned char[]> block;
+    // Mapped for itself, so that its pages go back to the system with it.
+    zuScratch<unsigned char> block;
     size_t blockSize;
     int64_t blockStart = 0;
     size_t blockLength = 0;

@@ -168,7 +168,7 @@ bool zuWeldCells::MayBeOccupied(uint64_t hash) const
     return (occupied[bit / 64] >> (bit % 64)) & 1;
 }
 
-void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
+template <class T> void zuWeldCells::Build(uint64_t* bucket, size_t size, zuPointView<T> vertices)
 {
     // Vertices often share cells (a vertex of a mesh is repeated in every facet that uses
     // it), so the slots grow with the cells found rather than with the bucket.
@@ -184,7 +184,7 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
     };
     Pending pending[kHashAhead];
     auto prepare = [&](size_t q) {
-        const zuPoint3& v = vertices[static_cast<uint32_t>(bucket[q])];
+        const zuPoint3 v = vertices[static_cast<uint32_t>(bucket[q])];
         Pending& next = pending[q % kHashAhead];
         next = {{AxisKey(v.x), AxisKey(v.y), AxisKey(v.z)}, 0};
         next.hash = Hash(next.key);
@@ -195,12 +195,12 @@ void zuWeldCells::Build(uint64_t* bucket, size_t size, const zuPoint3* vertices)
     uint64_t previousCell = kNone;
     for (size_t p = 0; p < size; ++p) {
         if (p + kLookAhead < size)
-            __builtin_prefetch(&vertices[static_cast<uint32_t>(bucket[p + kLookAhead])]);
+            vertices.Prefetch(static_cast<uint32_t>(bucket[p + kLookAhead]));
         const Pending current = pending[p % kHashAhead];
         if (p + kHashAhead < size)
             prepare(p + kHashAhead);
         const uint32_t index = static_cast<uint32_t>(bucket[p]);
-        const zuPoint3& v = vertices[index];
+        const zuPoint3 v = vertices[index];
         if (!IsFinite(v)) {
             previousCell = kNone;
             bucket[p] = (uint64_t{kOutside} << 32) | index;
@@ -268,8 +268,9 @@ int zuWeldCells::Prepare(const zuPoint3& v, Neighbour* out)
     return count;
 }
 
+template <class T>
 void zuWeldCells::Visit(uint64_t* bucket, size_t p, const Neighbour* neighbour, int count,
-                        const zuPoint3* vertices, int32_t* rep)
+                        zuPointView<T> vertices, int32_t* rep)
 {
     const uint32_t a = static_cast<uint32_t>(bucket[p]);
     const zuPoint3 va = vertices[a];
@@ -294,7 +295,8 @@ void zuWeldCells::Visit(uint64_t* bucket, size_t p, const Neighbour* neighbour, 
     }
 }
 
-void zuWeldCells::Claim(uint64_t* bucket, size_t size, const zuPoint3* vertices, int32_t* rep)
+template <class T>
+void zuWeldCells::Claim(uint64_t* bucket, size_t size, zuPointView<T> vertices, int32_t* rep)
 {
     Build(bucket, size, vertices);
     // Claims come only from this bucket, so a claimed vertex is marked in its item.
@@ -313,7 +315,7 @@ void zuWeldCells::Claim(uint64_t* bucket, size_t size, const zuPoint3* vertices,
     int count = p < size ? Prepare(vertices[static_cast<uint32_t>(bucket[p])], current) : 0;
     while (p < size) {
         // Copies of this vertex will be claimed by it: no use preparing them.
-        const zuPoint3& va = vertices[static_cast<uint32_t>(bucket[p])];
+        const zuPoint3 va = vertices[static_cast<uint32_t>(bucket[p])];
         size_t next = nextRepresentative(p + 1);
         while (next < size && SamePoint(vertices[static_cast<uint32_t>(bucket[next])], va))
             next = nextRepresentative(next + 1);
@@ -331,3 +333,39 @@ void zuWeldCells::Claim(uint64_t* bucket, size_t size, const zuPoint3* vertices,
         std::swap(current, following);
     }
 }
+
+template <class T>
+void zuWeldCells::LaterRepresentatives(const uint64_t* bucket, size_t p, zuPointView<T> vertices,
+                                       std::vector<uint32_t>& out)
+{
+    out.clear();
+    const zuPoint3 va = vertices[static_cast<uint32_t>(bucket[p])];
+    if (!IsFinite(va))
+        return;
+    std::vector<Neighbour>& neighbour = neighbours;
+    const int count = Prepare(va, neighbour.data());
+    for (int i = 0; i < count; ++i) {
+        if (!MayBeOccupied(neighbour[i].hash))
+            continue;
+        const uint64_t slot = *FindSlot(neighbour[i].key, neighbour[i].hash);
+        if (slot == 0)
+            continue;
+        // The walk has moved begin on; a cell's positions start where the one before ends.
+        const size_t cell = (slot & kLowHalf) - 1;
+        for (uint32_t c = cell == 0 ? 0 : cells[cell - 1].end; c < cells[cell].end; ++c) {
+            const uint32_t q = positions[c];
+            if (q <= p || static_cast<uint32_t>(bucket[q] >> 32) != kInCell)
+                continue;
+            if (zuWeldDistance(va, vertices[static_cast<uint32_t>(bucket[q])]) < tolerance)
+                out.push_back(q);
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+template void zuWeldCells::Claim(uint64_t*, size_t, zuPointView<float>, int32_t*);
+template void zuWeldCells::Claim(uint64_t*, size_t, zuPointView<double>, int32_t*);
+template void zuWeldCells::LaterRepresentatives(const uint64_t*, size_t, zuPointView<float>,
+                                                std::vector<uint32_t>&);
+template void zuWeldCells::LaterRepresentatives(const uint64_t*, size_t, zuPointView<double>,
+                                                std::vector<uint32_t>&);

@@ -10,14 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stl/zuSTLPolygon.h"
-
-// The distance the weld compares with its tolerance, the same expression everywhere.
-inline double zuWeldDistance(const zuPoint3& a, const zuPoint3& b)
-{
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+#include "stl/zuPointView.h"
 
 class zuWeldCells
 {
@@ -29,7 +22,14 @@ class zuWeldCells
     // its own representative (rep[a] == a) claims every later vertex b of the bucket with
     // zuWeldDistance(a, b) < tolerance (rep[b] = a, the last claim wins): the same claims as
     // comparing every later position. Vertices that are not finite take no part.
-    void Claim(uint64_t* bucket, size_t size, const zuPoint3* vertices, int32_t* rep);
+    template <class T>
+    void Claim(uint64_t* bucket, size_t size, zuPointView<T> vertices, int32_t* rep);
+
+    // After Claim: the positions after p, in order, whose vertices are still their own
+    // representatives and lie closer than the tolerance to the vertex at p.
+    template <class T>
+    void LaterRepresentatives(const uint64_t* bucket, size_t p, zuPointView<T> vertices,
+                              std::vector<uint32_t>& out);
 
     // No two vertices further apart than this along any axis are closer than the tolerance.
     double Reach() const { return reach; }
@@ -39,7 +39,7 @@ class zuWeldCells
         double key[3];
         uint64_t hash;
         uint32_t begin; // first position not yet passed by the walk
-        uint32_t end;
+        uint32_t end;   // the next cell's positions start here
     };
 
     // Cell coordinate of one axis value before rounding down, and the key of its cell (see
@@ -64,9 +64,10 @@ class zuWeldCells
     // Lists the cells to look at for a representative at v and asks for their occupancy early.
     int Prepare(const zuPoint3& v, Neighbour* out);
     // Lets the representative at position p claim from the prepared cells.
+    template <class T>
     void Visit(uint64_t* bucket, size_t p, const Neighbour* neighbour, int count,
-               const zuPoint3* vertices, int32_t* rep);
-    void Build(uint64_t* bucket, size_t size, const zuPoint3* vertices);
+               zuPointView<T> vertices, int32_t* rep);
+    template <class T> void Build(uint64_t* bucket, size_t size, zuPointView<T> vertices);
 
     double tolerance;
     double inverseCellSize;

@@ -53,8 +53,8 @@ TEST_F(LoadPreview, EscDuringTheLoadCancelsItAndTheModelBeforeComesBack)
     const int bracketFacets = view->SceneFacets();
     const wxString title = frame->GetTitle();
     // Esc pressed on the keyboard (through the X server), over and over from another thread
-    // until the load gives up: the keys wait in the server's queue until the load looks at
-    // input, which the coarse picture's wait (or, on a slow machine, the dialog) does.
+    // until the load gives up: the keys wait in the server's queue until the coarse picture's
+    // wait looks at input.
     frame->Raise();
     const wxPoint inside = view->GetCanvas()->GetScreenRect().GetPosition() + wxPoint(40, 40);
     const std::string move =
@@ -62,14 +62,18 @@ TEST_F(LoadPreview, EscDuringTheLoadCancelsItAndTheModelBeforeComesBack)
     ASSERT_EQ(std::system(move.c_str()), 0);
     PumpPending();
     std::atomic<bool> loading{true};
-    std::thread keyboard([&loading] {
+    const long previewFrames = view->GetPreviewFrameCount();
+    // The keys start once the coarse picture is on show: before it, a progress dialog on a
+    // busy machine would take them.
+    std::thread keyboard([this, &loading, previewFrames] {
+        while (loading && view->GetPreviewFrameCount() == previewFrames)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         while (loading) {
             if (std::system("xdotool key Escape") != 0)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    const long previewFrames = view->GetPreviewFrameCount();
     // However busy the machine, the weld cannot end before a key came through.
     ModelPrefetch::HoldWeldAfterPreview(true);
     const bool opened = doc->OnOpenDocument(wxString::FromUTF8(big));

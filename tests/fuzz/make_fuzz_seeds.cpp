@@ -25,6 +25,7 @@
 #include "scene/COPGLFace.h"
 #include "scene/COPGLLine.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 
 namespace
 {
@@ -93,20 +94,15 @@ COPGLFace FaceOfModel(const std::string& path)
         g_failed = true;
         return face;
     }
-    std::vector<float> xyz;
-    for (int v = 0; v < reader.vertexCount; ++v)
-        xyz.insert(xyz.end(), {static_cast<float>(reader.vertices[v].x),
-                               static_cast<float>(reader.vertices[v].y),
-                               static_cast<float>(reader.vertices[v].z)});
-    face.vertices.SetVertices(reader.vertexCount, xyz.data());
-    face.polygons.SetPolygons(reader.facetCount, nullptr);
-    for (int f = 0; f < reader.facetCount; ++f) {
+    const zuMesh& mesh = reader.Mesh();
+    face.vertices.SetVertices(mesh.VertexCount(), mesh.Positions());
+    face.polygons.SetPolygons(mesh.FacetCount(), nullptr);
+    for (int f = 0; f < mesh.FacetCount(); ++f) {
         COPGLPolygon& polygon = face.polygons.polygons[f];
         polygon.type = OPGL_TRIANGLES;
-        polygon.SetIndices(3, reader.facets[f].vertexIndex);
-        polygon.normal[0] = static_cast<float>(reader.facets[f].normal.x);
-        polygon.normal[1] = static_cast<float>(reader.facets[f].normal.y);
-        polygon.normal[2] = static_cast<float>(reader.facets[f].normal.z);
+        polygon.SetIndices(3, mesh.Indices() + 3 * static_cast<std::size_t>(f));
+        for (int k = 0; k < 3; ++k)
+            polygon.normal[k] = mesh.Normals()[3 * static_cast<std::size_t>(f) + k];
     }
     return face;
 }

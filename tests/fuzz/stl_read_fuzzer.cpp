@@ -4,6 +4,7 @@
 
 #include "FuzzInput.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zuReadSTL reader;
     Failure failure;
     if (LoadModelLikeDocument(input.path().c_str(), reader, &failure)) {
-        for (int f = 0; f < reader.facetCount; ++f)
-            for (int c = 0; c < 3; ++c)
-                if (reader.facets[f].vertexIndex[c] < 0 ||
-                    reader.facets[f].vertexIndex[c] >= reader.vertexCount)
-                    __builtin_trap();
+        const zuMesh& mesh = reader.Mesh();
+        if (mesh.FacetCount() != reader.facetCount || mesh.VertexCount() != reader.vertexCount)
+            __builtin_trap();
+        const int32_t* index = mesh.Indices();
+        for (size_t i = 0; i < 3 * static_cast<size_t>(mesh.FacetCount()); ++i)
+            if (index[i] < 0 || index[i] >= mesh.VertexCount())
+                __builtin_trap();
     }
     return 0;
 }

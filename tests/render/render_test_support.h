@@ -2,9 +2,11 @@
 // context exists, small faces and readers, and pixel access.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "render/COPGLRender.h"
 #include "scene/COPGLFace.h"
 #include "scene/COPGLLine.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 namespace rendertest
@@ -136,19 +139,33 @@ inline COPGLFace MeshFaceOf(const COPGLFace& triangles)
     return face;
 }
 
-// A reader holding the given points and triangles.
+// A reader holding the given points and triangles, each facing +z.
 inline void FillReader(zuReadSTL& reader, const std::vector<zuPoint3>& points,
                        const std::vector<std::array<int, 3>>& triangles)
 {
-    for (const zuPoint3& p : points)
-        reader.AddVertex(p);
-    for (const auto& t : triangles) {
-        zuSTLPolygon polygon;
-        for (int c = 0; c < 3; ++c)
-            polygon.vertexIndex[c] = t[c];
-        polygon.normal = {0.0, 0.0, 1.0};
-        reader.AddPolygon(polygon);
+    LargeArray<float> positions(3 * points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        positions[3 * i] = static_cast<float>(points[i].x);
+        positions[3 * i + 1] = static_cast<float>(points[i].y);
+        positions[3 * i + 2] = static_cast<float>(points[i].z);
     }
+    LargeArray<int32_t> indices(3 * triangles.size());
+    LargeArray<float> normals(3 * triangles.size());
+    for (std::size_t f = 0; f < triangles.size(); ++f) {
+        for (std::size_t c = 0; c < 3; ++c)
+            indices[3 * f + c] = triangles[f][c];
+        normals[3 * f + 2] = 1.0f;
+    }
+    zuPoint3 min{0, 0, 0}, max{0, 0, 0};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const zuPoint3& p = points[i];
+        min =
+            i == 0 ? p : zuPoint3{std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max =
+            i == 0 ? p : zuPoint3{std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+    reader.SetMesh(std::make_shared<zuMesh>(std::move(positions), std::move(indices),
+                                            std::move(normals), min, max));
 }
 
 } // namespace rendertest

@@ -14,10 +14,50 @@
 
 #include <unistd.h>
 
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 namespace stltest
 {
+
+// Vertex v of a mesh, widened to double.
+inline zuPoint3 Vertex(const zuMesh& mesh, int v)
+{
+    const float* p = mesh.Positions() + 3 * static_cast<size_t>(v);
+    return {p[0], p[1], p[2]};
+}
+
+// Index k (in drawing order) of a facet.
+inline int Index(const zuMesh& mesh, int facet, int k)
+{
+    return mesh.Indices()[3 * static_cast<size_t>(facet) + static_cast<size_t>(k)];
+}
+
+// The facet's corner k in drawing order.
+inline zuPoint3 Corner(const zuMesh& mesh, int facet, int k)
+{
+    return Vertex(mesh, Index(mesh, facet, k));
+}
+
+inline zuPoint3 Normal(const zuMesh& mesh, int facet)
+{
+    const float* n = mesh.Normals() + 3 * static_cast<size_t>(facet);
+    return {n[0], n[1], n[2]};
+}
+
+// Every facet names three different vertices of the mesh.
+inline bool IndicesValid(const zuMesh& mesh)
+{
+    for (int f = 0; f < mesh.FacetCount(); ++f) {
+        const int a = Index(mesh, f, 0), b = Index(mesh, f, 1), c = Index(mesh, f, 2);
+        for (int v : {a, b, c})
+            if (v < 0 || v >= mesh.VertexCount())
+                return false;
+        if (a == b || b == c || a == c)
+            return false;
+    }
+    return true;
+}
 
 // A file under the system's temporary folder, removed when the object goes.
 class TempFile

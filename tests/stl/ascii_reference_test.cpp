@@ -1,14 +1,17 @@
 // The reader's ASCII path scans lines in place; this reference walks the same files with the
 // copying zuTextFile + zuTokenizer interface and a plain keyword machine, and both must give
 // the same vertices and normals on every ASCII file of the repository's corpus, of our examples
-// and, where it sits beside the checkout, of the shared corpus.
+// and, where it sits beside the checkout, of the shared corpus: the same mesh as read, the same
+// bounds in the file's own precision, and the same weld.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "CorpusManifest.h"
 #include "StlTestFiles.h"
+#include "stl/zuMesh.h"
 #include "stl/zuNumber.h"
 #include "stl/zuReadSTL.h"
 #include "stl/zuTextFile.h"
@@ -66,6 +69,17 @@ void ReadByReference(const std::string& path, zuReadSTL& reader)
     }
 }
 
+void ExpectSameMesh(const zuMesh& a, const zuMesh& b, const std::string& what)
+{
+    ASSERT_EQ(a.VertexCount(), b.VertexCount()) << what;
+    ASSERT_EQ(a.FacetCount(), b.FacetCount()) << what;
+    const size_t v = 3 * static_cast<size_t>(a.VertexCount());
+    const size_t f = 3 * static_cast<size_t>(a.FacetCount());
+    EXPECT_TRUE(std::equal(a.Positions(), a.Positions() + v, b.Positions())) << what;
+    EXPECT_TRUE(std::equal(a.Normals(), a.Normals() + f, b.Normals())) << what;
+    EXPECT_TRUE(std::equal(a.Indices(), a.Indices() + f, b.Indices())) << what;
+}
+
 // A folder to sweep and how many ASCII files it must hold, so that a sweep over nothing fails.
 struct SweepFolder {
     const char* name;
@@ -112,18 +126,22 @@ TEST_P(AsciiReference, InPlaceScanMatchesTheCopyingTokenizer)
         ReadByReference(path, reference);
         ASSERT_EQ(fast.facetCount, reference.facetCount) << path;
         ASSERT_EQ(fast.vertexCount, reference.vertexCount) << path;
-        for (int i = 0; i < fast.vertexCount; ++i) {
-            ASSERT_EQ(fast.vertices[i].x, reference.vertices[i].x) << path << " vertex " << i;
-            ASSERT_EQ(fast.vertices[i].y, reference.vertices[i].y) << path << " vertex " << i;
-            ASSERT_EQ(fast.vertices[i].z, reference.vertices[i].z) << path << " vertex " << i;
-        }
-        for (int f = 0; f < fast.facetCount; ++f) {
-            ASSERT_EQ(fast.facets[f].normal.x, reference.facets[f].normal.x) << path;
-            ASSERT_EQ(fast.facets[f].normal.y, reference.facets[f].normal.y) << path;
-            ASSERT_EQ(fast.facets[f].normal.z, reference.facets[f].normal.z) << path;
-            for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(fast.facets[f].vertexIndex[c], reference.facets[f].vertexIndex[c]);
-        }
+        zuPoint3 fastMin{}, fastMax{}, referenceMin{}, referenceMax{};
+        ASSERT_EQ(fast.Bounds(fastMin, fastMax), reference.Bounds(referenceMin, referenceMax));
+        EXPECT_TRUE(fastMin.x == referenceMin.x && fastMin.y == referenceMin.y &&
+                    fastMin.z == referenceMin.z && fastMax.x == referenceMax.x &&
+                    fastMax.y == referenceMax.y && fastMax.z == referenceMax.z)
+            << path;
+        const double tolerance = fast.WeldTolerance(0.001);
+        ASSERT_EQ(tolerance, reference.WeldTolerance(0.001)) << path;
+        ExpectSameMesh(fast.Mesh(), reference.Mesh(), path + " as read");
+        // Equal points weld alike only when they are equal doubles.
+        zuReadSTL fastWelded, referenceWelded;
+        stltest::ReadFile(fastWelded, path);
+        ReadByReference(path, referenceWelded);
+        fastWelded.WeldVertices(tolerance);
+        referenceWelded.WeldVertices(tolerance);
+        ExpectSameMesh(fastWelded.Mesh(), referenceWelded.Mesh(), path + " welded");
     }
     EXPECT_GE(files, folder.minimumAsciiFiles) << folder.dir;
 }

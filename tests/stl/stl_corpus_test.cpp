@@ -155,9 +155,10 @@ TEST_P(CorpusFiles, ReadGivesTheDerivedFacets)
     EXPECT_EQ(reader.facetCount, c.read);
     EXPECT_EQ(reader.vertexCount, 3 * c.read);
     EXPECT_EQ(reader.LastFormat(), c.format);
+    const zuMesh& mesh = reader.Mesh();
     for (int f = 0; f < reader.facetCount; ++f)
         for (int corner = 0; corner < 3; ++corner)
-            ASSERT_EQ(reader.facets[f].vertexIndex[corner] / 3, f);
+            ASSERT_EQ(stltest::Index(mesh, f, corner) / 3, f);
 }
 
 TEST_P(CorpusFiles, DocumentLoadGivesTheDerivedMesh)
@@ -168,16 +169,10 @@ TEST_P(CorpusFiles, DocumentLoadGivesTheDerivedMesh)
     ASSERT_TRUE(LoadModelLikeDocument(Path().c_str(), reader, &failure)) << failure.Message();
     EXPECT_EQ(reader.facetCount, c.welded);
     EXPECT_EQ(reader.vertexCount, c.vertices);
-    for (int f = 0; f < reader.facetCount; ++f) {
-        const int* index = reader.facets[f].vertexIndex;
-        for (int corner = 0; corner < 3; ++corner) {
-            ASSERT_GE(index[corner], 0);
-            ASSERT_LT(index[corner], reader.vertexCount);
-        }
-        ASSERT_NE(index[0], index[1]);
-        ASSERT_NE(index[1], index[2]);
-        ASSERT_NE(index[0], index[2]);
-    }
+    const zuMesh& mesh = reader.Mesh();
+    EXPECT_EQ(mesh.FacetCount(), c.welded);
+    EXPECT_EQ(mesh.VertexCount(), c.vertices);
+    EXPECT_TRUE(stltest::IndicesValid(mesh));
 }
 
 std::string RowName(const ::testing::TestParamInfo<CorpusSource>& info)

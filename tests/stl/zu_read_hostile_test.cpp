@@ -55,8 +55,8 @@ TEST(HostileBinary, ManyConcatenatedImagesAreSizedOnce)
         file += one;
     zuReadSTL reader;
     EXPECT_EQ(ReadContents(reader, file), kImages);
-    EXPECT_EQ(reader.facetCapacity, kImages);
-    EXPECT_EQ(reader.vertexCapacity, 3 * kImages);
+    EXPECT_EQ(reader.RecordsHeld(), kImages);
+    EXPECT_EQ(reader.vertexCount, 3 * kImages);
 }
 
 struct CountCase {
@@ -84,8 +84,8 @@ TEST_P(StreamedHeaderCount, TheRecordsPresentAreRead)
     ASSERT_EQ(ReadContents(expected, original), 2644);
     ASSERT_EQ(ReadContents(reader, changed), 2644) << GetParam().what;
     ASSERT_EQ(reader.vertexCount, expected.vertexCount);
-    EXPECT_EQ(std::memcmp(reader.vertices, expected.vertices,
-                          sizeof(zuPoint3) * static_cast<size_t>(reader.vertexCount)),
+    EXPECT_EQ(std::memcmp(reader.Mesh().Positions(), expected.Mesh().Positions(),
+                          3 * sizeof(float) * static_cast<size_t>(reader.vertexCount)),
               0)
         << GetParam().what;
 }
@@ -133,8 +133,7 @@ TEST(HostileBinary, SolidFollowedByAGigabyteOfZeros)
     const long calls = ReadCalls() - before;
     EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::ascii);
     EXPECT_EQ(reader.ReadError(), 0);
-    EXPECT_EQ(reader.facetCapacity, 0);
-    EXPECT_EQ(reader.vertexCapacity, 0);
+    EXPECT_EQ(reader.vertexCount, 0);
     // A gigabyte in blocks of a megabyte: about a thousand reads for the check, as many for
     // the text.
     EXPECT_GE(before, 0);
@@ -153,7 +152,7 @@ TEST(HostileBinary, ZerosThatFormWholeRecordsTakeNoMemory)
     const long before = stltest::ResidentKilobytes();
     EXPECT_EQ(stltest::ReadFile(reader, sparse.file.path), 0);
     EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::binary);
-    EXPECT_EQ(reader.facetCapacity, records);
+    EXPECT_EQ(reader.RecordsHeld(), records);
     // Touching the reserved records would take over a gigabyte.
     EXPECT_GE(before, 0);
     EXPECT_LT(stltest::ResidentKilobytes() - before, 100 * 1024);

@@ -163,9 +163,10 @@ TEST_P(ReadProgress, StopDuringTheWeldLeavesTheModelAsRead)
     EXPECT_EQ(reader.facetCount, c.facets);
     EXPECT_EQ(reader.vertexCount, 3 * c.facets);
     // Every facet still names its own three corners.
+    const zuMesh& mesh = reader.Mesh();
     for (int f = 0; f < reader.facetCount; f += 997)
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(reader.facets[f].vertexIndex[k] / 3, f);
+            EXPECT_EQ(stltest::Index(mesh, f, k) / 3, f);
     EXPECT_EQ(listener.Count(zuReadSTL::Stage::weld), 1);
 }
 

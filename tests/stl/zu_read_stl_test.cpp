@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
@@ -12,44 +13,74 @@
 #include <fcntl.h>
 
 #include "StlTestFiles.h"
+#include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 namespace
 {
 
 using stltest::BinaryImage;
+using stltest::Corner;
+using stltest::Index;
+using stltest::Normal;
 using stltest::ReadContents;
 using stltest::Triangle;
 using stltest::UnitTriangle;
+using stltest::Vertex;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// The mesh keeps floats: a point or normal is compared as the double it came from, rounded.
 void ExpectPoint(const zuPoint3& p, double x, double y, double z)
 {
-    EXPECT_DOUBLE_EQ(p.x, x);
-    EXPECT_DOUBLE_EQ(p.y, y);
-    EXPECT_DOUBLE_EQ(p.z, z);
+    EXPECT_FLOAT_EQ(static_cast<float>(p.x), static_cast<float>(x));
+    EXPECT_FLOAT_EQ(static_cast<float>(p.y), static_cast<float>(y));
+    EXPECT_FLOAT_EQ(static_cast<float>(p.z), static_cast<float>(z));
 }
 
-// ---- AddFacet, AddVertex, AddPolygon, growth -------------------------------------------
+// ---- AddFacet ----------------------------------------------------------------------------
 
-TEST(AddFacet, StoresCornersAreaAndTheFileNormalScaledToUnitLength)
+TEST(AddFacet, StoresCornersAndTheFileNormalScaledToUnitLength)
 {
     zuReadSTL reader;
     EXPECT_EQ(reader.AddFacet({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 5}), 0);
     ASSERT_EQ(reader.facetCount, 1);
     ASSERT_EQ(reader.vertexCount, 3);
-    const zuSTLPolygon& f = reader.facets[0];
-    EXPECT_EQ(f.vertexIndex[0], 0);
-    EXPECT_EQ(f.vertexIndex[1], 1);
-    EXPECT_EQ(f.vertexIndex[2], 2);
-    EXPECT_EQ(f.reserved, 0);
-    EXPECT_DOUBLE_EQ(f.area, 2.0); // half of |(2,0,0) x (0,2,0)| = 4
-    ExpectPoint(f.normal, 0, 0, 1);
-    for (int corner = 0; corner < 3; ++corner)
-        ExpectPoint(f.cornerNormals(corner), 0, 0, 1);
-    ExpectPoint(reader.vertices[1], 2, 0, 0);
+    const zuMesh& mesh = reader.Mesh();
+    EXPECT_EQ(Index(mesh, 0, 0), 0);
+    EXPECT_EQ(Index(mesh, 0, 1), 1);
+    EXPECT_EQ(Index(mesh, 0, 2), 2);
+    ExpectPoint(Normal(mesh, 0), 0, 0, 1);
+    ExpectPoint(Vertex(mesh, 1), 2, 0, 0);
+}
+
+TEST(AddFacet, AModelGrowsPastItsFirstRoomWithEveryFacetKept)
+{
+    // Thousands of facets, their corners repeated in the next facet: the room grows, nothing
+    // is lost or moved.
+    constexpr int kFacets = 5000;
+    zuReadSTL reader;
+    for (int i = 0; i < kFacets; ++i)
+        ASSERT_EQ(
+            reader.AddFacet({double(i), 0, 0}, {double(i + 1), 0, 0}, {double(i), 1, 0}, {0, 0, 1}),
+            i);
+    ASSERT_EQ(reader.vertexCount, 3 * kFacets);
+    const zuMesh& mesh = reader.Mesh();
+    ASSERT_EQ(mesh.FacetCount(), kFacets);
+    for (int i = 0; i < kFacets; i += 7) {
+        ExpectPoint(Corner(mesh, i, 1), i + 1, 0, 0);
+        ExpectPoint(Corner(mesh, i, 2), i, 1, 0);
+    }
+}
+
+TEST(AddFacet, ABinaryModelTakesNoFacetsByHand)
+{
+    zuReadSTL reader;
+    ASSERT_EQ(ReadContents(reader, BinaryImage({UnitTriangle(0)})), 1);
+    EXPECT_EQ(reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), -1);
+    EXPECT_EQ(reader.facetCount, 1);
 }
 
 struct WindingCase {
@@ -66,10 +97,11 @@ TEST_P(AddFacetWinding, FollowsTheFileNormal)
 {
     zuReadSTL reader;
     ASSERT_EQ(reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, GetParam().fileNormal), 0);
-    EXPECT_EQ(reader.facets[0].vertexIndex[1], GetParam().second);
-    EXPECT_EQ(reader.facets[0].vertexIndex[2], GetParam().third);
+    const zuMesh& mesh = reader.Mesh();
+    EXPECT_EQ(Index(mesh, 0, 1), GetParam().second);
+    EXPECT_EQ(Index(mesh, 0, 2), GetParam().third);
     const zuPoint3& s = GetParam().stored;
-    ExpectPoint(reader.facets[0].normal, s.x, s.y, s.z);
+    ExpectPoint(Normal(mesh, 0), s.x, s.y, s.z);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,12 +135,10 @@ TEST_P(AddFacetWithoutNormal, TakesTheNormalOfItsCornersAndKeepsTheirOrder)
     const ZeroNormalCase& c = GetParam();
     zuReadSTL reader;
     ASSERT_EQ(reader.AddFacet(c.p0, c.p1, c.p2, c.fileNormal), 0) << c.what;
-    const zuSTLPolygon& f = reader.facets[0];
+    const zuMesh& mesh = reader.Mesh();
     for (int corner = 0; corner < 3; ++corner)
-        EXPECT_EQ(f.vertexIndex[corner], corner) << c.what;
-    ExpectPoint(f.normal, c.expected.x, c.expected.y, c.expected.z);
-    for (int corner = 0; corner < 3; ++corner)
-        ExpectPoint(f.cornerNormals(corner), c.expected.x, c.expected.y, c.expected.z);
+        EXPECT_EQ(Index(mesh, 0, corner), corner) << c.what;
+    ExpectPoint(Normal(mesh, 0), c.expected.x, c.expected.y, c.expected.z);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,12 +175,13 @@ TEST(BinaryRead, ZeroFileNormalsBecomeTheCornersNormal)
     const Triangle own{{0, 1, 0}, {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}};
     zuReadSTL reader;
     ASSERT_EQ(ReadContents(reader, BinaryImage({up, down, own})), 3);
-    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
-    ExpectPoint(reader.facets[1].normal, 0, 0, -1);
-    ExpectPoint(reader.facets[2].normal, 0, 1, 0);
+    const zuMesh& mesh = reader.Mesh();
+    ExpectPoint(Normal(mesh, 0), 0, 0, 1);
+    ExpectPoint(Normal(mesh, 1), 0, 0, -1);
+    ExpectPoint(Normal(mesh, 2), 0, 1, 0);
     for (int f = 0; f < 3; ++f)
         for (int corner = 0; corner < 3; ++corner)
-            EXPECT_EQ(reader.facets[f].vertexIndex[corner], 3 * f + corner);
+            EXPECT_EQ(Index(mesh, f, corner), 3 * f + corner);
 }
 
 struct DegenerateCase {
@@ -181,59 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DegenerateCase{
                           "cross product overflows", {0, 0, 0}, {1e300, 0, 0}, {0, 1e300, 0}}));
 
-TEST(Growth, ArraysGrowByTheStepsAndNewSlotsAreEmpty)
-{
-    zuReadSTL reader;
-    struct Step {
-        int count, capacity;
-    };
-    // Capacity after `count` appends: the step follows the capacity before growing (+100
-    // while it is at most 1,000, +250 to 5,000, +500 to 10,000, +1,000 to 30,000, +3,000
-    // above), so 1,000 -> 1,100 -> 1,350 ... 4,850 -> 5,100 -> 5,600 ... 9,600 -> 10,100 ->
-    // 11,100 ... 30,100 -> 33,100.
-    const Step steps[] = {{1, 100},       {100, 100},     {101, 200},     {1001, 1100},
-                          {1101, 1350},   {1351, 1600},   {5001, 5100},   {5101, 5600},
-                          {10001, 10100}, {10101, 11100}, {30001, 30100}, {30101, 33100}};
-    int added = 0;
-    for (const Step& s : steps) {
-        while (added < s.count) {
-            EXPECT_EQ(reader.AddVertex({1, 2, 3}), added);
-            zuSTLPolygon p;
-            p.vertexIndex[0] = added;
-            EXPECT_EQ(reader.AddPolygon(p), added);
-            ++added;
-        }
-        EXPECT_EQ(reader.vertexCapacity, s.capacity) << s.count;
-        EXPECT_EQ(reader.facetCapacity, s.capacity) << s.count;
-    }
-    ExpectPoint(reader.vertices[added], 0, 0, 0);
-    EXPECT_EQ(reader.facets[added].vertexIndex[0], 0);
-    EXPECT_EQ(reader.facets[added - 1].vertexIndex[0], added - 1);
-}
-
-TEST(Growth, ReserveThenAppendsKeepTheReservedCapacity)
-{
-    zuReadSTL reader;
-    reader.Reserve(3000, 1000);
-    for (int i = 0; i < 1000; ++i)
-        reader.AddFacet({0, 0, double(i)}, {1, 0, double(i)}, {0, 1, double(i)}, {0, 0, 1});
-    EXPECT_EQ(reader.vertexCapacity, 3000);
-    EXPECT_EQ(reader.facetCapacity, 1000);
-    reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
-    EXPECT_EQ(reader.facetCapacity, 1000 + 100);
-}
-
 // ---- Binary reading ------------------------------------------------------------------
 
-TEST(BinaryRead, ReadsRecordsWidenedToDouble)
+TEST(BinaryRead, ReadsRecordsAsTheyAre)
 {
     zuReadSTL reader;
     const Triangle t{{0, 0, 2}, {{0.1f, 0, 0}, {1.5f, 0, 0}, {0.1f, 2.25f, 0}}};
     EXPECT_EQ(ReadContents(reader, BinaryImage({t})), 1);
     EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::binary);
-    ExpectPoint(reader.vertices[0], double(0.1f), 0, 0);
-    ExpectPoint(reader.vertices[2], double(0.1f), 2.25, 0);
-    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
+    const zuMesh& mesh = reader.Mesh();
+    EXPECT_EQ(Vertex(mesh, 0).x, double(0.1f));
+    ExpectPoint(Vertex(mesh, 2), double(0.1f), 2.25, 0);
+    ExpectPoint(Normal(mesh, 0), 0, 0, 1);
 }
 
 TEST(BinaryRead, ConcatenatedImagesFormOneModel)
@@ -242,14 +232,15 @@ TEST(BinaryRead, ConcatenatedImagesFormOneModel)
     const std::string file = BinaryImage({UnitTriangle(0), UnitTriangle(2)}) +
                              BinaryImage({UnitTriangle(4), UnitTriangle(6), UnitTriangle(8)});
     EXPECT_EQ(ReadContents(reader, file), 5);
-    EXPECT_DOUBLE_EQ(reader.vertices[3 * 4].x, 8.0);
+    EXPECT_EQ(Vertex(reader.Mesh(), 3 * 4).x, 8.0);
 }
 
 struct BinaryCase {
     const char* what;
     std::string contents;
     int facets;
-    int maxFacetCapacity;
+    int64_t records;    // the whole records along the chain
+    long long promised; // the first header's count, read as unsigned
 };
 
 class BinaryBadInput : public ::testing::TestWithParam<BinaryCase>
@@ -261,7 +252,8 @@ TEST_P(BinaryBadInput, KeepsTheCompleteRecordsOnly)
     zuReadSTL reader;
     const BinaryCase& c = GetParam();
     EXPECT_EQ(ReadContents(reader, c.contents), c.facets) << c.what;
-    EXPECT_LE(reader.facetCapacity, c.maxFacetCapacity) << c.what;
+    EXPECT_EQ(reader.RecordsHeld(), c.records) << c.what;
+    EXPECT_EQ(reader.PromisedFacets(), c.promised) << c.what;
     EXPECT_EQ(reader.vertexCount, 3 * c.facets) << c.what;
 }
 
@@ -274,26 +266,26 @@ std::string Truncated(std::string s, size_t cut)
 INSTANTIATE_TEST_SUITE_P(
     Files, BinaryBadInput,
     ::testing::Values(
-        BinaryCase{"empty file", "", 0, 0}, BinaryCase{"4 bytes", "abcd", 0, 0},
-        BinaryCase{"83 bytes", std::string(83, 'x'), 0, 0},
-        BinaryCase{"header with count 0", BinaryImage({}, 0), 0, 0},
+        BinaryCase{"empty file", "", 0, 0, -1}, BinaryCase{"4 bytes", "abcd", 0, 0, -1},
+        BinaryCase{"83 bytes", std::string(83, 'x'), 0, 0, -1},
+        BinaryCase{"header with count 0", BinaryImage({}, 0), 0, 0, 0},
         BinaryCase{"count exceeds records", BinaryImage({UnitTriangle(0), UnitTriangle(2)}, 5), 2,
-                   100},
+                   2, 5},
         BinaryCase{"last record cut short",
                    Truncated(BinaryImage({UnitTriangle(0), UnitTriangle(2), UnitTriangle(4)}), 7),
-                   2, 100},
+                   2, 2, 3},
         // The count is never trusted for the allocation.
         BinaryCase{"count 2,147,483,647 with two records",
-                   BinaryImage({UnitTriangle(0), UnitTriangle(2)}, INT_MAX), 2, 100},
+                   BinaryImage({UnitTriangle(0), UnitTriangle(2)}, INT_MAX), 2, 2, INT_MAX},
         BinaryCase{"negative count, then a good image",
-                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 100},
+                   BinaryImage({}, -5) + BinaryImage({UnitTriangle(0)}), 1, 1, (1ll << 32) - 5},
         BinaryCase{
             "NaN and infinite corners are skipped",
             BinaryImage({UnitTriangle(0), Triangle{{0, 0, 1}, {{kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
                          Triangle{{0, 0, 1}, {{kInf, 1, 1}, {1, kInf, 1}, {0, 0, 0}}},
                          Triangle{{0, 0, 1}, {{0, 0, 0}, {-kInf, 0, 0}, {0, 1, 0}}},
                          UnitTriangle(3)}),
-            2, 100}));
+            2, 5, 5}));
 
 std::string Noise(size_t size)
 {
@@ -308,11 +300,12 @@ std::string Noise(size_t size)
     return noise;
 }
 
-void ExpectFiniteVertices(const zuReadSTL& reader)
+void ExpectFiniteVertices(const zuMesh& mesh)
 {
-    for (int i = 0; i < reader.vertexCount; ++i)
-        ASSERT_TRUE(
-            std::isfinite(reader.vertices[i].x + reader.vertices[i].y + reader.vertices[i].z));
+    for (int i = 0; i < mesh.VertexCount(); ++i) {
+        const zuPoint3 v = Vertex(mesh, i);
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
 }
 
 TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
@@ -325,17 +318,23 @@ TEST(BinaryRead, RandomBytesNeitherCrashNorOverAllocate)
     zuReadSTL reader;
     const int facets = ReadContents(reader, noise);
     EXPECT_LE(facets, present);
-    EXPECT_LE(reader.facetCapacity, present);
-    ExpectFiniteVertices(reader);
+    EXPECT_LE(reader.RecordsHeld(), present);
+    ExpectFiniteVertices(reader.Mesh());
 }
 
 TEST(AsciiRead, RandomBytesAfterSolidNeitherCrashNorOverAllocate)
 {
     zuReadSTL reader;
-    const int facets = ReadContents(reader, "solid noise\n" + Noise(8u << 20));
+    const std::string text = "solid noise\n" + Noise(8u << 20);
+    const long before = stltest::ResidentKilobytes();
+    const int facets = ReadContents(reader, text);
     EXPECT_EQ(reader.LastFormat(), zuReadSTL::Format::ascii);
     EXPECT_EQ(facets, 0); // no "endfacet" line in noise
-    EXPECT_LT(reader.facetCapacity, (8 << 20) / 100);
+    EXPECT_EQ(reader.Mesh().VertexCount(), 0);
+    // Nothing is set aside for facets the text might have held (the file's own 8 MB is gone
+    // again).
+    EXPECT_GE(before, 0);
+    EXPECT_LT(stltest::ResidentKilobytes() - before, 4 * 1024);
 }
 
 // ---- Format detection ------------------------------------------------------------------
@@ -415,10 +414,11 @@ TEST(AsciiRead, ReadsAFacet)
                         "solid t\nfacet normal 0 0 -2\nouter loop\nvertex 1.5 2 3\n"
                         "vertex 2.5 2 3\nvertex 1.5 3e0 3\nendloop\nendfacet\nendsolid t\n"),
               1);
-    ExpectPoint(reader.vertices[0], 1.5, 2, 3);
-    ExpectPoint(reader.vertices[2], 1.5, 3, 3);
-    ExpectPoint(reader.facets[0].normal, 0, 0, -1);
-    EXPECT_EQ(reader.facets[0].vertexIndex[1], 2); // normal against the winding
+    const zuMesh& mesh = reader.Mesh();
+    ExpectPoint(Vertex(mesh, 0), 1.5, 2, 3);
+    ExpectPoint(Vertex(mesh, 2), 1.5, 3, 3);
+    ExpectPoint(Normal(mesh, 0), 0, 0, -1);
+    EXPECT_EQ(Index(mesh, 0, 1), 2); // normal against the winding
 }
 
 TEST(AsciiRead, AFacetTakesNeitherNormalNorCornersFromTheOneBefore)
@@ -432,9 +432,10 @@ TEST(AsciiRead, AFacetTakesNeitherNormalNorCornersFromTheOneBefore)
                                 "facet\nouter loop\nvertex 5 0 0\nvertex 6 0 0\nvertex 5 1 0\n"
                                 "endloop\nendfacet\n"),
               2);
-    ExpectPoint(reader.facets[1].normal, 0, 0, 1);
-    EXPECT_EQ(reader.facets[1].vertexIndex[1], 4);
-    EXPECT_EQ(reader.facets[1].vertexIndex[2], 5);
+    const zuMesh& mesh = reader.Mesh();
+    ExpectPoint(Normal(mesh, 1), 0, 0, 1);
+    EXPECT_EQ(Index(mesh, 1, 1), 4);
+    EXPECT_EQ(Index(mesh, 1, 2), 5);
 }
 
 struct OwnCornersCase {
@@ -454,7 +455,7 @@ TEST_P(AsciiOwnCorners, AFacetIsReadOnlyWithThreeVertexLinesOfItsOwn)
     zuReadSTL reader;
     ASSERT_EQ(ReadAscii(reader, c.text), c.facets) << c.what;
     for (int f = 0; f < c.facets; ++f)
-        EXPECT_EQ(reader.vertices[reader.facets[f].vertexIndex[0]].x, c.firstX[f]) << c.what;
+        EXPECT_EQ(Corner(reader.Mesh(), f, 0).x, c.firstX[f]) << c.what;
 }
 
 std::string Corners(int x, int lines = 3)
@@ -517,8 +518,8 @@ TEST(AsciiRead, IgnoresAFourthVertexAndReadsPastEndsolid)
                                 "vertex 0 0 1\nvertex 1 0 1\nvertex 0 1 1\nendloop\nendfacet\n"
                                 "endsolid b\n"),
               2);
-    ExpectPoint(reader.vertices[2], 0, 1, 0);
-    ExpectPoint(reader.vertices[5], 0, 1, 1);
+    ExpectPoint(Vertex(reader.Mesh(), 2), 0, 1, 0);
+    ExpectPoint(Vertex(reader.Mesh(), 5), 0, 1, 1);
 }
 
 struct AsciiCase {
@@ -538,7 +539,7 @@ TEST_P(AsciiLines, ReadAsExpected)
     const AsciiCase& c = GetParam();
     ASSERT_EQ(ReadAscii(reader, c.text), c.facets) << c.what;
     if (c.facets > 0)
-        ExpectPoint(reader.vertices[2], c.thirdPoint.x, c.thirdPoint.y, c.thirdPoint.z);
+        ExpectPoint(Vertex(reader.Mesh(), 2), c.thirdPoint.x, c.thirdPoint.y, c.thirdPoint.z);
 }
 
 std::string Facet(const std::string& third, const std::string& end = "endfacet")
@@ -588,8 +589,8 @@ TEST(AsciiRead, FacetNormalWithNonNumbersGivesTheCornersNormal)
     ASSERT_EQ(ReadAscii(reader, "solid t\nfacet normal +inf -inf weirdvalue\nouter loop\n"
                                 "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"),
               1);
-    ExpectPoint(reader.facets[0].normal, 0, 0, 1);
-    EXPECT_EQ(reader.facets[0].vertexIndex[1], 1);
+    ExpectPoint(Normal(reader.Mesh(), 0), 0, 0, 1);
+    EXPECT_EQ(Index(reader.Mesh(), 0, 1), 1);
 }
 
 TEST(AsciiRead, EmptySolidGivesNoFacets)
@@ -597,6 +598,109 @@ TEST(AsciiRead, EmptySolidGivesNoFacets)
     zuReadSTL reader;
     EXPECT_EQ(ReadAscii(reader, "solid empty\nendsolid empty"), 0);
     EXPECT_EQ(reader.vertexCount, 0);
+}
+
+// Facet i joins a[i], a[i + 1] and b[i % 1000], with a[i] = (i, 0, 0) and b[j] = (j, 1, 0):
+// the b points come again and again, in both halves of the file.
+std::vector<Triangle> Comb(int facets)
+{
+    std::vector<Triangle> comb;
+    for (int i = 0; i < facets; ++i) {
+        const float x = static_cast<float>(i), b = static_cast<float>(i % 1000);
+        comb.push_back({{0, 0, 1}, {{x, 0, 0}, {x + 1, 0, 0}, {b, 1, 0}}});
+    }
+    return comb;
+}
+
+TEST(BinaryRead, ALargeFileReadInTwoSharesKeepsTheOrderOfFirstAppearance)
+{
+    // Enough records for two threads; every b point of the second half was met in the first.
+    constexpr int kFacets = 120000;
+    stltest::TempFile file(BinaryImage(Comb(kFacets)));
+    zuReadSTL reader;
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure)) << failure.Message();
+    ASSERT_EQ(reader.facetCount, kFacets);
+    ASSERT_EQ(reader.vertexCount, kFacets + 1 + 1000);
+    // First appearances: a0, a1, b0, then a[i + 1], b[i] for i below 1000, then a[i + 1].
+    auto expected = [](int v) -> zuPoint3 {
+        if (v < 2)
+            return {double(v), 0, 0};
+        if (v < 2002)
+            return v % 2 == 0 ? zuPoint3{double((v - 2) / 2), 1, 0}
+                              : zuPoint3{double((v + 1) / 2), 0, 0};
+        return {double(v - 1000), 0, 0};
+    };
+    const zuMesh& mesh = reader.Mesh();
+    for (int v = 0; v < mesh.VertexCount(); ++v) {
+        const zuPoint3 p = Vertex(mesh, v), e = expected(v);
+        ASSERT_TRUE(p.x == e.x && p.y == e.y && p.z == e.z) << v;
+    }
+    for (int f = 0; f < kFacets; f += 13) {
+        EXPECT_EQ(Corner(mesh, f, 0).x, f);
+        EXPECT_EQ(Corner(mesh, f, 1).x, f + 1);
+        EXPECT_EQ(Corner(mesh, f, 2).x, f % 1000);
+        EXPECT_EQ(Corner(mesh, f, 2).y, 1);
+    }
+}
+
+struct ChangeCase {
+    const char* what;
+    std::string changed; // what the file holds when the normals are read back
+};
+
+class BinaryChangedMeanwhile : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
+TEST_P(BinaryChangedMeanwhile, TheModelIsDroppedWithTheReason)
+{
+    // The normals are read from the file again after the weld: a file that no longer holds
+    // what it held must not lend the model another file's normals.
+    const std::string original = BinaryImage(Comb(500));
+    stltest::TempFile file(original);
+    zuReadSTL reader;
+    ASSERT_EQ(stltest::ReadFile(reader, file.path), 500);
+    {
+        std::ofstream rewrite(file.path, std::ios::binary | std::ios::trunc);
+        rewrite.write(GetParam().changed.data(),
+                      static_cast<std::streamsize>(GetParam().changed.size()));
+    }
+    EXPECT_EQ(reader.WeldVertices(0.001), 0) << GetParam().what;
+    EXPECT_EQ(reader.ReadError(), ESTALE) << GetParam().what;
+    EXPECT_EQ(reader.vertexCount, 0);
+    EXPECT_EQ(reader.Mesh().FacetCount(), 0);
+}
+
+std::string WithNormal(std::string image, int record, float nz)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &nz, 4);
+    for (int i = 0; i < 4; ++i)
+        image[84 + 50 * static_cast<std::size_t>(record) + 8 + i] =
+            static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BinaryChangedMeanwhile,
+    ::testing::Values(ChangeCase{"one normal turned", WithNormal(BinaryImage(Comb(500)), 321, -1)},
+                      ChangeCase{"cut short", Truncated(BinaryImage(Comb(500)), 50 * 100)},
+                      ChangeCase{"emptied", ""}));
+
+TEST(BinaryRead, AnUnchangedFileGivesItsNormalsAfterTheWeld)
+{
+    std::vector<Triangle> comb = Comb(500);
+    comb[321].normal[2] = -1; // against the winding: swapped, and kept
+    stltest::TempFile file(BinaryImage(comb));
+    zuReadSTL reader;
+    ASSERT_EQ(stltest::ReadFile(reader, file.path), 500);
+    EXPECT_EQ(reader.WeldVertices(0.001), 500);
+    EXPECT_EQ(reader.ReadError(), 0);
+    const zuMesh& mesh = reader.Mesh();
+    ExpectPoint(Normal(mesh, 320), 0, 0, 1);
+    ExpectPoint(Normal(mesh, 321), 0, 0, -1);
+    EXPECT_EQ(Corner(mesh, 321, 1).y, 1); // the b point moved up to second place
 }
 
 TEST(Read, ReadsThroughTheCallersFileAndClosesIt)

@@ -8,22 +8,11 @@
 
 #include "StlTestFiles.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
 
 namespace
 {
-
-void ExpectValidMesh(const zuReadSTL& reader)
-{
-    for (int f = 0; f < reader.facetCount; ++f) {
-        const int* index = reader.facets[f].vertexIndex;
-        for (int c = 0; c < 3; ++c) {
-            ASSERT_GE(index[c], 0);
-            ASSERT_LT(index[c], reader.vertexCount);
-        }
-        ASSERT_TRUE(index[0] != index[1] && index[1] != index[2] && index[0] != index[2]);
-    }
-}
 
 TEST(WeldBound, RingCentredOnTheOriginInTheYZPlane)
 {
@@ -43,14 +32,14 @@ TEST(WeldBound, RingCentredOnTheOriginInTheYZPlane)
     EXPECT_EQ(reader.WeldVertices(0.001), kPoints);
     // The centre comes first, then the ring points in the order they first appeared.
     ASSERT_EQ(reader.vertexCount, kPoints + 1);
+    const zuMesh& mesh = reader.Mesh();
     for (int i = 0; i < kPoints; ++i) {
         const zuPoint3 expected = ring(i);
-        ASSERT_EQ(reader.vertices[i + 1].y, expected.y) << i;
-        ASSERT_EQ(reader.vertices[i + 1].z, expected.z) << i;
-        const int* index = reader.facets[i].vertexIndex;
-        ASSERT_EQ(index[0], 0);
-        ASSERT_EQ(index[1], i + 1);
-        ASSERT_EQ(index[2], (i + 1) % kPoints + 1);
+        ASSERT_EQ(stltest::Vertex(mesh, i + 1).y, static_cast<float>(expected.y)) << i;
+        ASSERT_EQ(stltest::Vertex(mesh, i + 1).z, static_cast<float>(expected.z)) << i;
+        ASSERT_EQ(stltest::Index(mesh, i, 0), 0);
+        ASSERT_EQ(stltest::Index(mesh, i, 1), i + 1);
+        ASSERT_EQ(stltest::Index(mesh, i, 2), (i + 1) % kPoints + 1);
     }
 }
 
@@ -67,12 +56,12 @@ TEST(WeldBound, FiftyMegabytesOfRandomBytes)
     Failure failure;
     ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure)) << failure.Message();
     EXPECT_GT(reader.facetCount, 0);
-    ExpectValidMesh(reader);
     // Representatives of one key are at least the tolerance apart and keep their own
     // coordinates, so welding the result again at the same tolerance merges nothing.
     const int vertices = reader.vertexCount, facets = reader.facetCount;
     EXPECT_EQ(reader.WeldVertices(reader.WeldTolerance(kDocumentWeldTolerance)), facets);
     EXPECT_EQ(reader.vertexCount, vertices);
+    EXPECT_TRUE(stltest::IndicesValid(reader.Mesh()));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // keys every vertex by round(|v| / t) (low 32 bits), orders each bucket by index (buckets of
 // more than 12 by x rounded down to float, then index), and lets every representative in turn
 // compare itself with every later vertex of its bucket, the last claim winning. The weld must
-// give exactly the same representatives and mapping, whatever search it uses inside a bucket.
+// give exactly the same representatives and mapping, whatever search it uses inside a bucket,
+// although it keeps equal points once: the reference works on every copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,10 @@
 #include <random>
 #include <vector>
 
+#include "StlTestFiles.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
+#include "stl/zuWeld.h"
 
 namespace
 {
@@ -117,6 +121,11 @@ struct ReferenceCase {
     std::function<std::vector<zuPoint3>()> points;
 };
 
+void PrintTo(const ReferenceCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class WeldReference : public ::testing::TestWithParam<ReferenceCase>
 {
 };
@@ -124,40 +133,18 @@ class WeldReference : public ::testing::TestWithParam<ReferenceCase>
 TEST_P(WeldReference, SameRepresentativesAndMapping)
 {
     const ReferenceCase& c = GetParam();
-    std::vector<zuPoint3> points = c.points();
-    // Two anchors that never merge (not finite) let every vertex's new index be read from a
-    // facet (vertex, anchor, anchor).
-    const int anchor = static_cast<int>(points.size());
-    points.push_back({kNaN, kNaN, kNaN});
-    points.push_back({kNaN, kNaN, kNaN});
-    zuReadSTL reader;
-    for (const zuPoint3& p : points)
-        reader.AddVertex(p);
-    for (int i = 0; i < anchor; ++i) {
-        zuSTLPolygon facet;
-        facet.vertexIndex[0] = i;
-        facet.vertexIndex[1] = anchor;
-        facet.vertexIndex[2] = anchor + 1;
-        reader.AddPolygon(facet);
-    }
+    const std::vector<zuPoint3> points = c.points();
     const ReferenceResult expected = ReferenceWeld(points, c.tolerance);
+    const zuWeldedPoints welded = zuWeldPoints(points.data(), points.size(), c.tolerance);
 
-    ASSERT_EQ(reader.WeldVertices(c.tolerance), anchor) << c.what;
-    ASSERT_EQ(reader.vertexCount, static_cast<int>(expected.kept.size())) << c.what;
+    // The representatives, in their order: each keeps its own coordinates.
+    ASSERT_EQ(welded.kept, expected.kept) << c.what;
     int mismatches = 0;
-    for (int i = 0; i < anchor; ++i)
-        if (reader.facets[i].vertexIndex[0] != expected.fresh[i] && ++mismatches <= 5)
-            ADD_FAILURE() << c.what << ": vertex " << i << " maps to "
-                          << reader.facets[i].vertexIndex[0] << ", expected " << expected.fresh[i];
+    for (size_t i = 0; i < points.size(); ++i)
+        if (welded.fresh[i] != expected.fresh[i] && ++mismatches <= 5)
+            ADD_FAILURE() << c.what << ": point " << i << " maps to " << welded.fresh[i]
+                          << ", expected " << expected.fresh[i];
     EXPECT_EQ(mismatches, 0) << c.what;
-    // Each representative keeps its own coordinates.
-    for (int k = 0; k < reader.vertexCount; ++k) {
-        const zuPoint3& now = reader.vertices[k];
-        const zuPoint3& was = points[expected.kept[k]];
-        if (std::isfinite(was.x) && std::isfinite(was.y) && std::isfinite(was.z)) {
-            ASSERT_TRUE(now.x == was.x && now.y == was.y && now.z == was.z) << c.what << " " << k;
-        }
-    }
 }
 
 std::vector<zuPoint3> Ring(double radius, int count, zuPoint3 centre, int copies)
@@ -222,12 +209,38 @@ std::vector<zuPoint3> Joined(std::vector<zuPoint3> a, const std::vector<zuPoint3
     return a;
 }
 
+// Points on a circle of radius 1000 around the origin in the y-z plane (one key, one x), at
+// the given lengths of arc from the top.
+std::vector<zuPoint3> OnArc(const std::vector<double>& arcs)
+{
+    std::vector<zuPoint3> out;
+    for (double arc : arcs)
+        out.push_back({0, 1000 * std::cos(arc / 1000), 1000 * std::sin(arc / 1000)});
+    return out;
+}
+
+// Points picked at random from a few near ones, so that most are exact copies of others and
+// claimed points have copies after representatives of their own.
+std::vector<zuPoint3> Picks(std::vector<zuPoint3> pool, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<zuPoint3> out;
+    for (int k = 0; k < count; ++k)
+        out.push_back(pool[random() % pool.size()]);
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, WeldReference,
     ::testing::Values(
         ReferenceCase{"ring centred, points further apart than t", 0.001,
                       [] {
                           return Ring(1.0, 3000, {0, 0, 0}, 2);
+                      }},
+        // Enough points in the one bucket for its sweep along y to be shared by two threads.
+        ReferenceCase{"large ring centred, points closer than t (chains)", 0.001,
+                      [] {
+                          return Ring(40000 * 0.0008 / (2 * M_PI), 40000, {0, 0, 0}, 1);
                       }},
         ReferenceCase{"ring centred, points closer than t (chains)", 0.001,
                       [] {
@@ -291,6 +304,54 @@ INSTANTIATE_TEST_SUITE_P(
                                          i % 2 ? zuPoint3{kInf, 0, 0} : zuPoint3{0, kNaN, 0.3});
                           return out;
                       }},
+        // A claimed point's later copy goes to a representative that came in between: 0 at
+        // arc 0 claims 0.9 (copy 1), 1.5 stays a representative (1.5 from the first) and
+        // claims the copy of 0.9 that follows it.
+        ReferenceCase{"a claimed point's copy after a representative (small bucket)", 1.0,
+                      [] {
+                          return OnArc({0, 0.9, 1.5, 0.9});
+                      }},
+        ReferenceCase{"the same in a large bucket", 1.0,
+                      [] {
+                          return OnArc({0, 0.9, 1.5, 0.9, 0.9, 7, 9, 11, 13, 15, 17, 19, 21});
+                      }},
+        ReferenceCase{"copies before and after several representatives", 1.0,
+                      [] {
+                          return OnArc({0, 0.9, 0.9, 1.5, 0.9, 2.3, 0.9, 1.75, 0.9, 2.2, 0.9, 0.9,
+                                        0.9, 0.9, 1.5});
+                      }},
+        ReferenceCase{"many copies of near points in one bucket", 1.0,
+                      [] {
+                          return Picks(OnArc({0, 0.4, 0.9, 1.3, 1.5, 1.9, 2.6, 3.1}), 400, 8);
+                      }},
+        ReferenceCase{"many copies of near points in small buckets", 1.0,
+                      [] {
+                          std::vector<zuPoint3> out;
+                          for (unsigned seed = 0; seed < 300; ++seed)
+                              out = Joined(out, Picks(OnArc({0, 0.9, 1.5}), 4, seed));
+                          return out;
+                      }},
+        ReferenceCase{"copies of clusters with jitter", 0.001,
+                      [] { return Picks(Clusters(0.05, 40, 6, 0.0008, 9), 6000, 10); }},
+        ReferenceCase{"copies of a grid at one x", 0.001,
+                      [] { return Picks(Grid(0, 0.0007, 12), 8000, 11); }},
+        // x takes nine values, so no sweep along an axis stays short: the bucket is searched
+        // by cells, and copies of claimed points follow representatives there too.
+        ReferenceCase{"copies on a sphere searched by cells", 0.001,
+                      [] {
+                          std::mt19937 random(13);
+                          std::uniform_real_distribution<double> unit(0.0, 2 * M_PI);
+                          std::vector<zuPoint3> pool;
+                          for (int k = 0; k < 2500; ++k) {
+                              const double x = 0.005 * (static_cast<int>(random() % 9) - 4);
+                              const double rho = std::sqrt(0.03 * 0.03 - x * x);
+                              const double angle = unit(random);
+                              for (double step : {0.0, 0.0006, 0.0011})
+                                  pool.push_back({x, rho * std::cos(angle + step / rho),
+                                                  rho * std::sin(angle + step / rho)});
+                          }
+                          return Picks(pool, 12000, 14);
+                      }},
         ReferenceCase{"zero tolerance", 0.0,
                       [] {
                           return Ring(0.3, 600, {0, 0, 0}, 2);
@@ -298,5 +359,73 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"NaN tolerance", kNaN, [] {
                           return Ring(0.3, 600, {0, 0, 0}, 2);
                       }}));
+
+// The reader's weld of a model, corner by corner: the corners of every facet in their order in
+// the file (three per facet) welded by the reference, each facet's indices in drawing order
+// (second and third swapped when the file's normal is against the winding), and the facets
+// whose corners meet dropped.
+TEST(ReaderWeld, FollowsTheReferenceCornerByCorner)
+{
+    // Corners picked from near points at one x, so that equal corners are claimed and some of
+    // their copies come after representatives; normals with and against the winding.
+    const std::vector<zuPoint3> pool = Grid(0, 0.0006, 6);
+    std::mt19937 random(12);
+    struct Facet {
+        zuPoint3 corner[3];
+        bool against;
+    };
+    std::vector<Facet> facets;
+    zuReadSTL reader;
+    std::vector<zuPoint3> corners;
+    while (facets.size() < 3000) {
+        Facet f{{pool[random() % pool.size()], pool[random() % pool.size()],
+                 pool[random() % pool.size()]},
+                random() % 2 == 1};
+        // The winding's normal is +x or -x: the file's normal points one way or the other.
+        const zuPoint3 &a = f.corner[0], &b = f.corner[1], &c = f.corner[2];
+        const double wx = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
+        if (std::fabs(wx) < 1e-9)
+            continue;
+        const double side = (wx > 0) == f.against ? -1 : 1;
+        if (reader.AddFacet(a, b, c, {side, 0, 0}) < 0)
+            continue;
+        facets.push_back(f);
+        corners.insert(corners.end(), {a, b, c});
+    }
+    // A far facet makes the model 200 units across: the tolerance is 0.001.
+    ASSERT_GE(reader.AddFacet({-100, -100, -100}, {100, 100, 100}, {100, -100, 0}, {0, 0, 0}), 0);
+    corners.insert(corners.end(), {{-100, -100, -100}, {100, 100, 100}, {100, -100, 0}});
+    facets.push_back(
+        {{corners[corners.size() - 3], corners[corners.size() - 2], corners.back()}, false});
+    const double t = reader.WeldTolerance(0.001);
+    ASSERT_EQ(t, 0.001);
+    const ReferenceResult expected = ReferenceWeld(corners, t);
+
+    reader.WeldVertices(t);
+    const zuMesh& mesh = reader.Mesh();
+    ASSERT_EQ(mesh.VertexCount(), static_cast<int>(expected.kept.size()));
+    for (int v = 0; v < mesh.VertexCount(); ++v) {
+        const zuPoint3 was = corners[static_cast<size_t>(expected.kept[static_cast<size_t>(v)])];
+        const zuPoint3 now = stltest::Vertex(mesh, v);
+        ASSERT_TRUE(now.x == static_cast<float>(was.x) && now.y == static_cast<float>(was.y) &&
+                    now.z == static_cast<float>(was.z))
+            << v;
+    }
+    int out = 0;
+    for (size_t f = 0; f < facets.size(); ++f) {
+        int m[3];
+        for (int k = 0; k < 3; ++k)
+            m[k] = expected.fresh[3 * f + static_cast<size_t>(k)];
+        if (facets[f].against)
+            std::swap(m[1], m[2]);
+        if (m[0] == m[1] || m[1] == m[2] || m[0] == m[2])
+            continue;
+        ASSERT_LT(out, mesh.FacetCount());
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(stltest::Index(mesh, out, k), m[k]) << "facet " << f;
+        ++out;
+    }
+    EXPECT_EQ(out, mesh.FacetCount());
+}
 
 } // namespace

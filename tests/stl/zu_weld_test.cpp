@@ -10,10 +10,17 @@
 
 #include "StlTestFiles.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuMesh.h"
 #include "stl/zuReadSTL.h"
+#include "stl/zuWeld.h"
 
 namespace
 {
+
+using stltest::Corner;
+using stltest::Index;
+using stltest::Normal;
+using stltest::Vertex;
 
 double Distance(const zuPoint3& a, const zuPoint3& b)
 {
@@ -35,14 +42,12 @@ class WeldPairs : public ::testing::TestWithParam<PairCase>
 TEST_P(WeldPairs, MergeOnlyWithinTheToleranceAndTheSameKey)
 {
     const PairCase& c = GetParam();
-    zuReadSTL reader;
-    reader.AddVertex(c.a);
-    reader.AddVertex(c.b);
-    reader.WeldVertices(c.tolerance);
-    EXPECT_EQ(reader.vertexCount, c.vertices) << c.what;
-    EXPECT_EQ(reader.vertexCapacity, c.vertices) << c.what;
-    // The representative keeps its own coordinates: the first vertex here.
-    EXPECT_EQ(reader.vertices[0].x, c.a.x) << c.what;
+    const zuPoint3 points[2] = {c.a, c.b};
+    const zuWeldedPoints welded = zuWeldPoints(points, 2, c.tolerance);
+    ASSERT_EQ(welded.kept.size(), static_cast<size_t>(c.vertices)) << c.what;
+    // The representative is the first point.
+    EXPECT_EQ(welded.kept[0], 0) << c.what;
+    EXPECT_EQ(welded.fresh[1], c.vertices - 1) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,12 +79,13 @@ TEST(Weld, TwoTrianglesSharingAnEdgeLeaveFourVertices)
     EXPECT_EQ(reader.WeldVertices(0.001), 2);
     EXPECT_EQ(reader.vertexCount, 4);
     // Representatives keep their old order: (0,0,0), (1,0,0), (0,1,0), (1,1,0).
+    const zuMesh& mesh = reader.Mesh();
     const int expected[2][3] = {{0, 1, 2}, {1, 3, 2}};
     for (int f = 0; f < 2; ++f)
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(reader.facets[f].vertexIndex[c], expected[f][c]);
-    EXPECT_DOUBLE_EQ(reader.vertices[3].x, 1.0);
-    EXPECT_DOUBLE_EQ(reader.vertices[3].y, 1.0);
+            EXPECT_EQ(Index(mesh, f, c), expected[f][c]);
+    EXPECT_EQ(Vertex(mesh, 3).x, 1.0);
+    EXPECT_EQ(Vertex(mesh, 3).y, 1.0);
 }
 
 TEST(Weld, ASliverWhoseCornersMergeIsRemovedAndTheOrderKept)
@@ -92,49 +98,54 @@ TEST(Weld, ASliverWhoseCornersMergeIsRemovedAndTheOrderKept)
     ASSERT_EQ(reader.facetCount, 3);
     EXPECT_EQ(reader.WeldVertices(0.001), 2);
     EXPECT_EQ(reader.facetCount, 2);
-    EXPECT_DOUBLE_EQ(reader.vertices[reader.facets[1].vertexIndex[0]].z, 2.0);
-    EXPECT_EQ(reader.facetCapacity, 100);
-    EXPECT_EQ(reader.facets[2].vertexIndex[0], 0); // the freed slot is empty again
+    const zuMesh& mesh = reader.Mesh();
+    EXPECT_EQ(Corner(mesh, 1, 0).z, 2.0);
+    // The sliver's normal went with it.
+    EXPECT_EQ(Normal(mesh, 1).z, 1.0);
 }
 
-TEST(Weld, AFacetNamingAMissingVertexIsDropped)
+TEST(Weld, CornersNearTheEndOfTheDoubleRangeWeldByDistance)
 {
-    // Only AddPolygon can make one; the weld must not look up a vertex that is not there.
+    // Text can hold coordinates whose sum is beyond the double range. Such a corner took no
+    // part in the weld when its bucket was compared pair by pair (and did when it was compared
+    // by cells): here each facet's first two corners, 1e-200 apart, stayed apart.
     zuReadSTL reader;
-    reader.AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
-    zuSTLPolygon stray;
-    stray.vertexIndex[0] = 0;
-    stray.vertexIndex[1] = 7;
-    stray.vertexIndex[2] = -1;
-    reader.AddPolygon(stray);
-    EXPECT_EQ(reader.WeldVertices(0.001), 1);
-    EXPECT_EQ(reader.facets[0].vertexIndex[2], 2);
+    const double big = 1e308, below = 9.99999999999999e307;
+    ASSERT_EQ(reader.AddFacet({big, big, 0}, {big, big, 1e-200}, {below, big, 0}, {0, 0, 0}), 0);
+    ASSERT_EQ(reader.AddFacet({big, big, 0}, {big, big, 2e-200}, {below, big, 0}, {0, 0, 0}), 1);
+    const double t = reader.WeldTolerance(0.001);
+    ASSERT_EQ(t, 0.001);
+    // Both facets collapse: left are the corner at x = 1e308 and the one below it.
+    EXPECT_EQ(reader.WeldVertices(t), 0);
+    EXPECT_EQ(reader.vertexCount, 2);
 }
 
-TEST(Weld, NormalsAndAreasAreNotRecomputed)
+TEST(Weld, NormalsAreNotRecomputed)
 {
     zuReadSTL reader;
     reader.AddFacet({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, -1});
     reader.AddFacet({0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {0, 0, 0});
     reader.WeldVertices(0.001);
     EXPECT_EQ(reader.vertexCount, 4);
-    EXPECT_DOUBLE_EQ(reader.facets[0].normal.z, -1.0);
-    EXPECT_DOUBLE_EQ(reader.facets[0].area, 2.0);
-    EXPECT_DOUBLE_EQ(reader.facets[1].normal.z, 0.0);
+    EXPECT_EQ(Normal(reader.Mesh(), 0).z, -1.0);
+    // Without a normal in the file it is the corners' own, (2,0,0) x (0,0,2) scaled.
+    EXPECT_EQ(Normal(reader.Mesh(), 1).y, -1.0);
 }
 
 // A sphere of stacks x slices quads, each corner repeated in every facet that uses it, with
-// every coordinate jittered by less than jitter, centred on centre.
+// every coordinate jittered by less than jitter, centred on centre, rounded to float.
 void AddSphere(zuReadSTL& reader, zuPoint3 centre, double radius, int stacks, int slices,
                double jitter, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-jitter, jitter);
+    // Floats, as the mesh keeps them, so that the rule can be checked on the mesh.
+    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
     auto point = [&](int i, int j) {
         const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
-        return zuPoint3{centre.x + radius * std::sin(theta) * std::cos(phi) + noise(random),
-                        centre.y + radius * std::sin(theta) * std::sin(phi) + noise(random),
-                        centre.z + radius * std::cos(theta) + noise(random)};
+        return zuPoint3{single(centre.x + radius * std::sin(theta) * std::cos(phi) + noise(random)),
+                        single(centre.y + radius * std::sin(theta) * std::sin(phi) + noise(random)),
+                        single(centre.z + radius * std::cos(theta) + noise(random))};
     };
     for (int i = 0; i < stacks; ++i)
         for (int j = 0; j < slices; ++j) {
@@ -162,13 +173,17 @@ TEST_P(WeldSpheres, EveryMergeFollowsTheRule)
 {
     const SphereCase& c = GetParam();
     const double t = 0.001;
-    zuReadSTL reader;
+    // The same sphere twice: one as read, one welded.
+    zuReadSTL asRead, reader;
+    AddSphere(asRead, c.centre, 10.0, 60, 90, c.jitter, 7);
     AddSphere(reader, c.centre, 10.0, 60, 90, c.jitter, 7);
-    std::vector<zuPoint3> before(reader.vertices, reader.vertices + reader.vertexCount);
+    const zuMesh& read = asRead.Mesh();
+    std::vector<zuPoint3> before;
+    for (int v = 0; v < read.VertexCount(); ++v)
+        before.push_back(Vertex(read, v));
     std::vector<std::array<int, 3>> corners;
-    for (int f = 0; f < reader.facetCount; ++f)
-        corners.push_back({reader.facets[f].vertexIndex[0], reader.facets[f].vertexIndex[1],
-                           reader.facets[f].vertexIndex[2]});
+    for (int f = 0; f < read.FacetCount(); ++f)
+        corners.push_back({Index(read, f, 0), Index(read, f, 1), Index(read, f, 2)});
     auto key = [t](const zuPoint3& p) {
         const double r = std::floor(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) / t + 0.5);
         return static_cast<uint32_t>(std::fmod(r, 4294967296.0));
@@ -177,22 +192,22 @@ TEST_P(WeldSpheres, EveryMergeFollowsTheRule)
     reader.WeldVertices(t);
 
     // Map facets again by position of their surviving corners.
+    const zuMesh& mesh = reader.Mesh();
     std::map<uint32_t, std::vector<int>> byKey;
     for (int i = 0; i < reader.vertexCount; ++i)
-        byKey[key(reader.vertices[i])].push_back(i);
+        byKey[key(Vertex(mesh, i))].push_back(i);
     for (const auto& [k, members] : byKey)
         for (size_t i = 0; i < members.size(); ++i)
             for (size_t j = i + 1; j < members.size(); ++j)
-                ASSERT_GE(Distance(reader.vertices[members[i]], reader.vertices[members[j]]), t);
+                ASSERT_GE(Distance(Vertex(mesh, members[i]), Vertex(mesh, members[j])), t);
     int kept = 0, f = 0;
     for (int old = 0; old < facetsBefore; ++old) {
         const auto& oc = corners[old];
         if (f < reader.facetCount) {
-            const int* nc = reader.facets[f].vertexIndex;
             bool same = true;
             for (int k = 0; k < 3; ++k) {
                 const zuPoint3& was = before[oc[k]];
-                const zuPoint3& now = reader.vertices[nc[k]];
+                const zuPoint3 now = Corner(mesh, f, k);
                 same = same && Distance(was, now) < t && key(was) == key(now);
             }
             if (same) {
@@ -216,45 +231,39 @@ INSTANTIATE_TEST_SUITE_P(Spheres, WeldSpheres,
                                            SphereCase{"centred, jittered", {0, 0, 0}, 2e-4},
                                            SphereCase{"moved, jittered", {40, -25, 7}, 2e-4}));
 
-TEST(Weld, GivesTheUnusedPartOfTheVertexArrayBack)
+TEST(Weld, ACornerRepeatedInEveryFacetThatUsesItIsKeptOnce)
 {
-    // 3,000,000 vertices (72 MB), each point six times: 500,000 are left.
-    constexpr int kPoints = 500000;
+    // 600,000 facets of a strip over 300,002 points, each point named in three facets: a
+    // copy per corner (1.8 million of 24 bytes) and a record per facet would take over 70 MB.
+    constexpr int kFacets = 600000;
     zuReadSTL reader;
-    reader.Reserve(6 * kPoints, 0);
-    for (int copy = 0; copy < 6; ++copy)
-        for (int i = 0; i < kPoints; ++i)
-            reader.AddVertex({i * 0.01, (i % 7) * 0.5, 1.0});
     const long before = stltest::ResidentKilobytes();
-    reader.WeldVertices(0.001);
-    ASSERT_EQ(reader.vertexCount, kPoints);
-    EXPECT_EQ(reader.vertexCapacity, kPoints);
-    // 60 MB of the array are no longer needed.
+    for (int i = 0; i < kFacets; ++i) {
+        const double x = i / 2;
+        if (i % 2 == 0)
+            reader.AddFacet({x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {0, 0, 1});
+        else
+            reader.AddFacet({x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}, {0, 0, 1});
+    }
+    ASSERT_EQ(reader.facetCount, kFacets);
+    // Points, three ids and a normal per facet, and the table that finds the copies.
     EXPECT_GE(before, 0);
-    EXPECT_LT(stltest::ResidentKilobytes(), before - 50 * 1024);
-    EXPECT_EQ(reader.vertices[kPoints - 1].x, (kPoints - 1) * 0.01);
-}
-
-TEST(Record, AFacetRecordKeepsNoCopiesOfItsNormal)
-{
-    // Virtual destructor, three indices, reserved, the normal and the area: 8 + 12 + 4 + 24 +
-    // 8 bytes. The corner normals are the facet's normal.
-    EXPECT_LE(sizeof(zuSTLPolygon), 56u);
-    zuSTLPolygon polygon;
-    polygon.normal = {0, 0.6, 0.8};
-    for (int corner = 0; corner < 3; ++corner)
-        EXPECT_EQ(polygon.cornerNormals(corner).z, 0.8);
+    EXPECT_LT(stltest::ResidentKilobytes() - before, 52 * 1024);
+    EXPECT_EQ(reader.WeldVertices(0.001), kFacets);
+    EXPECT_EQ(reader.vertexCount, kFacets + 2);
+    EXPECT_EQ(Vertex(reader.Mesh(), kFacets + 1).x, kFacets / 2);
 }
 
 TEST(DocumentTolerance, NeverMoreThanATenThousandthOfAPercentOfTheDiagonal)
 {
     zuReadSTL reader;
     EXPECT_EQ(reader.WeldTolerance(0.001), 0.001); // no vertices: as asked
-    reader.AddVertex({0, 0, 0});
-    reader.AddVertex({0.066, 0.040, 0.030}); // a part of 66 mm stored in metres
+    // A part of 66 mm stored in metres.
+    reader.AddFacet({0, 0, 0}, {0.066, 0.040, 0.030}, {0.066, 0, 0}, {0, 0, 0});
     EXPECT_DOUBLE_EQ(reader.WeldTolerance(0.001),
                      1e-5 * std::sqrt(0.066 * 0.066 + 0.04 * 0.04 + 0.03 * 0.03));
-    reader.AddVertex({200, 0, 0}); // now 200 units across: 1e-5 of that is 0.002
+    // Now 200 units across: 1e-5 of that is 0.002.
+    reader.AddFacet({0, 0, 0}, {200, 0, 0}, {0, 0.01, 0}, {0, 0, 0});
     EXPECT_EQ(reader.WeldTolerance(0.001), 0.001);
 }
 
