@@ -89,7 +89,9 @@ struct Scene {
         floorCode = render.floorAxis;
         auto edges = std::make_shared<zuMeshEdges>();
         zuMeasureMesh(*mesh, nullptr, 0, edges.get());
+        EdgeOverlay::MakeOutline(*mesh, *edges);
         flagged = edges->FlaggedCount();
+        drawn = EdgeOverlay::FlaggedDrawn(*edges).size() / 2;
         creases = edges->CreaseCount();
         render.edgeOverlay.lines.push_back({mesh, std::move(edges)});
         facets = mesh->FacetCount();
@@ -100,6 +102,7 @@ struct Scene {
     int floorCode = 0;
     int facets = 0;
     std::size_t flagged = 0;
+    std::size_t drawn = 0; // the flagged lines drawn
     std::size_t creases = 0;
 };
 
@@ -119,6 +122,7 @@ void TimeOverlay(benchmark::State& state, const std::string& model, bool floor, 
     TimeFrames(state, scene.render);
     state.counters["facets"] = scene.facets;
     state.counters["flagged"] = static_cast<double>(scene.flagged);
+    state.counters["drawn"] = static_cast<double>(scene.drawn);
     state.counters["creases"] = static_cast<double>(scene.creases);
 }
 

@@ -38,12 +38,14 @@ std::shared_ptr<const ModelFindings> ExamineModel(std::shared_ptr<const LoadedMo
     std::optional<zuMeshFigures> figures = zuMeasureMesh(*model->mesh, cancel, 0, edges.get());
     if (!figures)
         return nullptr;
+    EdgeOverlay::MakeOutline(*model->mesh, *edges);
     findings->figures = *figures;
     findings->edgeLines.push_back({model->mesh, std::move(edges)});
     for (const std::shared_ptr<const zuMesh>& copy : model->coarse) {
         auto copyEdges = std::make_shared<zuMeshEdges>();
         if (!zuMeasureMesh(*copy, cancel, 0, copyEdges.get()))
             return nullptr;
+        EdgeOverlay::MakeOutline(*copy, *copyEdges);
         findings->edgeLines.push_back({copy, std::move(copyEdges)});
     }
     findings->model = std::move(model);

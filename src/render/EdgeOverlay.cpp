@@ -1,5 +1,6 @@
 #include "render/EdgeOverlay.h"
 
+#include "stl/zuEdgeOutline.h"
 #include "stl/zuMesh.h"
 #include "stl/zuMeshFigures.h"
 
@@ -22,9 +23,10 @@ constexpr float kFlaggedWidth = 3.0f;
 constexpr float kFlaggedRimWidth = 5.0f;
 constexpr unsigned char kFlaggedRimColor[3] = {40, 0, 40};
 constexpr float kCreaseWidth = 1.0f;
-// Beyond this many flagged edges the rims go: the edges lie so close that they would cover
-// one another's rims, and each rim costs a frame as much as its line.
-constexpr std::size_t kRimmedLines = std::size_t{1} << 16;
+// Up to this many flagged edges are drawn each, with their rims; beyond it their outline is
+// drawn, and without rims if it is as long: such edges lie so close that they would cover one
+// another's rims, and each rim costs a frame as much as its line.
+constexpr std::size_t kFewLines = std::size_t{1} << 16;
 
 // Draws the lines between the vertex pairs of ends, part by part, each part's corners filled
 // into buffer just before it is drawn.
@@ -100,6 +102,19 @@ const MeshEdgeLines* EdgeOverlay::Creases(const zuMesh* model, const zuMesh* dra
     return own != nullptr && own->edges->CreaseCount() > 0 ? own : nullptr;
 }
 
+const std::vector<std::int32_t>& EdgeOverlay::FlaggedDrawn(const zuMeshEdges& edges)
+{
+    return edges.FlaggedCount() <= kFewLines || edges.flaggedOutline.empty() ? edges.flagged
+                                                                             : edges.flaggedOutline;
+}
+
+void EdgeOverlay::MakeOutline(const zuMesh& mesh, zuMeshEdges& edges)
+{
+    edges.flaggedOutline.clear();
+    if (edges.FlaggedCount() > kFewLines)
+        edges.flaggedOutline = zuOutlineEdges(mesh, edges.flagged);
+}
+
 const MeshEdgeLines* EdgeOverlay::Flagged(const zuMesh* model, const zuMesh* drawn) const
 {
     if (!showFlagged || lines.empty() || drawn == nullptr)
@@ -109,9 +124,9 @@ const MeshEdgeLines* EdgeOverlay::Flagged(const zuMesh* model, const zuMesh* dra
         return nullptr;
     const MeshEdgeLines* chosen = &whole;
     if (drawn != model &&
-        whole.edges->FlaggedCount() > static_cast<std::size_t>(drawn->FacetCount()))
+        FlaggedDrawn(*whole.edges).size() / 2 > static_cast<std::size_t>(drawn->FacetCount()))
         chosen = Own(drawn);
-    return chosen != nullptr && chosen->edges->FlaggedCount() > 0 ? chosen : nullptr;
+    return chosen != nullptr && !FlaggedDrawn(*chosen->edges).empty() ? chosen : nullptr;
 }
 
 void EdgeOverlay::DrawCreases(const MeshEdgeLines& lines, std::vector<float>& buffer,
@@ -126,11 +141,11 @@ void EdgeOverlay::DrawFlagged(const MeshEdgeLines& lines, std::vector<float>& bu
 {
     // Seen wherever the edge is: the model's own faces do not hide it. The rim first, the
     // core over it.
-    if (lines.edges->FlaggedCount() <= kRimmedLines)
-        DrawInStyles(lines, lines.edges->flagged, false,
+    const std::vector<std::int32_t>& ends = FlaggedDrawn(*lines.edges);
+    if (ends.size() / 2 <= kFewLines)
+        DrawInStyles(lines, ends, false,
                      {{kFlaggedRimColor, kFlaggedRimWidth}, {kFlaggedColor, kFlaggedWidth}}, buffer,
                      abandon);
     else
-        DrawInStyles(lines, lines.edges->flagged, false, {{kFlaggedColor, kFlaggedWidth}}, buffer,
-                     abandon);
+        DrawInStyles(lines, ends, false, {{kFlaggedColor, kFlaggedWidth}}, buffer, abandon);
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,12 @@ class EdgeOverlay
     // facets (a copy is drawn to keep up with the mouse).
     const MeshEdgeLines* Creases(const zuMesh* model, const zuMesh* drawn) const;
     const MeshEdgeLines* Flagged(const zuMesh* model, const zuMesh* drawn) const;
+    // The flagged edges a frame draws of edges: all of them while they are few, else their
+    // outline when it was made (within a pixel of them unless the view is zoomed far in).
+    static const std::vector<std::int32_t>& FlaggedDrawn(const zuMeshEdges& edges);
+    // Makes the outline of the flagged edges of mesh when they are too many to draw each.
+    // Throws std::bad_alloc.
+    static void MakeOutline(const zuMesh& mesh, zuMeshEdges& edges);
 
     // Draws the lines with the model-view matrix of the model loaded, lighting and textures
     // off; buffer takes each part's corners. Between parts they stop once *abandon is set.

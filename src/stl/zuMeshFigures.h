@@ -65,6 +65,8 @@ struct zuMeshEdges {
     static constexpr double kCreaseDegrees = 30.0;
     std::vector<std::int32_t> flagged;
     std::vector<std::int32_t> creases;
+    // The flagged edges' outline (zuOutlineEdges), when it was made: fewer lines to draw.
+    std::vector<std::int32_t> flaggedOutline;
 
     std::size_t FlaggedCount() const { return flagged.size() / 2; }
     std::size_t CreaseCount() const { return creases.size() / 2; }

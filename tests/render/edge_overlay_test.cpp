@@ -184,7 +184,7 @@ TEST(EdgeOverlay, FramesWithBothSwitchesOffAreThoseWithoutLines)
     EXPECT_TRUE(SamePixels(*withLines, *withoutLines));
 }
 
-TEST(EdgeOverlay, ACoarseFrameDrawsTheModelsFlaggedEdgesUnlessTheyOutnumberItsFacets)
+TEST(EdgeOverlay, TheLinesAFrameDrawsOfTheModelAndOfItsCoarseCopy)
 {
     const auto model = CubeMesh(CubeFacets());
     const auto coarse = CubeMesh({0, 2, 1, 1, 2, 3});
@@ -209,6 +209,14 @@ TEST(EdgeOverlay, ACoarseFrameDrawsTheModelsFlaggedEdgesUnlessTheyOutnumberItsFa
     // Lines of another model are never drawn over this one.
     EXPECT_EQ(overlay.Flagged(coarse.get(), coarse.get()), nullptr);
     EXPECT_EQ(overlay.Creases(coarse.get(), coarse.get()), nullptr);
+    // Beyond 65,536 flagged edges their outline is drawn, when there is one.
+    zuMeshEdges lots;
+    lots.flagged.assign(2 * 70000, 0);
+    EXPECT_EQ(&EdgeOverlay::FlaggedDrawn(lots), &lots.flagged);
+    lots.flaggedOutline = {0, 1};
+    EXPECT_EQ(&EdgeOverlay::FlaggedDrawn(lots), &lots.flaggedOutline);
+    lots.flagged.resize(2 * 65536);
+    EXPECT_EQ(&EdgeOverlay::FlaggedDrawn(lots), &lots.flagged);
     overlay.showFlagged = overlay.showCreases = false;
     EXPECT_EQ(overlay.Flagged(model.get(), model.get()), nullptr);
     EXPECT_EQ(overlay.Creases(model.get(), model.get()), nullptr);

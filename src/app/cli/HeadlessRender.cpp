@@ -77,6 +77,7 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
         try {
             auto edges = std::make_shared<zuMeshEdges>();
             zuMeasureMesh(*mesh, nullptr, 0, edges.get());
+            EdgeOverlay::MakeOutline(*mesh, *edges);
             render->edgeOverlay.lines.push_back({std::move(mesh), std::move(edges)});
         } catch (const std::bad_alloc&) {
             FailOutOfMemory(&failure, "find the edges of", input, "them");
