@@ -52,6 +52,8 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     }
 
     auto render = std::make_unique<COPGLRender>();
+    // The floor's shadow is drawn on the second core while this one draws the reflection.
+    render->SetShadowWorker(true);
     // Only the sphere-mapped materials draw with the images.
     if ((settings.material == MATERIAL_GOLD || settings.material == MATERIAL_SILVER) &&
         FindMaterialDirectory(g_materialDirectory)) {
