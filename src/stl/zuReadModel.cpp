@@ -28,7 +28,14 @@ void zuReadModel::TakeBinary(LargeArray<float> points, std::size_t pointCount,
     this->ids = std::move(ids);
     this->facets = facets;
     this->flipped = flipped;
-    pendingNormals = std::move(normals);
+    if (!normalsForgone)
+        pendingNormals = std::move(normals);
+}
+
+void zuReadModel::ForgoNormals()
+{
+    normalsForgone = true;
+    pendingNormals.reset();
 }
 
 void zuReadModel::Facet(std::size_t facet, float corner[9], float normal[3]) const
@@ -186,7 +193,7 @@ void zuReadModel::RemoveFacets(const std::vector<std::size_t>& dropped)
 {
     if (dropped.empty())
         return;
-    const bool withNormals = !pendingNormals;
+    const bool withNormals = !pendingNormals && normals.size() >= 3 * facets;
     std::size_t to = dropped.front();
     for (std::size_t d = 0; d < dropped.size(); ++d) {
         const std::size_t from = dropped[d] + 1;
@@ -227,7 +234,7 @@ const std::shared_ptr<zuMesh>& zuReadModel::Mesh()
         positions = std::move(floatPoints);
     }
     ids.Resize(3 * facets);
-    normals.Resize(3 * facets);
+    normals.Resize(normalsForgone ? 0 : 3 * facets);
     mesh = std::make_shared<zuMesh>(std::move(positions), std::move(ids), std::move(normals), min,
                                     max);
     return mesh;

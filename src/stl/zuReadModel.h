@@ -69,6 +69,9 @@ class zuReadModel
     std::shared_ptr<zuMesh> TakeMesh();
     // Stands for a mesh made elsewhere.
     void SetMesh(std::shared_ptr<zuMesh> made);
+    // The mesh comes without normals: none are read back or kept.
+    void ForgoNormals();
+    bool NormalsForgone() const { return normalsForgone; }
     // errno of a failed reading of the normals, 0 when none failed.
     int NormalsError() const { return normalsError; }
 
@@ -105,4 +108,5 @@ class zuReadModel
     std::unique_ptr<zuBinaryNormals> pendingNormals;
     std::shared_ptr<zuMesh> mesh;
     int normalsError = 0;
+    bool normalsForgone = false;
 };

@@ -115,6 +115,8 @@ int zuReadSTL::Read(const char* path, std::FILE* file)
     cancelled = false;
     recordsHeld = 0;
     model = std::make_unique<zuReadModel>(*threads);
+    if (!normalsWanted)
+        model->ForgoNormals();
     Counted();
     if (!file)
         return facetCount;

@@ -95,6 +95,11 @@ class zuReadSTL
     }
     bool Cancelled() const { return cancelled; }
 
+    // A model that is only measured, never drawn, needs no facet normals: without them a
+    // binary file is read once and the mesh holds none (zuMesh::Normals() is then empty).
+    // Applies from the next Read on.
+    void SetNormalsWanted(bool wanted) { normalsWanted = wanted; }
+
     // Corners (three per facet) until the model is welded, then the welded vertices.
     int vertexCount = 0;
     int facetCount = 0;
@@ -108,6 +113,7 @@ class zuReadSTL
     int Counted();
 
     Format format = Format::none;
+    bool normalsWanted = true;
     int readError = 0;
     long long promisedFacets = -1;
     int64_t recordsHeld = 0;

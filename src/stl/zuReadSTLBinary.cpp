@@ -299,7 +299,7 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     corners.counts.Resize(corners.count);
     ids.Resize(3 * facets);
     std::unique_ptr<zuBinaryNormals> normals;
-    if (facets > 0) {
+    if (facets > 0 && !model->NormalsForgone()) {
         // The normals are read again after the weld, through a handle of the reader's own.
         const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -733,3 +734,44 @@ TEST(Read, GivesTheReasonWhenTheFileCannotBeRead)
 }
 
 } // namespace
+
+class NormalsForgone : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(NormalsForgone, TheModelIsTheSameWithoutNormals)
+{
+    // Enough facets for two shares, and one whose corners weld together, which the weld drops.
+    std::vector<Triangle> comb = Comb(120000);
+    comb[70000] = {{0, 0, 1}, {{5, 5, 0}, {5.0000001f, 5, 0}, {5, 6, 0}}};
+    std::string contents = BinaryImage(comb);
+    if (GetParam()) {
+        std::ostringstream text;
+        text << "solid comb\n";
+        for (const Triangle& t : std::vector<Triangle>(comb.begin(), comb.begin() + 3000)) {
+            text << "facet normal 0 0 1\nouter loop\n";
+            for (const auto& v : t.corners)
+                text << "vertex " << v[0] << ' ' << v[1] << ' ' << v[2] << '\n';
+            text << "endloop\nendfacet\n";
+        }
+        text << "facet normal 0 0 1\nouter loop\nvertex 5 5 0\nvertex 5.0000001 5 0\n"
+                "vertex 5 6 0\nendloop\nendfacet\nendsolid\n";
+        contents = text.str();
+    }
+    stltest::TempFile file(contents);
+    zuReadSTL plain, measured;
+    measured.SetNormalsWanted(false);
+    Failure failure;
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), plain, &failure)) << failure.Message();
+    ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), measured, &failure)) << failure.Message();
+    const zuMesh &a = plain.Mesh(), &b = measured.Mesh();
+    ASSERT_EQ(a.FacetCount(), GetParam() ? 3000 : 119999); // the welded-away facet is gone
+    ASSERT_EQ(b.FacetCount(), a.FacetCount());
+    ASSERT_EQ(b.VertexCount(), a.VertexCount());
+    EXPECT_TRUE(std::equal(a.Indices(), a.Indices() + 3 * a.FacetCount(), b.Indices()));
+    EXPECT_TRUE(std::equal(a.Positions(), a.Positions() + 3 * a.VertexCount(), b.Positions()));
+    EXPECT_EQ(b.Normals(), nullptr);
+    EXPECT_EQ(b.ByteSize(), a.ByteSize() - 3 * sizeof(float) * a.FacetCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryAndText, NormalsForgone, ::testing::Bool());

@@ -186,6 +186,8 @@ void PrintJson(const std::vector<Field>& fields)
 int RunInfoCommand(const char* path, InfoFormat format)
 {
     zuReadSTL reader;
+    // The figures are worked out from the corners alone.
+    reader.SetNormalsWanted(false);
     Failure failure;
     std::string note;
     int flippedFacets = 0;
