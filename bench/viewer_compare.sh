@@ -116,17 +116,12 @@ drag() { # VIEWER REGION COMMAND...
     IFS=, read -r rx ry rw rh <<<"$region"
     local cx=$((rx + rw / 2)) cy=$((ry + rh / 2))
     xdotool mousemove --sync "$cx" "$cy" mousedown 1
-    (
-        end=$((SECONDS + 8))
-        t=0
-        while ((SECONDS < end)); do
-            t=$((t + 1))
-            x=$(awk -v t="$t" -v c="$cx" 'BEGIN { printf "%d", c + 200 * sin(t / 37) }')
-            y=$(awk -v t="$t" -v c="$cy" 'BEGIN { printf "%d", c + 150 * sin(t / 23) }')
-            xdotool mousemove "$x" "$y"
-            sleep 0.01
-        done
-    ) &
+    # One xdotool reads the whole path (a step every 10 ms for about 8 s): a process started for
+    # every step would take the viewer's cores as a user's mouse never does.
+    awk -v cx="$cx" -v cy="$cy" 'BEGIN {
+        for (t = 1; t <= 800; ++t)
+            printf "mousemove %d %d\nsleep 0.01\n", cx + 200 * sin(t / 37), cy + 150 * sin(t / 23)
+    }' | xdotool - &
     local mover=$!
     sleep 1
     local line

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libwxgtk3.2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libosmesa6-dev libpng-dev
+  libwxgtk3.2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libosmesa6-dev libpng-dev libx11-dev libxext-dev
   gettext wx3.2-i18n locales  # the catalogues, the toolkit's own, a Japanese locale for tests
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

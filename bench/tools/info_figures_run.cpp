@@ -32,6 +32,8 @@ int main(int argc, char** argv)
     const bool figures = mode != "load";
     const int threads = argc == 4 ? std::atoi(argv[3]) : 0;
     zuReadSTL reader;
+    // As --info reads: the figures need no facet normals.
+    reader.SetNormalsWanted(false);
     Failure failure;
     int flipped = 0;
     if (!LoadModelLikeDocument(argv[1], reader, &failure, nullptr, {},

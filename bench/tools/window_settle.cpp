@@ -21,6 +21,9 @@
 // Uses $DISPLAY; meant for a private Xvfb without a window manager.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cctype>
 #include <chrono>
@@ -51,12 +54,97 @@ struct ScreenRegion {
     int height = 0;
 };
 
+// The region's pixels through shared memory when the server offers it (else through the
+// socket): copying a picture through the socket at every look takes more of a two-core
+// machine than the viewer being measured.
+class RegionGrab
+{
+  public:
+    ~RegionGrab() { Release(); }
+
+    // The region's pixels, valid until the next Take; nullptr when they cannot be had.
+    const XImage* Take(Display* display, const ScreenRegion& region)
+    {
+        if (socketImage != nullptr) {
+            XDestroyImage(socketImage);
+            socketImage = nullptr;
+        }
+        if (Shared(display, region) && XShmGetImage(display, DefaultRootWindow(display), shared,
+                                                    region.x, region.y, AllPlanes))
+            return shared;
+        socketImage = XGetImage(display, DefaultRootWindow(display), region.x, region.y,
+                                static_cast<unsigned>(region.width),
+                                static_cast<unsigned>(region.height), AllPlanes, ZPixmap);
+        return socketImage;
+    }
+
+  private:
+    bool Shared(Display* display, const ScreenRegion& region)
+    {
+        if (shared != nullptr && shared->width == region.width && shared->height == region.height)
+            return true;
+        Release();
+        if (failed || !XShmQueryExtension(display))
+            return false;
+        const int screen = DefaultScreen(display);
+        shared = XShmCreateImage(display, DefaultVisual(display, screen),
+                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                                 nullptr, &segment, static_cast<unsigned>(region.width),
+                                 static_cast<unsigned>(region.height));
+        if (shared != nullptr) {
+            segment.shmid =
+                shmget(IPC_PRIVATE, static_cast<size_t>(shared->bytes_per_line) * shared->height,
+                       IPC_CREAT | 0600);
+            segment.shmaddr = shared->data =
+                segment.shmid >= 0 ? static_cast<char*>(shmat(segment.shmid, nullptr, 0))
+                                   : reinterpret_cast<char*>(-1);
+            segment.readOnly = False;
+            if (segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &segment)) {
+                XSync(display, False);
+                // Gone once both sides let it go.
+                shmctl(segment.shmid, IPC_RMID, nullptr);
+                attached = display;
+                return true;
+            }
+        }
+        failed = true;
+        Release();
+        return false;
+    }
+
+    void Release()
+    {
+        if (attached != nullptr)
+            XShmDetach(attached, &segment);
+        attached = nullptr;
+        if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(segment.shmaddr);
+        if (segment.shmid >= 0 && shared != nullptr && failed)
+            shmctl(segment.shmid, IPC_RMID, nullptr);
+        segment = XShmSegmentInfo{};
+        segment.shmid = -1;
+        if (shared != nullptr) {
+            shared->data = nullptr;
+            XDestroyImage(shared);
+        }
+        shared = nullptr;
+        if (socketImage != nullptr)
+            XDestroyImage(socketImage);
+        socketImage = nullptr;
+    }
+
+    XShmSegmentInfo segment{0, -1, nullptr, False};
+    XImage* shared = nullptr;
+    XImage* socketImage = nullptr;
+    Display* attached = nullptr;
+    bool failed = false;
+};
+
 // A cheap fingerprint of the region's pixels.
 unsigned long long Fingerprint(Display* display, const ScreenRegion& region)
 {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), region.x, region.y,
-                              static_cast<unsigned>(region.width),
-                              static_cast<unsigned>(region.height), AllPlanes, ZPixmap);
+    static RegionGrab grab;
+    const XImage* image = grab.Take(display, region);
     if (image == nullptr)
         return 0;
     unsigned long long hash = 1469598103934665603ull;
@@ -67,7 +155,6 @@ unsigned long long Fingerprint(Display* display, const ScreenRegion& region)
         std::memcpy(&word, data + i, bytes - i >= 8 ? 8 : bytes - i);
         hash = (hash ^ word) * 1099511628211ull;
     }
-    XDestroyImage(image);
     return hash;
 }
 
@@ -280,7 +367,9 @@ int Frames(Display* display, const ScreenRegion& region, double seconds)
         if (now == previous && seen.insert(now).second)
             ++frames;
         previous = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Often enough to see a picture shown for 1/60 s twice; each look copies the region
+        // from the server, which takes the viewer's cores.
+        std::this_thread::sleep_for(std::chrono::milliseconds(6));
     }
     std::printf("frames=%d fps=%.2f\n", frames, frames / seconds);
     return 0;
