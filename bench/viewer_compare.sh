@@ -8,7 +8,9 @@
 #      a facet costs;
 #   2. the distinct pictures each viewer shows per second while the model is dragged with the
 #      mouse (xdotool) in a view of about 800 x 600 with the floor on (Triglance's default),
-#      along a path that never comes back to the same turn.
+#      along a path that never comes back to the same turn;
+#   3. after the button is released, how long until the last picture (a big model's whole one)
+#      is on show with the viewer idle.
 #   bench/viewer_compare.sh [BUILD_DIR] [MODEL.stl]
 # Needs fstl, xdotool and /usr/bin/time (scripts/setup.sh --bench). RUNS (default 5);
 # FSTL=0 leaves fstl out (for models it cannot open in the time given).
@@ -129,6 +131,10 @@ drag() { # VIEWER REGION COMMAND...
     echo "drag $viewer at about 800x600, floor on: $line"
     wait "$mover"
     xdotool mouseup 1
+    # After the release: until the last change of the screen, with the viewer idle after it
+    # (a big model's whole picture replacing the coarse one that turned).
+    line=$("$settle" idle --group "$viewer_pid" --quiet-ms 2000 --timeout-ms 600000)
+    echo "release $viewer: whole picture ${line#idle_ms=} ms after the button went up"
     kill "$viewer_pid"; wait "$viewer_pid" 2>/dev/null || true
 }
 drag tri "$view_region" "$triglance" "$model"
