@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "MeshSupport.h"
@@ -44,9 +45,7 @@ template <class T> CArchiveException::Cause LoadCause(const Bytes& bytes)
 
 void ExpectSameVertices(const COPGLVertex3D& a, const COPGLVertex3D& b)
 {
-    ASSERT_EQ(a.count, b.count);
-    for (int i = 0; i < 3 * a.count; ++i)
-        EXPECT_EQ(a.coords[i], b.coords[i]) << i;
+    EXPECT_EQ(a.coords, b.coords);
 }
 
 void ExpectSameFaces(const COPGLFace& a, const COPGLFace& b)
@@ -57,14 +56,14 @@ void ExpectSameFaces(const COPGLFace& a, const COPGLFace& b)
     EXPECT_EQ(a.reserved, b.reserved);
     ExpectSameVertices(a.vertices, b.vertices);
     ExpectSameVertices(a.normals, b.normals);
-    ASSERT_EQ(a.polygons.count, b.polygons.count);
-    for (int p = 0; p < a.polygons.count; ++p) {
+    ASSERT_EQ(a.polygons.count(), b.polygons.count());
+    for (int p = 0; p < a.polygons.count(); ++p) {
         const COPGLPolygon& pa = a.polygons.polygons[p];
         const COPGLPolygon& pb = b.polygons.polygons[p];
         EXPECT_EQ(pa.type, pb.type);
-        ASSERT_EQ(pa.indexCount, pb.indexCount);
-        for (int i = 0; i < pa.indexCount; ++i)
-            EXPECT_EQ(pa.indices[i], pb.indices[i]);
+        ASSERT_EQ(pa.indexCount(), pb.indexCount());
+        for (int i = 0; i < pa.indexCount(); ++i)
+            EXPECT_EQ(pa.indices()[i], pb.indices()[i]);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(pa.normal[k], pb.normal[k]);
     }
@@ -93,12 +92,12 @@ Bytes ListArchive()
     COPGLElementList list;
     COPGLFace face = RichFace();
     list.AddFaces(1, &face);
-    auto* line = new COPGLLine;
+    auto line = std::make_unique<COPGLLine>();
     line->lineType = 2;
     line->color = 0x1400FF00u;
     SetPoints(line->points, {{-1, 5, 0}, {2, 2, 2}});
-    Append(list, line);
-    Append(list, new COPGLElement);
+    list.AddElement(std::move(line));
+    list.AddElement(std::make_unique<COPGLElement>());
     return Store(list);
 }
 
@@ -130,11 +129,11 @@ TEST(SceneArchive, FaceLayoutByteByByte)
 TEST(SceneArchive, LineAndListLayout)
 {
     COPGLElementList list;
-    auto* line = new COPGLLine;
+    auto line = std::make_unique<COPGLLine>();
     line->lineType = 1;
     SetPoints(line->points, {{3, 0, 1}});
-    Append(list, line);
-    Append(list, new COPGLElement);
+    list.AddElement(std::move(line));
+    list.AddElement(std::make_unique<COPGLElement>());
 
     using namespace floatbits;
     const Bytes expected = ArchiveBytes()
@@ -165,15 +164,15 @@ TEST(SceneArchive, FaceRoundTrip)
 TEST(SceneArchive, ListRoundTripKeepsKindsAndOrder)
 {
     std::unique_ptr<COPGLElementList> list = Load<COPGLElementList>(ListArchive());
-    ASSERT_EQ(list->count, 3);
+    ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->elements[0]->GetElementType(), OPGL_TYPE_FACE);
     EXPECT_EQ(list->elements[1]->GetElementType(), OPGL_TYPE_LINE);
     EXPECT_EQ(list->elements[2]->GetElementType(), OPGL_TYPE_ELEMENT);
-    ExpectSameFaces(*static_cast<COPGLFace*>(list->elements[0]), RichFace());
-    const auto* line = static_cast<COPGLLine*>(list->elements[1]);
+    ExpectSameFaces(*static_cast<COPGLFace*>(list->elements[0].get()), RichFace());
+    const auto* line = static_cast<COPGLLine*>(list->elements[1].get());
     EXPECT_EQ(line->lineType, 2);
     EXPECT_EQ(line->color, 0x1400FF00u);
-    ASSERT_EQ(line->points.count, 2);
+    ASSERT_EQ(line->points.count(), 2);
     EXPECT_EQ(line->points.coords[1], 5.0f);
 
     float low[3], high[3];
@@ -265,12 +264,12 @@ TEST(SceneArchive, AFailedLoadLeavesTheObjectAsItWas)
     COPGLElementList list;
     COPGLFace face = MakeFace({{9, 9, 9}}, 1, {});
     list.AddFaces(1, &face);
-    COPGLElement* kept = list.elements[0];
+    COPGLElement* kept = list.elements[0].get();
     CMemoryArchiveStream stream(body);
     CArchive ar(stream, CArchive::load);
     EXPECT_THROW(list.Serialize(ar), CArchiveException);
-    ASSERT_EQ(list.count, 1);
-    EXPECT_EQ(list.elements[0], kept);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.elements[0].get(), kept);
     EXPECT_EQ(static_cast<COPGLFace*>(kept)->vertices.coords[0], 9.0f);
 }
 
