@@ -273,6 +273,65 @@ TEST(SceneArchive, AFailedLoadLeavesTheObjectAsItWas)
     EXPECT_EQ(static_cast<COPGLFace*>(kept)->vertices.coords[0], 9.0f);
 }
 
+// What an object's own Serialize writes, without its class tag.
+Bytes Body(CObject& object)
+{
+    CMemoryArchiveStream stream;
+    CArchive ar(stream, CArchive::store);
+    object.Serialize(ar);
+    return stream.Bytes();
+}
+
+TEST(SceneArchive, EachContainerReadsOverWhatItHeldOrKeepsItWhenCutShort)
+{
+    COPGLVertex3D points, otherPoints;
+    SetPoints(points, {{1, 2, 3}, {4, 5, 6}});
+    SetPoints(otherPoints, {{7, 8, 9}, {-1, -2, -3}, {0.5f, 0, 0}});
+    // Five indices and four: both on the heap; three: inline.
+    COPGLPolygon polygon, otherPolygon, triangle;
+    SetPolygon(polygon, OPGL_POLYGON, {0, 1, 2, 3, 4}, {1, 0, 0});
+    SetPolygon(otherPolygon, OPGL_QUADS, {4, 3, 2, 1}, {0, -1, 0});
+    SetPolygon(triangle, OPGL_TRIANGLES, {7, 8, 9});
+    COPGLPolygonList polygons, otherPolygons;
+    polygons.SetPolygons(1, &polygon);
+    const COPGLPolygon mixed[3] = {otherPolygon, triangle, polygon};
+    otherPolygons.SetPolygons(3, mixed);
+    COPGLFace face = RichFace();
+    COPGLFace otherFace = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, OPGL_TRIANGLES, {2, 1, 0});
+
+    struct Case {
+        const char* what;
+        CObject& target;
+        CObject& source;
+    };
+    const Case cases[] = {
+        {"points", points, otherPoints},
+        {"heap indices over heap indices", polygon, otherPolygon},
+        {"inline indices over heap indices", otherPolygon, triangle},
+        {"polygon list", polygons, otherPolygons},
+        {"face", face, otherFace},
+    };
+    for (const Case& c : cases) {
+        const Bytes kept = Body(c.target);
+        const Bytes wanted = Body(c.source);
+        ASSERT_NE(kept, wanted) << c.what;
+        const long before = LiveAllocations();
+        {
+            const Bytes cut(wanted.begin(), wanted.end() - 1);
+            CMemoryArchiveStream stream(cut);
+            CArchive ar(stream, CArchive::load);
+            EXPECT_THROW(c.target.Serialize(ar), CArchiveException) << c.what;
+        }
+        EXPECT_EQ(LiveAllocations(), before) << c.what << ": what was read aside is freed";
+        EXPECT_EQ(Body(c.target), kept) << c.what;
+
+        CMemoryArchiveStream stream(wanted);
+        CArchive ar(stream, CArchive::load);
+        c.target.Serialize(ar);
+        EXPECT_EQ(Body(c.target), wanted) << c.what;
+    }
+}
+
 TEST(SceneArchive, CorruptBytesNeverCrash)
 {
     // Every byte replaced by values that make counts huge, negative or zero:
