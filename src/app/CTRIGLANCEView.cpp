@@ -265,7 +265,7 @@ int CTRIGLANCEView::SceneFacets() const
 {
     const COPGLElementList& faces = m_render.faceList;
     const auto* face =
-        faces.count > 0 ? dynamic_cast<const COPGLFace*>(faces.elements[0]) : nullptr;
+        faces.count() > 0 ? dynamic_cast<const COPGLFace*>(faces.elements[0].get()) : nullptr;
     return face != nullptr && face->mesh ? face->mesh->FacetCount() : 0;
 }
 
@@ -366,7 +366,7 @@ void CTRIGLANCEView::OnPaint(wxPaintEvent&)
     if (doc != nullptr && doc->IsLoading()) {
         if (PresentKeptFrame())
             return;
-        if (m_render.faceList.count == 0) {
+        if (m_render.faceList.count() == 0) {
             OnDraw(nullptr);
             return;
         }

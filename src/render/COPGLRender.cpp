@@ -34,10 +34,12 @@ void COPGLRender::SetCoarseModel(std::shared_ptr<const zuMesh> mesh)
     FinishShadowWork();
     coarseFaceList.RemoveAll();
     const COPGLFace* model = nullptr;
-    for (int i = 0; i < faceList.count && model == nullptr; ++i)
-        if (faceList.elements[i] != nullptr &&
-            faceList.elements[i]->GetElementType() == OPGL_TYPE_FACE)
-            model = static_cast<const COPGLFace*>(faceList.elements[i]);
+    for (const std::unique_ptr<COPGLElement>& element : faceList.elements) {
+        if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE) {
+            model = static_cast<const COPGLFace*>(element.get());
+            break;
+        }
+    }
     if (!mesh || model == nullptr)
         return;
     auto face = std::make_unique<COPGLFace>();
@@ -61,8 +63,8 @@ void COPGLRender::CopySceneFrom(const COPGLRender& other)
     lineList.RemoveAll();
     coarseFaceList.RemoveAll();
     const auto copyList = [](const COPGLElementList& from, COPGLElementList& to) {
-        for (int i = 0; i < from.count; ++i) {
-            const COPGLElement* element = from.elements[i];
+        for (const std::unique_ptr<COPGLElement>& held : from.elements) {
+            const COPGLElement* element = held.get();
             if (element == nullptr)
                 continue;
             if (element->GetElementType() == OPGL_TYPE_FACE)

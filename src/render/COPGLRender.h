@@ -100,11 +100,11 @@ class COPGLRender : public CObject
     // The faces frames draw now.
     COPGLElementList& DrawnFaces()
     {
-        return drawCoarse && coarseFaceList.count > 0 ? coarseFaceList : faceList;
+        return drawCoarse && coarseFaceList.count() > 0 ? coarseFaceList : faceList;
     }
     const COPGLElementList& DrawnFaces() const
     {
-        return drawCoarse && coarseFaceList.count > 0 ? coarseFaceList : faceList;
+        return drawCoarse && coarseFaceList.count() > 0 ? coarseFaceList : faceList;
     }
     // Replaces the coarse faces by one face drawing mesh with the colour and material of the
     // first face (none: no coarse faces).

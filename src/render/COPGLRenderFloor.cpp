@@ -157,10 +157,9 @@ void COPGLRender::CollectCasters(ShadowJob& job) const
 {
     job.casters.clear();
     const COPGLElementList& faces = DrawnFaces();
-    for (int i = 0; i < faces.count; ++i) {
-        COPGLElement* element = faces.elements[i];
+    for (const std::unique_ptr<COPGLElement>& element : faces.elements) {
         if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
-            job.casters.push_back(static_cast<const COPGLFace*>(element));
+            job.casters.push_back(static_cast<const COPGLFace*>(element.get()));
     }
 }
 

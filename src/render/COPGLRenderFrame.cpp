@@ -26,9 +26,9 @@ void SetClearToBackgroundTop(const float top[4])
 // The mesh of the list's first face, or null.
 const zuMesh* FirstMesh(const COPGLElementList& list)
 {
-    for (int i = 0; i < list.count; ++i)
-        if (list.elements[i] != nullptr && list.elements[i]->GetElementType() == OPGL_TYPE_FACE)
-            return static_cast<const COPGLFace*>(list.elements[i])->mesh.get();
+    for (const std::unique_ptr<COPGLElement>& element : list.elements)
+        if (element != nullptr && element->GetElementType() == OPGL_TYPE_FACE)
+            return static_cast<const COPGLFace*>(element.get())->mesh.get();
     return nullptr;
 }
 

@@ -65,9 +65,9 @@ GLenum ModeOf(int type)
 void DrawPolygon(const COPGLPolygon& polygon)
 {
     const GLenum mode = ModeOf(polygon.type);
-    if (mode == 0 || polygon.indexCount <= 0 || polygon.indices == nullptr)
+    if (mode == 0 || polygon.indexCount() <= 0)
         return;
-    glDrawElements(mode, polygon.indexCount, GL_UNSIGNED_INT, polygon.indices);
+    glDrawElements(mode, polygon.indexCount(), GL_UNSIGNED_INT, polygon.indices());
 }
 
 void DrawPerPolygon(const COPGLFace& face, int noNormals)
@@ -80,23 +80,23 @@ void DrawPerPolygon(const COPGLFace& face, int noNormals)
         });
         return;
     }
-    const COPGLPolygonList& list = face.polygons;
-    if (face.normals.count == 0) {
-        for (int i = 0; i < list.count; ++i) {
-            glNormal3fv(list.polygons[i].normal);
-            DrawPolygon(list.polygons[i]);
+    const std::vector<COPGLPolygon>& polygons = face.polygons.polygons;
+    if (face.normals.count() == 0) {
+        for (const COPGLPolygon& polygon : polygons) {
+            glNormal3fv(polygon.normal);
+            DrawPolygon(polygon);
         }
         return;
     }
-    if (face.normals.count == 1) {
-        glNormal3fv(face.normals.coords);
+    if (face.normals.count() == 1) {
+        glNormal3fv(face.normals.coords.data());
     } else if (!noNormals) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, face.normals.coords);
+        glNormalPointer(GL_FLOAT, 0, face.normals.coords.data());
     }
-    for (int i = 0; i < list.count; ++i)
-        DrawPolygon(list.polygons[i]);
-    if (face.normals.count > 1 && !noNormals)
+    for (const COPGLPolygon& polygon : polygons)
+        DrawPolygon(polygon);
+    if (face.normals.count() > 1 && !noNormals)
         glDisableClientState(GL_NORMAL_ARRAY);
 }
 
@@ -163,7 +163,7 @@ void SetupMaterial(ElementDrawState& state, int materialCode)
 int COPGLFace::Draw(ElementDrawState& state, int noNormals, int keepMaterial)
 {
     const bool empty = mesh ? mesh->FacetCount() <= 0 || mesh->VertexCount() <= 0
-                            : polygons.count <= 0 || vertices.count <= 0;
+                            : polygons.count() <= 0 || vertices.count() <= 0;
     if (empty)
         return 0;
     if (!keepMaterial) {
@@ -214,7 +214,7 @@ bool DrawOpaqueFaces(ElementDrawState& state, COPGLElementList& list,
                      std::vector<COPGLFace*>& transparent)
 {
     try {
-        transparent.resize(static_cast<std::size_t>(std::max(list.count, 0)));
+        transparent.resize(list.elements.size());
     } catch (const std::bad_alloc&) {
         transparent.clear();
         list.DrawFaces(state, nullptr, nullptr);
@@ -244,10 +244,10 @@ void COPGLElementList::DrawFaces(ElementDrawState& state, COPGLFace** collected,
 {
     std::uint32_t previousColor = 0x09000000u;
     int previousMaterial = 99;
-    for (int i = 0; i < count; ++i) {
-        if (elements[i] == nullptr || elements[i]->GetElementType() != OPGL_TYPE_FACE)
+    for (const std::unique_ptr<COPGLElement>& element : elements) {
+        if (element == nullptr || element->GetElementType() != OPGL_TYPE_FACE)
             continue;
-        auto* face = static_cast<COPGLFace*>(elements[i]);
+        auto* face = static_cast<COPGLFace*>(element.get());
         if (collected != nullptr && counter != nullptr && TopByteOf(face->color) > 1) {
             collected[(*counter)++] = face;
             continue;
@@ -264,11 +264,11 @@ void COPGLElementList::DrawFaces(ElementDrawState& state, COPGLFace** collected,
 void COPGLElementList::DrawLines()
 {
     std::uint32_t previousColor = 0xFFFFFFFFu;
-    for (int i = 0; i < count; ++i) {
-        if (elements[i] == nullptr || elements[i]->GetElementType() != OPGL_TYPE_LINE)
+    for (const std::unique_ptr<COPGLElement>& element : elements) {
+        if (element == nullptr || element->GetElementType() != OPGL_TYPE_LINE)
             continue;
-        const auto* line = static_cast<const COPGLLine*>(elements[i]);
-        if (line->points.count <= 0)
+        const auto* line = static_cast<const COPGLLine*>(element.get());
+        if (line->points.count() <= 0)
             continue;
         if (line->color != previousColor) {
             const float rgba[4] = {RedOf(line->color) / 255.0f, GreenOf(line->color) / 255.0f,
@@ -280,8 +280,8 @@ void COPGLElementList::DrawLines()
         static const GLenum modes[] = {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_POLYGON};
         if (line->lineType >= 0 && line->lineType <= 3) {
             glBegin(modes[line->lineType]);
-            for (int p = 0; p < line->points.count; ++p)
-                glVertex3fv(line->points.coords + static_cast<std::size_t>(p) * 3);
+            for (int p = 0; p < line->points.count(); ++p)
+                glVertex3fv(line->points.coords.data() + static_cast<std::size_t>(p) * 3);
             glEnd();
         }
         previousColor = line->color;

@@ -51,9 +51,10 @@ bool FramePlanner::PresentFrame(COPGLRender& render, COPGLRender::KeptPicture& k
     const bool coarse = WholeTooSlow();
     if (coarse) {
         const std::shared_ptr<const zuMesh>& copy = levels[static_cast<std::size_t>(level)];
-        const auto* shown = render.coarseFaceList.count == 1
-                                ? dynamic_cast<const COPGLFace*>(render.coarseFaceList.elements[0])
-                                : nullptr;
+        const auto* shown =
+            render.coarseFaceList.count() == 1
+                ? dynamic_cast<const COPGLFace*>(render.coarseFaceList.elements[0].get())
+                : nullptr;
         if (shown == nullptr || shown->mesh != copy)
             render.SetCoarseModel(copy);
         render.drawCoarse = true;

@@ -62,8 +62,7 @@ const float* LastNormal(const COPGLFace& face)
                    ? face.mesh->Normals() +
                          3 * (static_cast<std::size_t>(face.mesh->FacetCount()) - 1)
                    : nullptr;
-    return face.polygons.count > 0 ? face.polygons.polygons[face.polygons.count - 1].normal
-                                   : nullptr;
+    return face.polygons.polygons.empty() ? nullptr : face.polygons.polygons.back().normal;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "scene/COPGLElementList.h"
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,7 @@ Points PointsOf(const COPGLElement* element)
         return {};
     case OPGL_TYPE_LINE:
         if (const auto* line = dynamic_cast<const COPGLLine*>(element))
-            return {line->points.count, line->points.coords};
+            return {line->points.count(), line->points.coords.data()};
         return {};
     default:
         return {};
@@ -44,29 +45,19 @@ Points PointsOf(const COPGLElement* element)
 
 } // namespace
 
-COPGLElementList::~COPGLElementList()
-{
-    RemoveAll();
-}
-
 void COPGLElementList::AddFaces(int n, const COPGLFace* faces)
 {
     if (n <= 0 || !faces)
         return;
-    // Copies are made before the list changes, so a failed copy leaves it as it was.
+    // Copies are made before the list changes, and moving them in either
+    // finds room for all or changes nothing, so a failed copy or allocation
+    // leaves the list as it was.
     std::vector<std::unique_ptr<COPGLFace>> copies;
     copies.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         copies.push_back(std::make_unique<COPGLFace>(faces[i]));
-
-    auto** grown = new COPGLElement*[static_cast<std::size_t>(count) + n];
-    for (int i = 0; i < count; ++i)
-        grown[i] = elements[i];
-    for (int i = 0; i < n; ++i)
-        grown[count + i] = copies[i].release();
-    delete[] elements;
-    elements = grown;
-    count += n;
+    elements.insert(elements.end(), std::make_move_iterator(copies.begin()),
+                    std::make_move_iterator(copies.end()));
 }
 
 void COPGLElementList::AddFace(std::unique_ptr<COPGLFace> face)
@@ -76,24 +67,13 @@ void COPGLElementList::AddFace(std::unique_ptr<COPGLFace> face)
 
 void COPGLElementList::AddElement(std::unique_ptr<COPGLElement> element)
 {
-    if (!element)
-        return;
-    auto** grown = new COPGLElement*[static_cast<std::size_t>(count) + 1];
-    for (int i = 0; i < count; ++i)
-        grown[i] = elements[i];
-    grown[count] = element.release();
-    delete[] elements;
-    elements = grown;
-    ++count;
+    if (element)
+        elements.push_back(std::move(element));
 }
 
 void COPGLElementList::RemoveAll()
 {
-    for (int i = 0; i < count; ++i)
-        delete elements[i];
-    delete[] elements;
-    elements = nullptr;
-    count = 0;
+    std::vector<std::unique_ptr<COPGLElement>>().swap(elements);
 }
 
 bool COPGLElementList::GetBounds(float minimum[3], float maximum[3]) const
@@ -101,8 +81,8 @@ bool COPGLElementList::GetBounds(float minimum[3], float maximum[3]) const
     bool any = false;
     float low[3] = {0.0f, 0.0f, 0.0f};
     float high[3] = {0.0f, 0.0f, 0.0f};
-    for (int e = 0; e < count; ++e) {
-        const Points points = PointsOf(elements[e]);
+    for (const std::unique_ptr<COPGLElement>& element : elements) {
+        const Points points = PointsOf(element.get());
         if (!points.coords)
             continue;
         for (int i = 0; i < points.count; ++i) {
@@ -128,10 +108,9 @@ bool COPGLElementList::GetBounds(float minimum[3], float maximum[3]) const
 void COPGLElementList::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        const std::int32_t n = elements && count > 0 ? count : 0;
-        ar << n;
-        for (int i = 0; i < n; ++i)
-            ar.WriteObject(elements[i]);
+        ar << std::int32_t(count());
+        for (const std::unique_ptr<COPGLElement>& element : elements)
+            ar.WriteObject(element.get());
         return;
     }
     std::int32_t n;
@@ -145,11 +124,5 @@ void COPGLElementList::Serialize(CArchive& ar)
     loaded.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         loaded.push_back(ar.ReadObjectOf<COPGLElement>());
-
-    auto** fresh = n > 0 ? new COPGLElement*[static_cast<std::size_t>(n)] : nullptr;
-    for (int i = 0; i < n; ++i)
-        fresh[i] = loaded[i].release();
-    RemoveAll();
-    elements = fresh;
-    count = n;
+    elements.swap(loaded);
 }

@@ -6,6 +6,7 @@
 #include "scene/COPGLFace.h"
 
 #include <memory>
+#include <vector>
 
 class ElementDrawState;
 
@@ -16,7 +17,6 @@ class COPGLElementList : public CObject
     COPGLElementList() = default;
     COPGLElementList(const COPGLElementList&) = delete;
     COPGLElementList& operator=(const COPGLElementList&) = delete;
-    ~COPGLElementList() override;
 
     // Appends a copy of each of the n faces; the caller keeps its array.
     void AddFaces(int n, const COPGLFace* faces);
@@ -25,7 +25,10 @@ class COPGLElementList : public CObject
     void AddFace(std::unique_ptr<COPGLFace> face);
     // The same for any element (a line).
     void AddElement(std::unique_ptr<COPGLElement> element);
+    // Destroys every element and frees the array.
     void RemoveAll();
+
+    int count() const { return static_cast<int>(elements.size()); }
 
     // The box around every point of every face and line; false, leaving
     // minimum and maximum untouched, when there is no point.
@@ -39,6 +42,6 @@ class COPGLElementList : public CObject
 
     void Serialize(CArchive& ar) override;
 
-    int count = 0;
-    COPGLElement** elements = nullptr; // exactly count owned pointers
+    // In drawing order; the Add calls never add a null one.
+    std::vector<std::unique_ptr<COPGLElement>> elements;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <utility>
 
 #include "platform/CArchive.h"
 
@@ -100,10 +99,10 @@ bool COPGLFace::IsTriangleFace() const
 {
     if (mesh)
         return true;
-    if (normals.count != 0)
+    if (normals.count() != 0)
         return false;
-    for (int i = 0; i < polygons.count; ++i)
-        if (polygons.polygons[i].type != OPGL_TRIANGLES)
+    for (const COPGLPolygon& polygon : polygons.polygons)
+        if (polygon.type != OPGL_TRIANGLES)
             return false;
     return true;
 }
@@ -117,13 +116,12 @@ float COPGLFace::GetMaxDepth(const double m[9]) const
             scan.Piece(3, [idx](int i) { return idx[i]; });
         return scan.Result();
     }
-    if (polygons.count <= 0 || !polygons.polygons || vertices.count <= 0 || !vertices.coords)
+    if (polygons.count() <= 0 || vertices.count() <= 0)
         return 0.0f;
-    DepthScan scan(vertices.count, vertices.coords, m);
-    for (int p = 0; p < polygons.count; ++p) {
-        const COPGLPolygon& polygon = polygons.polygons[p];
-        const int n = polygon.indices ? polygon.indexCount : 0;
-        const int* idx = polygon.indices;
+    DepthScan scan(vertices.count(), vertices.coords.data(), m);
+    for (const COPGLPolygon& polygon : polygons.polygons) {
+        const int n = polygon.indexCount();
+        const int* idx = polygon.indices();
         switch (polygon.type) {
         case OPGL_TRIANGLES:
             for (int j = 0; 3 * j + 2 < n; ++j)
@@ -191,14 +189,14 @@ void COPGLFace::Serialize(CArchive& ar)
     // Drawing hands these arrays to the graphics library as they are: a normal
     // array shorter than the points, or an index past the last point, would
     // make it read beyond them.
-    const int pointCount = loadedVertices->count;
-    if (loadedNormals->count > 1 && loadedNormals->count != pointCount)
+    const int pointCount = loadedVertices->count();
+    if (loadedNormals->count() > 1 && loadedNormals->count() != pointCount)
         throw CArchiveException(CArchiveException::badData,
                                 "normal count differs from point count");
-    for (int p = 0; p < loadedPolygons->count; ++p) {
-        const COPGLPolygon& polygon = loadedPolygons->polygons[p];
-        for (int i = 0; i < polygon.indexCount; ++i)
-            if (polygon.indices[i] < 0 || polygon.indices[i] >= pointCount)
+    for (const COPGLPolygon& polygon : loadedPolygons->polygons) {
+        const int* idx = polygon.indices();
+        for (int i = 0; i < polygon.indexCount(); ++i)
+            if (idx[i] < 0 || idx[i] >= pointCount)
                 throw CArchiveException(CArchiveException::badData, "point index out of range");
     }
 
@@ -206,11 +204,8 @@ void COPGLFace::Serialize(CArchive& ar)
     color = element.color;
     materialCode = element.materialCode;
     reserved = element.reserved;
-    std::swap(vertices.count, loadedVertices->count);
-    std::swap(vertices.coords, loadedVertices->coords);
-    std::swap(normals.count, loadedNormals->count);
-    std::swap(normals.coords, loadedNormals->coords);
-    std::swap(polygons.count, loadedPolygons->count);
-    std::swap(polygons.polygons, loadedPolygons->polygons);
+    vertices.coords.swap(loadedVertices->coords);
+    normals.coords.swap(loadedNormals->coords);
+    polygons.polygons.swap(loadedPolygons->polygons);
     mesh.reset();
 }

@@ -3,7 +3,6 @@
 // copied). Owns its containers; a copy is deep but shares the compact mesh.
 #pragma once
 
-#include <algorithm>
 #include <memory>
 
 #include "scene/COPGLElement.h"
@@ -35,8 +34,8 @@ class COPGLFace : public COPGLElement
     int Draw(ElementDrawState& state, int noNormals, int keepMaterial);
 
     // The points the face's triangles index: the mesh's positions, or vertices.
-    int PointCount() const { return mesh ? mesh->VertexCount() : vertices.count; }
-    const float* PointCoords() const { return mesh ? mesh->Positions() : vertices.coords; }
+    int PointCount() const { return mesh ? mesh->VertexCount() : vertices.count(); }
+    const float* PointCoords() const { return mesh ? mesh->Positions() : vertices.coords.data(); }
 
     // Whether the face is made of triangles only, each with its own normal: a mesh, or
     // polygons of type 1 without a normal array. Such a face is drawn in parts.
@@ -69,12 +68,11 @@ template <class Visit> void COPGLFace::ForEachTriangle(Visit visit) const
             visit(normal, corner);
         return;
     }
-    const int points = vertices.count;
-    for (int i = 0; i < polygons.count; ++i) {
-        const COPGLPolygon& polygon = polygons.polygons[i];
-        const int complete = std::max(polygon.indexCount, 0) / 3 * 3;
+    const int points = vertices.count();
+    for (const COPGLPolygon& polygon : polygons.polygons) {
+        const int complete = polygon.indexCount() / 3 * 3;
         for (int k = 0; k + 2 < complete; k += 3) {
-            const int* corner = polygon.indices + k;
+            const int* corner = polygon.indices() + k;
             if (corner[0] < 0 || corner[0] >= points || corner[1] < 0 || corner[1] >= points ||
                 corner[2] < 0 || corner[2] >= points)
                 continue;

@@ -1,7 +1,6 @@
 #include "scene/COPGLLine.h"
 
 #include <memory>
-#include <utility>
 
 #include "platform/CArchive.h"
 
@@ -31,6 +30,5 @@ void COPGLLine::Serialize(CArchive& ar)
     materialCode = element.materialCode;
     reserved = element.reserved;
     lineType = loadedType;
-    std::swap(points.count, loadedPoints->count);
-    std::swap(points.coords, loadedPoints->coords);
+    points.coords.swap(loadedPoints->coords);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/CArchive.h"
 
@@ -10,73 +11,66 @@ IMPLEMENT_SERIAL(COPGLPolygon, CObject, VERSIONABLE_SCHEMA | 1)
 
 COPGLPolygon::COPGLPolygon(const COPGLPolygon& other) : CObject(other), type(other.type)
 {
-    SetIndices(other.indexCount, other.indices);
+    SetIndices(other.indexCount(), other.indices());
     std::memcpy(normal, other.normal, sizeof normal);
 }
 
 COPGLPolygon& COPGLPolygon::operator=(const COPGLPolygon& other)
 {
     type = other.type;
-    SetIndices(other.indexCount, other.indices);
+    SetIndices(other.indexCount(), other.indices());
     std::memmove(normal, other.normal, sizeof normal);
     return *this;
 }
 
 COPGLPolygon::~COPGLPolygon()
 {
-    if (indices != inlineIndices)
-        delete[] indices;
-    indices = nullptr;
     type = 0;
-    indexCount = 0;
     normal[0] = normal[1] = normal[2] = 0.0f;
 }
 
 void COPGLPolygon::SetIndices(int n, const int* source)
 {
-    // Filled before the old array goes, so the own array may be the source.
-    int* fresh = nullptr;
     if (n > kInlineIndices) {
-        fresh = new int[static_cast<std::size_t>(n)];
+        // Filled before the old array goes, so the own array may be the source.
+        auto fresh = std::make_unique<int[]>(static_cast<std::size_t>(n));
         if (source)
-            std::memcpy(fresh, source, static_cast<std::size_t>(n) * sizeof(int));
-    } else if (n > 0) {
-        fresh = inlineIndices;
+            std::memcpy(fresh.get(), source, static_cast<std::size_t>(n) * sizeof(int));
+        heapIndices = std::move(fresh);
+        storedCount = n;
+        return;
+    }
+    if (n > 0) {
         // memmove: the source may be these very slots.
         if (source)
-            std::memmove(fresh, source, static_cast<std::size_t>(n) * sizeof(int));
+            std::memmove(inlineIndices, source, static_cast<std::size_t>(n) * sizeof(int));
         else
-            std::fill(fresh, fresh + n, 0);
+            std::fill(inlineIndices, inlineIndices + n, 0);
     }
-    if (indices != inlineIndices)
-        delete[] indices;
-    indices = fresh;
-    indexCount = n > 0 ? n : 0;
+    // Only now: the source may be the heap array.
+    heapIndices.reset();
+    storedCount = std::max(n, 0);
 }
 
 void COPGLPolygon::TakeIndices(COPGLPolygon& other)
 {
     if (&other == this)
         return;
-    if (other.indices == other.inlineIndices) {
-        SetIndices(other.indexCount, other.indices);
-        other.SetIndices(0, nullptr);
-        return;
+    if (other.storedCount <= kInlineIndices) {
+        SetIndices(other.storedCount, other.indices());
+    } else {
+        heapIndices = std::move(other.heapIndices);
+        storedCount = other.storedCount;
     }
-    if (indices != inlineIndices)
-        delete[] indices;
-    indices = other.indices;
-    indexCount = other.indexCount;
-    other.indices = nullptr;
-    other.indexCount = 0;
+    other.SetIndices(0, nullptr);
 }
 
 void COPGLPolygon::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        const std::int32_t n = indices && indexCount > 0 ? indexCount : 0;
+        const std::int32_t n = indexCount();
         ar << std::int32_t(type) << n;
-        ar.WriteArray(indices, static_cast<std::size_t>(n));
+        ar.WriteArray(indices(), static_cast<std::size_t>(n));
         ar << normal[0] << normal[1] << normal[2];
         return;
     }
@@ -88,7 +82,7 @@ void COPGLPolygon::Serialize(CArchive& ar)
     ar.EnsureAvailable(4 * static_cast<std::uint64_t>(n) + 12);
     COPGLPolygon loaded;
     loaded.SetIndices(n, nullptr);
-    ar.ReadArray(loaded.indices, static_cast<std::size_t>(n));
+    ar.ReadArray(loaded.indices(), static_cast<std::size_t>(n));
     float loadedNormal[3];
     ar >> loadedNormal[0] >> loadedNormal[1] >> loadedNormal[2];
     type = loadedType;

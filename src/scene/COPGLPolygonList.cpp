@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "platform/CArchive.h"
 
@@ -20,46 +19,36 @@ constexpr std::uint64_t minPolygonBytes = 4 + 4 + 4 + 12;
 
 COPGLPolygonList::COPGLPolygonList(const COPGLPolygonList& other) : CObject(other)
 {
-    SetPolygons(other.count, other.polygons);
+    SetPolygons(other.count(), other.polygons.data());
 }
 
 COPGLPolygonList& COPGLPolygonList::operator=(const COPGLPolygonList& other)
 {
-    SetPolygons(other.count, other.polygons);
+    SetPolygons(other.count(), other.polygons.data());
     return *this;
-}
-
-COPGLPolygonList::~COPGLPolygonList()
-{
-    delete[] polygons;
 }
 
 void COPGLPolygonList::SetPolygons(int n, const COPGLPolygon* source)
 {
     // Built aside first: a source inside this list stays valid, and a failed
-    // allocation leaves the list as it was.
-    COPGLPolygon* fresh = nullptr;
+    // allocation leaves the list as it was. A polygon's copy is the deep copy
+    // of its type, indices and normal.
+    std::vector<COPGLPolygon> fresh;
     if (n > 0) {
-        std::unique_ptr<COPGLPolygon[]> built(new COPGLPolygon[static_cast<std::size_t>(n)]);
-        for (int i = 0; source && i < n; ++i) {
-            built[i].type = source[i].type;
-            built[i].SetIndices(source[i].indexCount, source[i].indices);
-            std::memcpy(built[i].normal, source[i].normal, sizeof built[i].normal);
-        }
-        fresh = built.release();
+        if (source)
+            fresh.assign(source, source + n);
+        else
+            fresh.resize(static_cast<std::size_t>(n));
     }
-    delete[] polygons;
-    polygons = fresh;
-    count = n > 0 ? n : 0;
+    polygons.swap(fresh);
 }
 
 void COPGLPolygonList::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        const std::int32_t n = polygons && count > 0 ? count : 0;
-        ar << n;
-        for (int i = 0; i < n; ++i)
-            ar.WriteObject(&polygons[i]);
+        ar << std::int32_t(count());
+        for (const COPGLPolygon& polygon : polygons)
+            ar.WriteObject(&polygon);
         return;
     }
     std::int32_t n;
@@ -67,14 +56,12 @@ void COPGLPolygonList::Serialize(CArchive& ar)
     if (n < 0)
         throw CArchiveException(CArchiveException::badData, "negative polygon count");
     ar.EnsureAvailable(minPolygonBytes * static_cast<std::uint64_t>(n));
-    COPGLPolygonList loaded;
-    loaded.SetPolygons(n, nullptr);
-    for (int i = 0; i < n; ++i) {
+    std::vector<COPGLPolygon> loaded(static_cast<std::size_t>(n));
+    for (COPGLPolygon& slot : loaded) {
         std::unique_ptr<COPGLPolygon> polygon = ar.ReadObjectOf<COPGLPolygon>();
-        loaded.polygons[i].type = polygon->type;
-        loaded.polygons[i].TakeIndices(*polygon);
-        std::memcpy(loaded.polygons[i].normal, polygon->normal, sizeof polygon->normal);
+        slot.type = polygon->type;
+        slot.TakeIndices(*polygon);
+        std::memcpy(slot.normal, polygon->normal, sizeof polygon->normal);
     }
-    std::swap(count, loaded.count);
-    std::swap(polygons, loaded.polygons);
+    polygons.swap(loaded);
 }

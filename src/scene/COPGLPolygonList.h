@@ -2,6 +2,8 @@
 // polygon and its indices.
 #pragma once
 
+#include <vector>
+
 #include "platform/CObject.h"
 #include "scene/COPGLPolygon.h"
 
@@ -12,15 +14,16 @@ class COPGLPolygonList : public CObject
     COPGLPolygonList() = default;
     COPGLPolygonList(const COPGLPolygonList& other);
     COPGLPolygonList& operator=(const COPGLPolygonList& other);
-    ~COPGLPolygonList() override;
 
     // Replaces the list by n default polygons, each then given the type,
     // indices (deep copy) and normal of source[i] when source is given.
-    // n <= 0 empties the list.
+    // n <= 0 empties the list and frees its storage.
     void SetPolygons(int n, const COPGLPolygon* source);
+
+    int count() const { return static_cast<int>(polygons.size()); }
 
     void Serialize(CArchive& ar) override;
 
-    int count = 0;
-    COPGLPolygon* polygons = nullptr; // count entries; nullptr when count is 0
+    // Empty, with no storage, when there are none.
+    std::vector<COPGLPolygon> polygons;
 };

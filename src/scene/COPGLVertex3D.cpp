@@ -1,8 +1,6 @@
 #include "scene/COPGLVertex3D.h"
 
 #include <cstddef>
-#include <cstring>
-#include <utility>
 
 #include "platform/CArchive.h"
 
@@ -10,42 +8,37 @@ IMPLEMENT_SERIAL(COPGLVertex3D, CObject, VERSIONABLE_SCHEMA | 1)
 
 COPGLVertex3D::COPGLVertex3D(const COPGLVertex3D& other) : CObject(other)
 {
-    SetVertices(other.count, other.coords);
+    SetVertices(other.count(), other.coords.data());
 }
 
 COPGLVertex3D& COPGLVertex3D::operator=(const COPGLVertex3D& other)
 {
-    SetVertices(other.count, other.coords);
+    SetVertices(other.count(), other.coords.data());
     return *this;
-}
-
-COPGLVertex3D::~COPGLVertex3D()
-{
-    delete[] coords;
 }
 
 void COPGLVertex3D::SetVertices(int n, const float* source)
 {
     // The new array is filled before the old one goes, so a source that is
-    // this container's own array stays valid while it is copied.
-    float* fresh = nullptr;
+    // this container's own array stays valid while it is copied, and a failed
+    // allocation leaves the container as it was.
+    std::vector<float> fresh;
     if (n > 0) {
         const std::size_t floats = 3 * static_cast<std::size_t>(n);
-        fresh = new float[floats];
         if (source)
-            std::memcpy(fresh, source, floats * sizeof(float));
+            fresh.assign(source, source + floats);
+        else
+            fresh.resize(floats);
     }
-    delete[] coords;
-    coords = fresh;
-    count = n > 0 ? n : 0;
+    coords.swap(fresh);
 }
 
 void COPGLVertex3D::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        const std::int32_t n = coords && count > 0 ? count : 0;
+        const std::int32_t n = count();
         ar << n;
-        ar.WriteArray(coords, 3 * static_cast<std::size_t>(n));
+        ar.WriteArray(coords.data(), 3 * static_cast<std::size_t>(n));
         return;
     }
     std::int32_t n;
@@ -53,10 +46,8 @@ void COPGLVertex3D::Serialize(CArchive& ar)
     if (n < 0)
         throw CArchiveException(CArchiveException::badData, "negative point count");
     ar.EnsureAvailable(12 * static_cast<std::uint64_t>(n));
-    // Read into a temporary so that a failure leaves this container as it was.
-    COPGLVertex3D loaded;
-    loaded.SetVertices(n, nullptr);
-    ar.ReadArray(loaded.coords, 3 * static_cast<std::size_t>(n));
-    std::swap(count, loaded.count);
-    std::swap(coords, loaded.coords);
+    // Read aside so that a failure leaves this container as it was.
+    std::vector<float> loaded(3 * static_cast<std::size_t>(n));
+    ar.ReadArray(loaded.data(), loaded.size());
+    coords.swap(loaded);
 }

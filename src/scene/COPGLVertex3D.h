@@ -3,6 +3,8 @@
 // Owns its array outright; copies copy it.
 #pragma once
 
+#include <vector>
+
 #include "platform/CObject.h"
 
 class COPGLVertex3D : public CObject
@@ -12,14 +14,17 @@ class COPGLVertex3D : public CObject
     COPGLVertex3D() = default;
     COPGLVertex3D(const COPGLVertex3D& other);
     COPGLVertex3D& operator=(const COPGLVertex3D& other);
-    ~COPGLVertex3D() override;
 
     // Replaces the array by n points, copied from source (3 * n floats) when
-    // given, else left for the caller to write. n <= 0 empties the container.
+    // given, else zero for the caller to write. n <= 0 empties the container
+    // and frees its storage.
     void SetVertices(int n, const float* source);
+
+    // The number of whole points in coords.
+    int count() const { return static_cast<int>(coords.size() / 3); }
 
     void Serialize(CArchive& ar) override;
 
-    int count = 0;
-    float* coords = nullptr; // 3 * count floats; nullptr when count is 0
+    // x, y, z of each point in turn; empty, with no storage, when there are none.
+    std::vector<float> coords;
 };

@@ -50,7 +50,7 @@ class Document : public ViewerTest
     // The same face object as before: the scene was not rebuilt.
     bool SceneUnchanged() const
     {
-        return view->m_render.faceList.count == 1 &&
+        return view->m_render.faceList.count() == 1 &&
                view->m_render.faceList.elements[0]->tag == kMarker;
     }
 
@@ -147,8 +147,8 @@ TEST_F(Document, ABinaryFileCutShortIsShownAndTheHeaderIsNamedOnce)
     const int held = (40000 - 84) / 50;
     ASSERT_GT(static_cast<int>(promised), held);
     EXPECT_TRUE(manager->OpenDocumentFile(wxString::FromUTF8(cut)));
-    ASSERT_EQ(view->m_render.faceList.count, 1);
-    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     EXPECT_GT(face->mesh->FacetCount(), held - 10) << "what the file holds is shown";
     EXPECT_EQ(frame->GetTitle(), "cut gear.stl - Triglance");
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -168,8 +168,8 @@ TEST_F(Document, PreviewRereadsTheFileAndOneThatCannotBeReadSaysWhyAndStaysOnSho
     std::filesystem::copy_file(ExamplePath("sphere_binary.stl"), bracket,
                                std::filesystem::copy_options::overwrite_existing);
     Command(ID_VIEW_PREVIEW);
-    ASSERT_EQ(view->m_render.faceList.count, 1);
-    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     ASSERT_TRUE(face->mesh);
     EXPECT_EQ(face->mesh->FacetCount(), 3968) << "the sphere's facets";
     face->tag = kMarker;
@@ -384,9 +384,10 @@ TEST_F(Document, NamesThatAreNotUtf8AreOpenedKeptAndShownWithReplacementCharacte
     prompts.openAnswers.push_back(wxString(odd.c_str(), *wxConvFileName));
     Command(ID_FILE_OPEN);
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].utf8_string();
-    ASSERT_EQ(view->m_render.faceList.count, 1);
-    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(),
-              4352)
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
+    EXPECT_EQ(
+        static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get())->mesh->FacetCount(),
+        4352)
         << "the gear's facets";
     EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("gear\uFFFD.stl - Triglance"));
     wxMenu* file = frame->GetMenuBar()->GetMenu(0);

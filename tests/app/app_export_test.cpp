@@ -135,7 +135,7 @@ TEST_F(Export, APathThatCannotBeWrittenShowsTheMessageAndChangesNothingElse)
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(model));
     EXPECT_EQ(frame->GetTitle(), title);
-    EXPECT_EQ(view->m_render.faceList.count, 1);
+    EXPECT_EQ(view->m_render.faceList.count(), 1);
     PumpPending();
     int w = 0;
     int h = 0;

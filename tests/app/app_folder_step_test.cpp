@@ -77,7 +77,7 @@ TEST_F(FolderStep, NextAndPreviousFollowTheOrderAndWrapAround)
         EXPECT_EQ(manager->GetHistoryFile(0), doc->m_strFilePath);
     }
     // The sphere on show now, with its own facets.
-    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     EXPECT_EQ(face->mesh->FacetCount(), 3968);
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -141,7 +141,7 @@ TEST_F(FolderStep, ANameThatIsNotUtf8IsSteppedOnto)
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].utf8_string();
     EXPECT_EQ(Shown(), "b\xff.stl");
     EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("b\uFFFD.stl - Triglance"));
-    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     EXPECT_EQ(face->mesh->FacetCount(), 4352) << "the gear's facets";
     Command(ID_FILE_NEXT);
     EXPECT_EQ(Shown(), "a.stl");

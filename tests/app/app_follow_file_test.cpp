@@ -78,9 +78,10 @@ class FollowFile : public ViewerTest, public ::testing::WithParamInterface<Write
     }
     int ShownFacets() const
     {
-        if (view->m_render.faceList.count != 1)
+        if (view->m_render.faceList.count() != 1)
             return 0;
-        return static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount();
+        return static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get())
+            ->mesh->FacetCount();
     }
 
     std::string model;

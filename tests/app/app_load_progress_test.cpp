@@ -126,7 +126,7 @@ TEST_F(LoadProgress, CancelInTheMiddleLeavesEverythingAsItWas)
         EXPECT_EQ(frame->GetTitle(), title);
         EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(bracket));
         EXPECT_TRUE(prompts.messages.empty());
-        ASSERT_EQ(view->m_render.faceList.count, 1);
+        ASSERT_EQ(view->m_render.faceList.count(), 1);
         EXPECT_EQ(view->m_render.faceList.elements[0]->tag, kMarker) << "the same scene";
         // The window repaints once the dialog over it has gone.
         int w = 0;
@@ -147,9 +147,10 @@ TEST_F(LoadProgress, ALongLoadShowsItsStagesAndEndsWithTheModel)
     EXPECT_EQ(prompts.progressStages.back(), 2) << "the scene comes last";
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(big));
     EXPECT_EQ(frame->GetTitle(), "big.stl - Triglance");
-    ASSERT_EQ(view->m_render.faceList.count, 1);
-    EXPECT_EQ(static_cast<COPGLFace*>(view->m_render.faceList.elements[0])->mesh->FacetCount(),
-              kBigFacets);
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
+    EXPECT_EQ(
+        static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get())->mesh->FacetCount(),
+        kBigFacets);
     // The dialog is gone with the load.
     EXPECT_TRUE(PumpUntil([] {
         for (wxWindow* window : wxTopLevelWindows)

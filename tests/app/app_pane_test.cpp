@@ -428,12 +428,12 @@ TEST_F(Pane, TheButtonsFollowTheMenuCommandsRule)
 TEST_F(Pane, ThePreviewButtonReloadsTheDocument)
 {
     StartPane({CopyExample(dir, "bracket_binary.stl", "bracket.stl")});
-    ASSERT_EQ(view->m_render.faceList.count, 1);
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
     view->m_render.faceList.elements[0]->tag = 4711;
     wxCommandEvent click(wxEVT_TOOL, ID_VIEW_PREVIEW);
     click.SetEventObject(pane->GetToolBar());
     pane->GetToolBar()->ProcessWindowEvent(click);
-    ASSERT_EQ(view->m_render.faceList.count, 1);
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
     EXPECT_NE(view->m_render.faceList.elements[0]->tag, 4711) << "the scene was not rebuilt";
 }
 
@@ -461,7 +461,7 @@ TEST_F(Pane, TheOpenButtonHasItsOwnDialogAndOpensTheChosenFile)
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(gear));
     EXPECT_EQ(frame->GetTitle(), "gear.stl - Triglance");
     EXPECT_EQ(manager->GetHistoryFile(0), wxString::FromUTF8(gear));
-    EXPECT_EQ(view->m_render.faceList.count, 1);
+    EXPECT_EQ(view->m_render.faceList.count(), 1);
     // Then in the folder of the model on show.
     click();
     ASSERT_EQ(prompts.openFolders.size(), 3u);

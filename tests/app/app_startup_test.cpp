@@ -43,7 +43,7 @@ TEST_F(Startup, WithoutAFileShowsAnEmptyUntitledViewWithTheRenderCommandsGrey)
     EXPECT_FALSE(Enabled(ID_EDIT_COPY));
     EXPECT_TRUE(Enabled(ID_VIEW_REDRAW_ON_CHANGE));
     EXPECT_TRUE(Checked(ID_VIEW_REDRAW_ON_CHANGE));
-    EXPECT_TRUE(view->m_render.faceList.count == 0);
+    EXPECT_TRUE(view->m_render.faceList.count() == 0);
     // No toolbar and no status bar.
     EXPECT_EQ(frame->GetToolBar(), nullptr);
     EXPECT_EQ(frame->GetStatusBar(), nullptr);
@@ -56,7 +56,7 @@ TEST_F(Startup, WithAFileShowsItsModelFittedInTheView)
     ASSERT_TRUE(WaitForFirstFrame());
     EXPECT_EQ(frame->GetTitle(), U("bracket_binary.stl - Triglance"));
     EXPECT_EQ(doc->m_strFilePath, wxString::FromUTF8(model));
-    EXPECT_FALSE(view->m_render.faceList.count == 0);
+    EXPECT_FALSE(view->m_render.faceList.count() == 0);
     EXPECT_FALSE(view->m_bFitPending);
     EXPECT_TRUE(Enabled(ID_VIEW_PREVIEW));
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
@@ -199,14 +199,14 @@ TEST_F(Startup, TheModelReadDuringStartUpIsTheOneShown)
     ModelPrefetch::Start(model);
     ASSERT_TRUE(Start({model}));
     EXPECT_EQ(ModelPrefetch::Take(model).reader, nullptr) << "the first reload took it";
-    ASSERT_EQ(view->m_render.faceList.count, 1);
-    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    ASSERT_EQ(view->m_render.faceList.count(), 1);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     EXPECT_EQ(face->mesh->FacetCount(), 4352) << "the gear's facets";
     // A later preview reads the file itself.
     std::filesystem::copy_file(ExamplePath("sphere_binary.stl"), model,
                                std::filesystem::copy_options::overwrite_existing);
     Command(ID_VIEW_PREVIEW);
-    face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     EXPECT_EQ(face->mesh->FacetCount(), 3968);
 }
 
@@ -216,7 +216,7 @@ TEST_F(Startup, AReadOfAnotherFileIsNotTaken)
     const std::string sphere = CopyExample(dir, "sphere_binary.stl", "sphere.stl");
     ModelPrefetch::Start(gear);
     ASSERT_TRUE(Start({sphere}));
-    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0]);
+    auto* face = static_cast<COPGLFace*>(view->m_render.faceList.elements[0].get());
     EXPECT_EQ(face->mesh->FacetCount(), 3968);
     // The read of the gear was let go when the sphere was opened instead.
     EXPECT_EQ(ModelPrefetch::Take(gear).reader, nullptr);

@@ -117,7 +117,7 @@ TEST_F(KeptView, WhatOnlyColoursThePictureKeepsTheTurnZoomAndPanAndReadsNoFile)
         EXPECT_EQ(Info().pan[1], pan[1]);
     }
     // The new material is drawn.
-    const auto* face = dynamic_cast<const COPGLFace*>(view->m_render.faceList.elements[0]);
+    const auto* face = dynamic_cast<const COPGLFace*>(view->m_render.faceList.elements[0].get());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->materialCode, MATERIAL_METAL);
 }

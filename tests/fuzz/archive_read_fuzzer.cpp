@@ -45,20 +45,20 @@ void Check(bool condition)
 // What the loaders promise about a face: drawing may index with what it holds.
 void CheckFace(const COPGLFace& face)
 {
-    Check(face.vertices.count >= 0 && (face.vertices.count == 0 || face.vertices.coords));
-    Check(face.normals.count >= 0 &&
-          (face.normals.count <= 1 || face.normals.count == face.vertices.count));
-    Check(face.polygons.count >= 0 && (face.polygons.count == 0 || face.polygons.polygons));
-    for (int p = 0; p < face.polygons.count; ++p) {
-        const COPGLPolygon& polygon = face.polygons.polygons[p];
-        Check(polygon.indexCount >= 0 && (polygon.indexCount == 0 || polygon.indices));
-        for (int i = 0; i < polygon.indexCount; ++i)
-            Check(polygon.indices[i] >= 0 && polygon.indices[i] < face.vertices.count);
+    const int points = face.vertices.count();
+    Check(face.vertices.coords.size() == 3 * static_cast<std::size_t>(points));
+    Check(face.normals.count() <= 1 || face.normals.count() == points);
+    for (const COPGLPolygon& polygon : face.polygons.polygons) {
+        const int* indices = polygon.indices();
+        Check(polygon.indexCount() >= 0 && (polygon.indexCount() == 0 || indices));
+        for (int i = 0; i < polygon.indexCount(); ++i)
+            Check(indices[i] >= 0 && indices[i] < points);
     }
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     (void)face.GetMaxDepth(identity);
     const COPGLFace copy(face);
-    Check(copy.vertices.count == face.vertices.count && copy.polygons.count == face.polygons.count);
+    Check(copy.vertices.coords == face.vertices.coords &&
+          copy.polygons.count() == face.polygons.count());
 }
 
 void Exercise(CObject& object)
@@ -69,10 +69,10 @@ void Exercise(CObject& object)
         auto& list = static_cast<COPGLElementList&>(object);
         float low[3], high[3];
         (void)list.GetBounds(low, high);
-        for (int i = 0; i < list.count; ++i) {
-            Check(list.elements[i] != nullptr);
-            if (list.elements[i]->GetElementType() == OPGL_TYPE_FACE)
-                CheckFace(*static_cast<COPGLFace*>(list.elements[i]));
+        for (const std::unique_ptr<COPGLElement>& element : list.elements) {
+            Check(element != nullptr);
+            if (element->GetElementType() == OPGL_TYPE_FACE)
+                CheckFace(*static_cast<COPGLFace*>(element.get()));
         }
     } else if (object.IsKindOf(RUNTIME_CLASS(COPGLImageData))) {
         const auto& image = static_cast<COPGLImageData&>(object);

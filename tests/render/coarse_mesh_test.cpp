@@ -126,7 +126,7 @@ std::vector<bool> Silhouette(const std::shared_ptr<const zuMesh>& shown,
     render.floorAxis = render.floorOn = 0;
     // The camera is fitted to the full model; the coarse one is then drawn in its place.
     render.FitCamera(1.0);
-    static_cast<COPGLFace*>(render.faceList.elements[0])->mesh = shown;
+    static_cast<COPGLFace*>(render.faceList.elements[0].get())->mesh = shown;
     const auto image = render.RenderOffscreen(kWidth, kHeight, 0.0);
     std::vector<bool> mask(static_cast<std::size_t>(kWidth) * kHeight, false);
     if (!image)

@@ -77,9 +77,10 @@ TEST(OutOfMemory, TheSceneSharesTheModelAndNeedsNoMemoryOfItsSize)
             // 300,000 facets: a copy of them would take far more than the margin.
             if (!BuildSceneFromModel(render, mesh, RenderSettings{}, view, &failure))
                 return 1;
-            const auto* face = render.faceList.count == 1
-                                   ? dynamic_cast<const COPGLFace*>(render.faceList.elements[0])
-                                   : nullptr;
+            const auto* face =
+                render.faceList.count() == 1
+                    ? dynamic_cast<const COPGLFace*>(render.faceList.elements[0].get())
+                    : nullptr;
             return face != nullptr && face->mesh == mesh ? 0 : 2;
         },
         std::chrono::seconds(120));

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "render/RotationMath.h"
 #include "render_test_support.h"
@@ -116,11 +118,10 @@ TEST(RenderCamera, BoundsJoinFacesAndLines)
     COPGLRender render;
     COPGLFace face = MakeFace({0, 0, 0, 1, 2, 3, 1, 0, 0}, {{0, 1, 2}}, {0, 0, 1}, 0, 0);
     render.faceList.AddFaces(1, &face);
-    auto* line = new COPGLLine;
+    auto line = std::make_unique<COPGLLine>();
     const float point[3] = {-1, 5, 0};
     line->points.SetVertices(1, point);
-    render.lineList.elements = new COPGLElement* [1] { line };
-    render.lineList.count = 1;
+    render.lineList.AddElement(std::move(line));
     float lo[3], hi[3];
     render.GetSceneBounds(lo, hi);
     EXPECT_EQ(lo[0], -1.0f);

@@ -4,6 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <memory>
+#include <utility>
+
 #include "render/ElementDrawing.h"
 #include "render/MaterialImages.h"
 #include "render_test_support.h"
@@ -130,15 +133,15 @@ TEST_F(ElementDrawing, OnlyTransparencyAboveOneIsCollected)
 TEST_F(ElementDrawing, LineColourWidthAndStipple)
 {
     COPGLElementList lines;
-    auto* styled = new COPGLLine;
+    auto styled = std::make_unique<COPGLLine>();
     styled->color = 0x1400FF00u; // green, width 4, stipple 1
     styled->lineType = 1;
     const float points[6] = {0, 0, 0, 1, 1, 0};
     styled->points.SetVertices(2, points);
-    auto* empty = new COPGLLine;
+    auto empty = std::make_unique<COPGLLine>();
     empty->color = 0x020000FFu;
-    lines.elements = new COPGLElement* [2] { styled, empty };
-    lines.count = 2;
+    lines.AddElement(std::move(styled));
+    lines.AddElement(std::move(empty));
     lines.DrawLines();
 
     float colour[4];

@@ -28,15 +28,15 @@ TEST(SceneSetup, DefaultsGiveTheStandardView)
     RenderSettings settings;
     const auto mesh = BuildTriangle(render, settings, view);
 
-    ASSERT_EQ(render.faceList.count, 1);
-    const auto* face = static_cast<const COPGLFace*>(render.faceList.elements[0]);
+    ASSERT_EQ(render.faceList.count(), 1);
+    const auto* face = static_cast<const COPGLFace*>(render.faceList.elements[0].get());
     EXPECT_EQ(face->color, 0x00C8C8C8u);
     EXPECT_EQ(face->materialCode, 2);
     EXPECT_EQ(face->mesh, mesh);
     EXPECT_TRUE(face->IsTriangleFace());
-    EXPECT_EQ(face->vertices.count, 0);
-    EXPECT_EQ(face->polygons.count, 0);
-    EXPECT_EQ(render.lineList.count, 0);
+    EXPECT_EQ(face->vertices.count(), 0);
+    EXPECT_EQ(face->polygons.count(), 0);
+    EXPECT_EQ(render.lineList.count(), 0);
 
     const double rows[9] = {-0.5, -0.366, 0.7849, 0.866, -0.2113, 0.4532, 0, 0.9063, 0.4226};
     for (int i = 0; i < 9; ++i)
@@ -122,7 +122,7 @@ TEST(SceneSetup, ModelWithoutFacetsEmptiesTheSceneOnly)
                                  std::shared_ptr<const zuMesh>()}) {
         view.m_bFitPending = false;
         BuildSceneFromModel(render, noFacets, other, view);
-        EXPECT_EQ(render.faceList.count, 0);
+        EXPECT_EQ(render.faceList.count(), 0);
         EXPECT_TRUE(view.m_bFitPending);
         EXPECT_EQ(render.backgroundTop[0], top);
         for (int i = 0; i < 9; ++i)

@@ -124,8 +124,7 @@ inline COPGLFace MakeSphere(int slices, int stacks, std::uint32_t color, int mat
 // The same triangles as a model's compact mesh: a face drawn in parts from the shared mesh.
 inline COPGLFace MeshFaceOf(const COPGLFace& triangles)
 {
-    std::vector<float> points(triangles.vertices.coords,
-                              triangles.vertices.coords + 3 * triangles.vertices.count);
+    const std::vector<float>& points = triangles.vertices.coords;
     std::vector<int> corners;
     std::vector<float> normals;
     triangles.ForEachTriangle([&](const float* normal, const int* corner) {

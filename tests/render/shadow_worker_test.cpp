@@ -152,12 +152,11 @@ TEST(ShadowWorker, AFaceRefilledInPlaceCastsItsNewShadow)
         Orient(shot.render, 10.0);
         shot.render.FitAndDraw(1.0, true);
         // The same face gets points stretched sideways: the worker must not keep the old ones.
-        auto* face = static_cast<COPGLFace*>(shot.render.faceList.elements[0]);
-        std::vector<float> stretched(face->vertices.coords,
-                                     face->vertices.coords + face->vertices.count * 3);
+        auto* face = static_cast<COPGLFace*>(shot.render.faceList.elements[0].get());
+        std::vector<float> stretched = face->vertices.coords;
         for (std::size_t i = 0; i < stretched.size(); i += 3)
             stretched[i] *= 1.6f;
-        face->vertices.SetVertices(face->vertices.count, stretched.data());
+        face->vertices.SetVertices(face->vertices.count(), stretched.data());
         shot.render.Present();
         EXPECT_EQ(shot.render.ShadowFromWorker(), worker);
         return shot.window.PresentedPixels();

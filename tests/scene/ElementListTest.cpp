@@ -34,8 +34,8 @@ TEST(COPGLElementList, NoPointsMeansNoBounds)
     COPGLFace pointless;
     pointless.polygons.SetPolygons(1, nullptr);
     list.AddFaces(1, &pointless);
-    Append(list, new COPGLLine);
-    Append(list, new COPGLElement);
+    list.AddElement(std::make_unique<COPGLLine>());
+    list.AddElement(std::make_unique<COPGLElement>());
     EXPECT_FALSE(list.GetBounds(box.minimum, box.maximum));
     ExpectBox(box, {-99, -99, -99}, {99, 99, 99}); // untouched
 }
@@ -46,11 +46,11 @@ TEST(COPGLElementList, BoundsCoverFacesAndLines)
     COPGLFace face;
     SetPoints(face.vertices, {{0, 0, 0}, {1, 2, 3}});
     list.AddFaces(1, &face);
-    auto* line = new COPGLLine;
+    auto line = std::make_unique<COPGLLine>();
     SetPoints(line->points, {{-1, 5, 0}});
-    Append(list, line);
+    list.AddElement(std::move(line));
     // A plain element has no points and is passed over.
-    Append(list, new COPGLElement);
+    list.AddElement(std::make_unique<COPGLElement>());
 
     Box box;
     ASSERT_TRUE(list.GetBounds(box.minimum, box.maximum));
@@ -74,15 +74,15 @@ TEST(COPGLElementList, AddFacesAppendsIndependentCopies)
     COPGLElementList list;
     list.AddFaces(0, sources);
     list.AddFaces(-1, sources);
-    EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(list.elements, nullptr);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.elements.capacity(), 0u);
 
     list.AddFaces(1, sources);
-    COPGLElement* first = list.elements[0];
+    COPGLElement* first = list.elements[0].get();
     list.AddFaces(2, sources);
-    ASSERT_EQ(list.count, 3);
-    EXPECT_EQ(list.elements[0], first);
-    auto* last = static_cast<COPGLFace*>(list.elements[2]);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.elements[0].get(), first);
+    auto* last = static_cast<COPGLFace*>(list.elements[2].get());
     EXPECT_EQ(last->GetElementType(), OPGL_TYPE_FACE);
     EXPECT_EQ(last->materialCode, 3);
 
@@ -96,45 +96,46 @@ TEST(COPGLElementList, AddFaceAppendsTheFaceItself)
 {
     COPGLElementList list;
     list.AddFace(nullptr);
-    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.count(), 0);
     COPGLFace first = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, {0, 1, 2});
     list.AddFaces(1, &first);
 
     auto face = std::make_unique<COPGLFace>(MakeFace({{0, 0, 0}, {2, 0, 0}}, 1, {0, 1, 0}));
     const COPGLFace* handed = face.get();
-    const float* coords = face->vertices.coords;
+    const float* coords = face->vertices.coords.data();
     const long before = LiveAllocations();
     list.AddFace(std::move(face));
     // Only the element array grew; the face and its arrays were not copied.
     EXPECT_EQ(LiveAllocations(), before);
     EXPECT_EQ(face, nullptr);
-    ASSERT_EQ(list.count, 2);
-    EXPECT_EQ(list.elements[1], handed);
-    EXPECT_EQ(static_cast<const COPGLFace*>(list.elements[1])->vertices.coords, coords);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.elements[1].get(), handed);
+    EXPECT_EQ(static_cast<const COPGLFace*>(list.elements[1].get())->vertices.coords.data(),
+              coords);
 }
 
 TEST(COPGLElementList, RemoveAllDestroysEveryElement)
 {
     COPGLElementList list;
     list.RemoveAll();
-    EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(list.elements, nullptr);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.elements.capacity(), 0u);
 
     const long before = LiveAllocations();
     {
         COPGLFace face = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, {0, 1, 2});
         list.AddFaces(1, &face);
-        auto* line = new COPGLLine;
+        auto line = std::make_unique<COPGLLine>();
         SetPoints(line->points, {{1, 2, 3}});
-        Append(list, line);
+        list.AddElement(std::move(line));
     }
     list.RemoveAll();
     const long after = LiveAllocations();
     EXPECT_EQ(after, before); // the faces' and lines' own arrays went too
-    EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(list.elements, nullptr);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.elements.capacity(), 0u);
     list.RemoveAll();
-    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.count(), 0);
 }
 
 } // namespace

@@ -33,12 +33,12 @@ TEST(COPGLElement, InitialValuesAndTypes)
     EXPECT_EQ(OPGL_TYPE_FACE, 12);
 
     COPGLFace face;
-    EXPECT_EQ(face.vertices.count, 0);
-    EXPECT_EQ(face.normals.count, 0);
-    EXPECT_EQ(face.polygons.count, 0);
+    EXPECT_EQ(face.vertices.count(), 0);
+    EXPECT_EQ(face.normals.count(), 0);
+    EXPECT_EQ(face.polygons.count(), 0);
     COPGLLine line;
     EXPECT_EQ(line.lineType, 0);
-    EXPECT_EQ(line.points.count, 0);
+    EXPECT_EQ(line.points.count(), 0);
 }
 
 TEST(COPGLFace, CopyIsDeepButSharesTheModelMesh)
@@ -56,17 +56,17 @@ TEST(COPGLFace, CopyIsDeepButSharesTheModelMesh)
     EXPECT_EQ(copy.materialCode, 101);
     EXPECT_EQ(copy.reserved, 4);
     EXPECT_EQ(copy.mesh, nullptr);
-    ASSERT_EQ(copy.vertices.count, 3);
-    ASSERT_EQ(copy.normals.count, 1);
-    ASSERT_EQ(copy.polygons.count, 1);
-    EXPECT_NE(copy.vertices.coords, source.vertices.coords);
-    EXPECT_NE(copy.normals.coords, source.normals.coords);
-    EXPECT_NE(copy.polygons.polygons[0].indices, source.polygons.polygons[0].indices);
+    ASSERT_EQ(copy.vertices.count(), 3);
+    ASSERT_EQ(copy.normals.count(), 1);
+    ASSERT_EQ(copy.polygons.count(), 1);
+    EXPECT_NE(copy.vertices.coords.data(), source.vertices.coords.data());
+    EXPECT_NE(copy.normals.coords.data(), source.normals.coords.data());
+    EXPECT_NE(copy.polygons.polygons[0].indices(), source.polygons.polygons[0].indices());
 
     source.vertices.coords[3] = 7.0f;
-    source.polygons.polygons[0].indices[2] = 0;
+    source.polygons.polygons[0].indices()[2] = 0;
     EXPECT_EQ(copy.vertices.coords[3], 1.0f);
-    EXPECT_EQ(copy.polygons.polygons[0].indices[2], 2);
+    EXPECT_EQ(copy.polygons.polygons[0].indices()[2], 2);
 
     COPGLFace assigned;
     assigned.mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
@@ -80,7 +80,7 @@ TEST(COPGLFace, CopyIsDeepButSharesTheModelMesh)
     const COPGLFace shared(model);
     EXPECT_EQ(shared.mesh, model.mesh);
     EXPECT_EQ(shared.PointCoords(), model.mesh->Positions());
-    EXPECT_EQ(shared.vertices.count, 0);
+    EXPECT_EQ(shared.vertices.count(), 0);
 }
 
 TEST(COPGLLine, CopyIsDeep)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "MeshSupport.h"
@@ -44,9 +45,7 @@ template <class T> CArchiveException::Cause LoadCause(const Bytes& bytes)
 
 void ExpectSameVertices(const COPGLVertex3D& a, const COPGLVertex3D& b)
 {
-    ASSERT_EQ(a.count, b.count);
-    for (int i = 0; i < 3 * a.count; ++i)
-        EXPECT_EQ(a.coords[i], b.coords[i]) << i;
+    EXPECT_EQ(a.coords, b.coords);
 }
 
 void ExpectSameFaces(const COPGLFace& a, const COPGLFace& b)
@@ -57,14 +56,14 @@ void ExpectSameFaces(const COPGLFace& a, const COPGLFace& b)
     EXPECT_EQ(a.reserved, b.reserved);
     ExpectSameVertices(a.vertices, b.vertices);
     ExpectSameVertices(a.normals, b.normals);
-    ASSERT_EQ(a.polygons.count, b.polygons.count);
-    for (int p = 0; p < a.polygons.count; ++p) {
+    ASSERT_EQ(a.polygons.count(), b.polygons.count());
+    for (int p = 0; p < a.polygons.count(); ++p) {
         const COPGLPolygon& pa = a.polygons.polygons[p];
         const COPGLPolygon& pb = b.polygons.polygons[p];
         EXPECT_EQ(pa.type, pb.type);
-        ASSERT_EQ(pa.indexCount, pb.indexCount);
-        for (int i = 0; i < pa.indexCount; ++i)
-            EXPECT_EQ(pa.indices[i], pb.indices[i]);
+        ASSERT_EQ(pa.indexCount(), pb.indexCount());
+        for (int i = 0; i < pa.indexCount(); ++i)
+            EXPECT_EQ(pa.indices()[i], pb.indices()[i]);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(pa.normal[k], pb.normal[k]);
     }
@@ -93,12 +92,12 @@ Bytes ListArchive()
     COPGLElementList list;
     COPGLFace face = RichFace();
     list.AddFaces(1, &face);
-    auto* line = new COPGLLine;
+    auto line = std::make_unique<COPGLLine>();
     line->lineType = 2;
     line->color = 0x1400FF00u;
     SetPoints(line->points, {{-1, 5, 0}, {2, 2, 2}});
-    Append(list, line);
-    Append(list, new COPGLElement);
+    list.AddElement(std::move(line));
+    list.AddElement(std::make_unique<COPGLElement>());
     return Store(list);
 }
 
@@ -130,11 +129,11 @@ TEST(SceneArchive, FaceLayoutByteByByte)
 TEST(SceneArchive, LineAndListLayout)
 {
     COPGLElementList list;
-    auto* line = new COPGLLine;
+    auto line = std::make_unique<COPGLLine>();
     line->lineType = 1;
     SetPoints(line->points, {{3, 0, 1}});
-    Append(list, line);
-    Append(list, new COPGLElement);
+    list.AddElement(std::move(line));
+    list.AddElement(std::make_unique<COPGLElement>());
 
     using namespace floatbits;
     const Bytes expected = ArchiveBytes()
@@ -165,15 +164,15 @@ TEST(SceneArchive, FaceRoundTrip)
 TEST(SceneArchive, ListRoundTripKeepsKindsAndOrder)
 {
     std::unique_ptr<COPGLElementList> list = Load<COPGLElementList>(ListArchive());
-    ASSERT_EQ(list->count, 3);
+    ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->elements[0]->GetElementType(), OPGL_TYPE_FACE);
     EXPECT_EQ(list->elements[1]->GetElementType(), OPGL_TYPE_LINE);
     EXPECT_EQ(list->elements[2]->GetElementType(), OPGL_TYPE_ELEMENT);
-    ExpectSameFaces(*static_cast<COPGLFace*>(list->elements[0]), RichFace());
-    const auto* line = static_cast<COPGLLine*>(list->elements[1]);
+    ExpectSameFaces(*static_cast<COPGLFace*>(list->elements[0].get()), RichFace());
+    const auto* line = static_cast<COPGLLine*>(list->elements[1].get());
     EXPECT_EQ(line->lineType, 2);
     EXPECT_EQ(line->color, 0x1400FF00u);
-    ASSERT_EQ(line->points.count, 2);
+    ASSERT_EQ(line->points.count(), 2);
     EXPECT_EQ(line->points.coords[1], 5.0f);
 
     float low[3], high[3];
@@ -265,13 +264,72 @@ TEST(SceneArchive, AFailedLoadLeavesTheObjectAsItWas)
     COPGLElementList list;
     COPGLFace face = MakeFace({{9, 9, 9}}, 1, {});
     list.AddFaces(1, &face);
-    COPGLElement* kept = list.elements[0];
+    COPGLElement* kept = list.elements[0].get();
     CMemoryArchiveStream stream(body);
     CArchive ar(stream, CArchive::load);
     EXPECT_THROW(list.Serialize(ar), CArchiveException);
-    ASSERT_EQ(list.count, 1);
-    EXPECT_EQ(list.elements[0], kept);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.elements[0].get(), kept);
     EXPECT_EQ(static_cast<COPGLFace*>(kept)->vertices.coords[0], 9.0f);
+}
+
+// What an object's own Serialize writes, without its class tag.
+Bytes Body(CObject& object)
+{
+    CMemoryArchiveStream stream;
+    CArchive ar(stream, CArchive::store);
+    object.Serialize(ar);
+    return stream.Bytes();
+}
+
+TEST(SceneArchive, EachContainerReadsOverWhatItHeldOrKeepsItWhenCutShort)
+{
+    COPGLVertex3D points, otherPoints;
+    SetPoints(points, {{1, 2, 3}, {4, 5, 6}});
+    SetPoints(otherPoints, {{7, 8, 9}, {-1, -2, -3}, {0.5f, 0, 0}});
+    // Five indices and four: both on the heap; three: inline.
+    COPGLPolygon polygon, otherPolygon, triangle;
+    SetPolygon(polygon, OPGL_POLYGON, {0, 1, 2, 3, 4}, {1, 0, 0});
+    SetPolygon(otherPolygon, OPGL_QUADS, {4, 3, 2, 1}, {0, -1, 0});
+    SetPolygon(triangle, OPGL_TRIANGLES, {7, 8, 9});
+    COPGLPolygonList polygons, otherPolygons;
+    polygons.SetPolygons(1, &polygon);
+    const COPGLPolygon mixed[3] = {otherPolygon, triangle, polygon};
+    otherPolygons.SetPolygons(3, mixed);
+    COPGLFace face = RichFace();
+    COPGLFace otherFace = MakeFace({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, OPGL_TRIANGLES, {2, 1, 0});
+
+    struct Case {
+        const char* what;
+        CObject& target;
+        CObject& source;
+    };
+    const Case cases[] = {
+        {"points", points, otherPoints},
+        {"heap indices over heap indices", polygon, otherPolygon},
+        {"inline indices over heap indices", otherPolygon, triangle},
+        {"polygon list", polygons, otherPolygons},
+        {"face", face, otherFace},
+    };
+    for (const Case& c : cases) {
+        const Bytes kept = Body(c.target);
+        const Bytes wanted = Body(c.source);
+        ASSERT_NE(kept, wanted) << c.what;
+        const long before = LiveAllocations();
+        {
+            const Bytes cut(wanted.begin(), wanted.end() - 1);
+            CMemoryArchiveStream stream(cut);
+            CArchive ar(stream, CArchive::load);
+            EXPECT_THROW(c.target.Serialize(ar), CArchiveException) << c.what;
+        }
+        EXPECT_EQ(LiveAllocations(), before) << c.what << ": what was read aside is freed";
+        EXPECT_EQ(Body(c.target), kept) << c.what;
+
+        CMemoryArchiveStream stream(wanted);
+        CArchive ar(stream, CArchive::load);
+        c.target.Serialize(ar);
+        EXPECT_EQ(Body(c.target), wanted) << c.what;
+    }
 }
 
 TEST(SceneArchive, CorruptBytesNeverCrash)

@@ -1,5 +1,4 @@
-// Small scenes for the scene tests: faces from point and index lists, and a
-// way to put any element into a list (the list itself only appends faces).
+// Small scenes for the scene tests: faces from point and index lists.
 #pragma once
 
 #include <initializer_list>
@@ -40,16 +39,4 @@ inline COPGLFace MakeFace(std::initializer_list<Point> points, int type,
     face.polygons.SetPolygons(1, nullptr);
     SetPolygon(face.polygons.polygons[0], type, indices);
     return face;
-}
-
-// Hands element to the list, which owns it from then on.
-inline void Append(COPGLElementList& list, COPGLElement* element)
-{
-    auto** grown = new COPGLElement*[list.count + 1];
-    for (int i = 0; i < list.count; ++i)
-        grown[i] = list.elements[i];
-    grown[list.count] = element;
-    delete[] list.elements;
-    list.elements = grown;
-    ++list.count;
 }
