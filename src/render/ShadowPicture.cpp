@@ -13,6 +13,8 @@ void DrawGradientBackground(int width, int height, const float top[3], const flo
 {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
+    // Its own colours only: see-through faces drawn last leave their material's texture on.
+    glDisable(GL_TEXTURE_2D);
     glViewport(0, 0, width, height);
     PushPixelSpace(width, height);
     glBegin(GL_QUADS);

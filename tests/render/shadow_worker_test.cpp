@@ -114,6 +114,8 @@ TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
         {"shadow without reflection", 240, 200, 0x00C8C8C8u, 0},
         // The reflection leaves the sphere-mapped texture set up.
         {"silver", 240, 200, 0x00E6EDF0u, 1, 102},
+        // See-through silver: its faces come last and leave the texture on.
+        {"half transparent silver", 240, 200, 0x66E6EDF0u, 1, 102},
         {"model mesh", 240, 200, 0x00C8C8C8u, 1, 2, true},
         // More than one part of the worker's and of the view's.
         {"model mesh of 40,000 facets", 240, 200, 0x00C8C8C8u, 1, 2, true, 500}};
