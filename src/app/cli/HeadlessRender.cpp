@@ -17,6 +17,13 @@
 #include <memory>
 #include <string_view>
 
+namespace
+{
+
+constexpr int kShadowWorkerFacets = 250000;
+
+} // namespace
+
 RenderSettings ReadStoredSettingsOrDefaults()
 {
     RenderSettings settings;
@@ -52,8 +59,6 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     }
 
     auto render = std::make_unique<COPGLRender>();
-    // The floor's shadow is drawn on the second core while this one draws the reflection.
-    render->SetShadowWorker(true);
     // Only the sphere-mapped materials draw with the images.
     if ((settings.material == MATERIAL_GOLD || settings.material == MATERIAL_SILVER) &&
         FindMaterialDirectory(g_materialDirectory)) {
@@ -71,6 +76,9 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     }
     // The reader holds nothing of the model any more; the scene shares the mesh.
     reader.reset();
+    // A big model's shadow is drawn on the second core while this one draws the reflection;
+    // for a small one (a thumbnail of the files in a folder) the second context costs more.
+    render->SetShadowWorker(mesh && mesh->FacetCount() >= kShadowWorkerFacets);
     if (!BuildSceneFromModel(*render, mesh, settings, view, &failure)) {
         failure.subject = input;
         return ReportFailure(failure, 2);
