@@ -1,10 +1,10 @@
 #!/bin/sh
 # `triglance --info` (with the model's figures), the load alone (bench/tools/info_figures_run
-# MODEL load) and `admesh --no-check` on one model, taken in turns so that a busy machine
-# weighs on each alike; prints each command's median wall time and peak memory (maximum
-# resident set size, as /usr/bin/time -v reports it) over ROUNDS rounds (3 unless set), and
-# both of ours as a share of admesh's; then the processor time (user and system) each took,
-# which a machine busy with other work blurs less than the wall time.
+# MODEL load) and `admesh --no-check` on one model, taken in turns (each round begun by the
+# next of them) so that a busy machine weighs on each alike; prints each command's median wall
+# time and peak memory (maximum resident set size, as /usr/bin/time -v reports it) over ROUNDS
+# rounds (3 unless set), and both of ours as a share of admesh's; then the processor time (user
+# and system) each took, which a machine busy with other work blurs less than the wall time.
 #   bench/stl_admesh_side.sh BUILD_FOLDER MODEL [ROUNDS]
 set -eu
 build=${1:?usage: stl_admesh_side.sh BUILD_FOLDER MODEL [ROUNDS]}
@@ -24,10 +24,16 @@ run() {
     cat "$log.one" >>"$log"
     rm -f "$log.one"
 }
-for _ in $(seq "$rounds"); do
-    run info "$build/src/app/triglance" --info "$model"
-    run load "$build/bench/info_figures_run" "$model" load
-    run admesh admesh --no-check "$model"
+# Each round starts with the next command of the three, so that none always follows the same
+# one (a run right after another that freed half a gigabyte pays for the kernel's tidying).
+for round in $(seq "$rounds"); do
+    for k in 0 1 2; do
+        case $(((round + k) % 3)) in
+        0) run info "$build/src/app/triglance" --info "$model" ;;
+        1) run load "$build/bench/info_figures_run" "$model" load ;;
+        2) run admesh admesh --no-check "$model" ;;
+        esac
+    done
 done
 python3 - "$log" <<'PY'
 import statistics, sys
