@@ -25,7 +25,7 @@ run() {
     rm -f "$log.one"
 }
 # Each round starts with the next command of the three, so that none always follows the same
-# one (a run right after another that freed half a gigabyte pays for the kernel's tidying).
+# one: a run right after admesh, which frees half a gigabyte on its way out, came out slower.
 for round in $(seq "$rounds"); do
     for k in 0 1 2; do
         case $(((round + k) % 3)) in
