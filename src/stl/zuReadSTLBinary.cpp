@@ -100,9 +100,12 @@ class Share
                             zuBinaryRecords::Field(record, 3), zuBinaryRecords::Field(record, 0));
             if (!frame.kept)
                 continue;
-            const int64_t number = first + from + j;
-            digest += zuBinaryRecords::Digest(record, number);
-            kept[number / 64] |= uint64_t{1} << (number % 64);
+            // What the normals' second reading checks, when there is one.
+            if (kept != nullptr) {
+                const int64_t number = first + from + j;
+                digest += zuBinaryRecords::Digest(record, number);
+                kept[number / 64] |= uint64_t{1} << (number % 64);
+            }
             Pending& p = pending[found++];
             p.swapped = frame.swapped;
             for (int k = 0; k < 9; ++k)
@@ -241,7 +244,8 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     if (total == 0)
         return Counted();
     LargeArray<int32_t> ids = zuFittedArray<int32_t>(3 * static_cast<std::size_t>(total));
-    LargeArray<uint64_t> kept(static_cast<std::size_t>(total / 64 + 1));
+    const bool normalsLater = !model->NormalsForgone();
+    LargeArray<uint64_t> kept(normalsLater ? static_cast<std::size_t>(total / 64 + 1) : 0);
     // The shares meet at a word of the record bits, so that each writes its own words.
     const int64_t middle =
         zuTwoThreads::Pay(static_cast<std::size_t>(total)) ? total / 2 / 64 * 64 : total;
@@ -270,7 +274,7 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     Corners corners;
     readError = first.error;
     if (middle == total || !first.Whole()) {
-        for (int64_t w = middle / 64; middle < total && w <= total / 64; ++w)
+        for (int64_t w = middle / 64; normalsLater && middle < total && w <= total / 64; ++w)
             kept[static_cast<std::size_t>(w)] = 0;
         corners.count = first.table->Count();
         corners.points = first.table->TakePoints();
@@ -299,7 +303,7 @@ int zuReadSTL::ReadBinary(int fd, int64_t fileSize)
     corners.counts.Resize(corners.count);
     ids.Resize(3 * facets);
     std::unique_ptr<zuBinaryNormals> normals;
-    if (facets > 0 && !model->NormalsForgone()) {
+    if (facets > 0 && normalsLater) {
         // The normals are read again after the weld, through a handle of the reader's own.
         const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0) {
