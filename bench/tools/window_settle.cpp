@@ -95,17 +95,20 @@ class RegionGrab
             segment.shmid =
                 shmget(IPC_PRIVATE, static_cast<size_t>(shared->bytes_per_line) * shared->height,
                        IPC_CREAT | 0600);
-            segment.shmaddr = shared->data =
-                segment.shmid >= 0 ? static_cast<char*>(shmat(segment.shmid, nullptr, 0))
-                                   : reinterpret_cast<char*>(-1);
-            segment.readOnly = False;
-            if (segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &segment)) {
-                XSync(display, False);
-                // Gone once both sides let it go.
-                shmctl(segment.shmid, IPC_RMID, nullptr);
-                attached = display;
-                return true;
+            void* address = segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : nullptr;
+            if (address != reinterpret_cast<void*>(-1) && address != nullptr) {
+                segment.shmaddr = shared->data = static_cast<char*>(address);
+                segment.readOnly = False;
+                if (XShmAttach(display, &segment)) {
+                    XSync(display, False);
+                    attached = display;
+                }
             }
+            // Gone once both sides let it go (or at once, when it could not be shared).
+            if (segment.shmid >= 0)
+                shmctl(segment.shmid, IPC_RMID, nullptr);
+            if (attached != nullptr)
+                return true;
         }
         failed = true;
         Release();
@@ -117,12 +120,9 @@ class RegionGrab
         if (attached != nullptr)
             XShmDetach(attached, &segment);
         attached = nullptr;
-        if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1))
+        if (segment.shmaddr != nullptr)
             shmdt(segment.shmaddr);
-        if (segment.shmid >= 0 && shared != nullptr && failed)
-            shmctl(segment.shmid, IPC_RMID, nullptr);
-        segment = XShmSegmentInfo{};
-        segment.shmid = -1;
+        segment = XShmSegmentInfo{0, -1, nullptr, False};
         if (shared != nullptr) {
             shared->data = nullptr;
             XDestroyImage(shared);
