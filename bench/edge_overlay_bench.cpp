@@ -88,8 +88,7 @@ struct Scene {
         BuildSceneFromModel(render, mesh, settings, view);
         floorCode = render.floorAxis;
         auto edges = std::make_shared<zuMeshEdges>();
-        zuMeasureMesh(*mesh, nullptr, 0, edges.get());
-        EdgeOverlay::MakeOutline(*mesh, *edges);
+        EdgeOverlay::FindLines(*mesh, nullptr, *edges);
         flagged = edges->FlaggedCount();
         drawn = EdgeOverlay::FlaggedDrawn(*edges).size() / 2;
         creases = edges->CreaseCount();

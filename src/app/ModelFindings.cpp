@@ -35,17 +35,15 @@ std::shared_ptr<const ModelFindings> ExamineModel(std::shared_ptr<const LoadedMo
         return nullptr;
     auto findings = std::make_shared<ModelFindings>();
     auto edges = std::make_shared<zuMeshEdges>();
-    std::optional<zuMeshFigures> figures = zuMeasureMesh(*model->mesh, cancel, 0, edges.get());
+    std::optional<zuMeshFigures> figures = EdgeOverlay::FindLines(*model->mesh, cancel, *edges);
     if (!figures)
         return nullptr;
-    EdgeOverlay::MakeOutline(*model->mesh, *edges);
     findings->figures = *figures;
     findings->edgeLines.push_back({model->mesh, std::move(edges)});
     for (const std::shared_ptr<const zuMesh>& copy : model->coarse) {
         auto copyEdges = std::make_shared<zuMeshEdges>();
-        if (!zuMeasureMesh(*copy, cancel, 0, copyEdges.get()))
+        if (!EdgeOverlay::FindLines(*copy, cancel, *copyEdges))
             return nullptr;
-        EdgeOverlay::MakeOutline(*copy, *copyEdges);
         findings->edgeLines.push_back({copy, std::move(copyEdges)});
     }
     findings->model = std::move(model);

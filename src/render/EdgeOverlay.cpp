@@ -108,11 +108,13 @@ const std::vector<std::int32_t>& EdgeOverlay::FlaggedDrawn(const zuMeshEdges& ed
                                                                              : edges.flaggedOutline;
 }
 
-void EdgeOverlay::MakeOutline(const zuMesh& mesh, zuMeshEdges& edges)
+std::optional<zuMeshFigures>
+EdgeOverlay::FindLines(const zuMesh& mesh, const std::atomic<bool>* cancel, zuMeshEdges& edges)
 {
-    edges.flaggedOutline.clear();
-    if (edges.FlaggedCount() > kFewLines)
+    std::optional<zuMeshFigures> figures = zuMeasureMesh(mesh, cancel, 0, &edges);
+    if (figures && edges.FlaggedCount() > kFewLines)
         edges.flaggedOutline = zuOutlineEdges(mesh, edges.flagged);
+    return figures;
 }
 
 const MeshEdgeLines* EdgeOverlay::Flagged(const zuMesh* model, const zuMesh* drawn) const

@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ElementDrawState;
 class zuMesh;
 struct zuMeshEdges;
+struct zuMeshFigures;
 
 // The edges of one mesh, beside the mesh whose vertices they join.
 struct MeshEdgeLines {
@@ -40,9 +42,11 @@ class EdgeOverlay
     // The flagged edges a frame draws of edges: all of them while they are few, else their
     // outline when it was made (within a pixel of them unless the view is zoomed far in).
     static const std::vector<std::int32_t>& FlaggedDrawn(const zuMeshEdges& edges);
-    // Makes the outline of the flagged edges of mesh when they are too many to draw each.
-    // Throws std::bad_alloc.
-    static void MakeOutline(const zuMesh& mesh, zuMeshEdges& edges);
+    // Measures mesh (zuMeasureMesh) and fills edges with the lines its frames draw, with the
+    // outline of the flagged edges when they are too many to draw each; nothing once *cancel
+    // (when given) has become true. Throws std::bad_alloc.
+    static std::optional<zuMeshFigures>
+    FindLines(const zuMesh& mesh, const std::atomic<bool>* cancel, zuMeshEdges& edges);
 
     // Draws the lines with the model-view matrix of the model loaded, lighting and textures
     // off; buffer takes each part's corners. Between parts they stop once *abandon is set.

@@ -86,8 +86,7 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     if (overlays.openEdges || overlays.edges) {
         try {
             auto edges = std::make_shared<zuMeshEdges>();
-            zuMeasureMesh(*mesh, nullptr, 0, edges.get());
-            EdgeOverlay::MakeOutline(*mesh, *edges);
+            EdgeOverlay::FindLines(*mesh, nullptr, *edges);
             render->edgeOverlay.lines.push_back({std::move(mesh), std::move(edges)});
         } catch (const std::bad_alloc&) {
             FailOutOfMemory(&failure, "find the edges of", input, "them");
