@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include "platform/sys/HugePages.h"
 #include "render/COPGLRender.h"
 
 // Takes the renderer's context for the run. The first frame builds the triangle batch and is
@@ -19,4 +20,18 @@ inline void TimeFrames(benchmark::State& state, COPGLRender& render)
         glFinish();
     }
     render.MakeCurrent(false);
+}
+
+// The main of a frame benchmark: the frames are drawn as the program draws them, with its
+// allocator choices (without them the rasteriser's bins are faulted in afresh for every part,
+// and a frame takes three to four times as long as in the program).
+inline int RunFrameBenchmarks(int argc, char** argv)
+{
+    RestartWithHugePages(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -146,6 +146,8 @@ std::vector<std::string> ModelFiles()
 
 int main(int argc, char** argv)
 {
+    // Frames as the program draws them (RunFrameBenchmarks).
+    RestartWithHugePages(argv);
     benchmark::Initialize(&argc, argv);
     Scenes()["cubes"] = std::make_unique<Scene>(CubeGrid());
     for (const std::string& path : ModelFiles())

@@ -211,4 +211,8 @@ BENCHMARK(BM_FloorPass)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_ShadowPictureSteps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return RunFrameBenchmarks(argc, argv);
+}

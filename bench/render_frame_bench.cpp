@@ -95,4 +95,8 @@ void BM_RenderFrameBatched(benchmark::State& state)
 
 BENCHMARK(BM_RenderFramePerPolygon)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RenderFrameBatched)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return RunFrameBenchmarks(argc, argv);
+}

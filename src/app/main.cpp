@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/HugePages.h"
 #include "app/ModuleLoader.h"
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ListViewsCommand.h"
 #include "app/cli/RegisterCommand.h"
 #include "app/cli/ViewerArguments.h"
+#include "platform/sys/HugePages.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Starts itself again with huge pages as the program does, then prints whether it was started
 // with them (its original environment block) and what a program it starts would inherit.
-#include "app/HugePages.h"
+#include "platform/sys/HugePages.h"
 
 #include <cstdio>
 #include <cstdlib>

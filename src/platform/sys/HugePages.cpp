@@ -1,4 +1,4 @@
-#include "app/HugePages.h"
+#include "platform/sys/HugePages.h"
 
 #include <cstdlib>
 #include <cstring>
