@@ -49,6 +49,11 @@ class COPGLRender : public CObject
     void FitCamera(double displayScale);
     bool ApplyProjection();
     bool ApplyModelView(double* outMatrix = nullptr);
+    // After the model-view matrix, for drawing lines from the scene's own points (in file
+    // units): the scale its box was taken at (COPGLWindowInfo::drawingScale). Faces take it
+    // as their corners are filled (ElementDrawState::positionScale), where it leaves their
+    // normals alone.
+    void ApplyDrawingScale() const;
 
     // Frames.
     // A presented frame's picture at the viewport size it was drawn at (RGBA, bottom row

@@ -1,5 +1,7 @@
 #include "render/COPGLRender.h"
 
+#include "render/DrawingScale.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -11,18 +13,25 @@ bool COPGLRender::GetSceneBounds(float minimum[3], float maximum[3])
     float faceMin[3], faceMax[3], lineMin[3], lineMax[3];
     const bool hasFaces = faceList.GetBounds(faceMin, faceMax);
     const bool hasLines = lineList.GetBounds(lineMin, lineMax);
-    for (int i = 0; i < 3; ++i) {
-        if (hasFaces && hasLines) {
-            windowInfo.boundsMin[i] = std::min(faceMin[i], lineMin[i]);
-            windowInfo.boundsMax[i] = std::max(faceMax[i], lineMax[i]);
-        } else if (hasFaces) {
-            windowInfo.boundsMin[i] = faceMin[i];
-            windowInfo.boundsMax[i] = faceMax[i];
-        } else if (hasLines) {
-            windowInfo.boundsMin[i] = lineMin[i];
-            windowInfo.boundsMax[i] = lineMax[i];
+    // An empty scene keeps the last box that had content, and its scale.
+    if (hasFaces || hasLines) {
+        float low[3], high[3];
+        for (int i = 0; i < 3; ++i) {
+            low[i] = hasFaces && hasLines ? std::min(faceMin[i], lineMin[i])
+                     : hasFaces           ? faceMin[i]
+                                          : lineMin[i];
+            high[i] = hasFaces && hasLines ? std::max(faceMax[i], lineMax[i])
+                      : hasFaces           ? faceMax[i]
+                                           : lineMax[i];
         }
-        // An empty scene keeps the last box that had content.
+        windowInfo.drawingScale = DrawingScaleOf(low, high);
+        const float scale = static_cast<float>(windowInfo.drawingScale);
+        for (int i = 0; i < 3; ++i) {
+            windowInfo.boundsMin[i] = low[i] * scale;
+            windowInfo.boundsMax[i] = high[i] * scale;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
         minimum[i] = windowInfo.boundsMin[i];
         maximum[i] = windowInfo.boundsMax[i];
     }
@@ -112,4 +121,11 @@ bool COPGLRender::ApplyModelView(double* outMatrix)
     if (outMatrix != nullptr)
         std::copy(windowInfo.modelViewMatrix, windowInfo.modelViewMatrix + 16, outMatrix);
     return true;
+}
+
+void COPGLRender::ApplyDrawingScale() const
+{
+    const double scale = windowInfo.drawingScale;
+    if (scale != 1.0)
+        glScaled(scale, scale, scale);
 }

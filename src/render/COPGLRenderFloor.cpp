@@ -145,6 +145,7 @@ bool COPGLRender::MakeShadowJob(ShadowJob& job) const
     GetFloorPlane(n, p);
     const double plane[4] = {n[0], n[1], n[2], -(p[0] * n[0] + p[1] * n[1] + p[2] * n[2])};
     MakeShadowMatrix(plane, light, job.shadowMatrix);
+    job.positionScale = static_cast<float>(windowInfo.drawingScale);
     job.width = w;
     job.height = h;
     std::copy(backgroundTop, backgroundTop + 3, job.backgroundTop);

@@ -103,6 +103,7 @@ void COPGLRender::RenderFrame()
     const int w = windowInfo.viewportWidth;
     const int h = windowInfo.viewportHeight;
     frameShortage = nullptr;
+    drawState.positionScale = static_cast<float>(windowInfo.drawingScale);
 
     glDisable(GL_LINE_STIPPLE);
     glDrawBuffer(GL_BACK);
@@ -165,18 +166,24 @@ void COPGLRender::RenderFrame()
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
+    glPushMatrix();
+    ApplyDrawingScale();
     lineList.DrawLines();
+    glPopMatrix();
 
     ordered = DrawTransparentFaces(drawState, transparent, depthMatrix) && ordered;
     if (!ordered)
         NoteShortage("the transparent faces");
 
+    glPushMatrix();
+    ApplyDrawingScale();
     if (creases != nullptr) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         EdgeOverlay::DrawCreases(*creases, drawState.corners, drawState.abandon);
     }
     if (flagged != nullptr)
         EdgeOverlay::DrawFlagged(*flagged, drawState.corners, drawState.abandon);
+    glPopMatrix();
 
     drawState.currentTexture = 0;
     glPopAttrib();

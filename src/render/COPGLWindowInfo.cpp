@@ -21,6 +21,7 @@ void COPGLWindowInfo::Reset()
         boundsMin[i] = -100.0f;
         boundsMax[i] = 100.0f;
     }
+    drawingScale = 1.0;
     modelSize = 200.0f;
     viewDistance = 200.0f;
     fieldOfView = 20.0f;
@@ -62,6 +63,7 @@ void COPGLWindowInfo::Serialize(CArchive& ar)
         perspective = mode;
         ar.ReadArray(boundsMin, 3);
         ar.ReadArray(boundsMax, 3);
+        drawingScale = 1.0;
         ar >> modelSize >> viewDistance >> fieldOfView;
         for (double& value : modelViewMatrix)
             ar >> value;

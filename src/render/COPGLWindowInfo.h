@@ -25,8 +25,12 @@ class COPGLWindowInfo : public CObject
     int perspective;
     int viewportWidth;
     int viewportHeight;
+    // The scene's box in drawing units: its file's units times drawingScale (DrawingScale.h),
+    // which is 1 but for models far beyond any real size. The scale is worked out with the
+    // box and not kept in archives: a box read from one is in file units.
     float boundsMin[3];
     float boundsMax[3];
+    double drawingScale;
     float modelSize;
     float viewDistance;
     float fieldOfView;

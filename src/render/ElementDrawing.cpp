@@ -180,8 +180,21 @@ int COPGLFace::Draw(ElementDrawState& state, int noNormals, int keepMaterial)
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, PointCoords());
-    if (!state.batched || !IsTriangleFace() || !DrawTriangleParts(*this, state))
-        DrawPerPolygon(*this, noNormals);
+    if (!state.batched || !IsTriangleFace() || !DrawTriangleParts(*this, state)) {
+        if (state.positionScale == 1.0f) {
+            DrawPerPolygon(*this, noNormals);
+        } else {
+            // Scaled by the matrix, whose inverse the normals go through: unit length again
+            // for the light.
+            glPushAttrib(GL_ENABLE_BIT);
+            glPushMatrix();
+            glScalef(state.positionScale, state.positionScale, state.positionScale);
+            glEnable(GL_NORMALIZE);
+            DrawPerPolygon(*this, noNormals);
+            glPopMatrix();
+            glPopAttrib();
+        }
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     return 1;
 }

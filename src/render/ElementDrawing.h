@@ -28,6 +28,9 @@ class ElementDrawState
     const std::atomic<bool>* abandon = nullptr;
     // One part's corners, filled afresh for each part.
     std::vector<float> corners;
+    // What the faces' points are multiplied by as they are drawn (COPGLWindowInfo's
+    // drawingScale): 1 but for models far beyond any real size.
+    float positionScale = 1.0f;
 };
 
 // Sets ambient, specular and shininess of the preset of materialCode and, for

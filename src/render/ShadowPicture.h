@@ -20,8 +20,10 @@ struct ShadowJob {
     double shadowMatrix[16] = {};
     float backgroundTop[3] = {};
     float backgroundBottom[3] = {};
-    // The faces that cast a shadow, in list order.
+    // The faces that cast a shadow, in list order, and what their points are multiplied by
+    // as they are drawn (ElementDrawState::positionScale).
     std::vector<const COPGLFace*> casters;
+    float positionScale = 1.0f;
 };
 
 // Draws one face's shadow: positions only; colour and blending are already set.

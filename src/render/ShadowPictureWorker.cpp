@@ -189,8 +189,9 @@ bool ShadowPictureWorker::Draw(const Task& task, ReducedPicture& out)
     bool drawn = true;
     const bool pictured = RenderShadowPicture(
         job,
-        [&r, &drawn, limit](const COPGLFace& face) {
-            drawn = DrawTrianglePositions(face, r.corners, kShadowPartTriangles, nullptr, limit) &&
+        [&r, &drawn, &job, limit](const COPGLFace& face) {
+            drawn = DrawTrianglePositions(face, r.corners, kShadowPartTriangles, nullptr, limit,
+                                          job.positionScale) &&
                     drawn;
         },
         out);

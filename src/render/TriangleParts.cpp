@@ -54,6 +54,15 @@ bool InParts(const COPGLFace& face, std::vector<float>& buffer, std::size_t floa
     return true;
 }
 
+// Point corner of points, times scale (exactly the point when scale is 1).
+inline void PutPoint(float* out, const float* points, int corner, float scale)
+{
+    const float* p = points + static_cast<std::size_t>(corner) * 3;
+    out[0] = p[0] * scale;
+    out[1] = p[1] * scale;
+    out[2] = p[2] * scale;
+}
+
 // The normal of the face's last polygon or facet, or nullptr when it has none.
 const float* LastNormal(const COPGLFace& face)
 {
@@ -72,14 +81,14 @@ bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
     constexpr std::size_t kFloatsPerCorner = 6; // normal, then position
     constexpr GLsizei stride = kFloatsPerCorner * sizeof(float);
     const float* points = face.PointCoords();
+    const float scale = state.positionScale;
     glEnableClientState(GL_NORMAL_ARRAY);
     const bool drawn = InParts(
         face, state.corners, 3 * kFloatsPerCorner, kPartTriangles, state.abandon, SIZE_MAX,
-        [points](float* out, const float* normal, const int* corner) {
+        [points, scale](float* out, const float* normal, const int* corner) {
             for (int c = 0; c < 3; ++c, out += kFloatsPerCorner) {
-                const float* p = points + static_cast<std::size_t>(corner[c]) * 3;
                 std::copy_n(normal, 3, out);
-                std::copy_n(p, 3, out + 3);
+                PutPoint(out + 3, points, corner[c], scale);
             }
         },
         [](const float* corners, std::size_t triangles) {
@@ -98,15 +107,15 @@ bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
 
 bool DrawTrianglePositions(const COPGLFace& face, std::vector<float>& buffer,
                            std::size_t partTriangles, const std::atomic<bool>* abandon,
-                           std::size_t limit)
+                           std::size_t limit, float positionScale)
 {
     const float* points = face.PointCoords();
     glEnableClientState(GL_VERTEX_ARRAY);
     const bool drawn = InParts(
         face, buffer, 9, partTriangles, abandon, limit,
-        [points](float* out, const float*, const int* corner) {
+        [points, positionScale](float* out, const float*, const int* corner) {
             for (int c = 0; c < 3; ++c)
-                std::copy_n(points + static_cast<std::size_t>(corner[c]) * 3, 3, out + 3 * c);
+                PutPoint(out + 3 * c, points, corner[c], positionScale);
         },
         [](const float* corners, std::size_t triangles) {
             glVertexPointer(3, GL_FLOAT, 0, corners);

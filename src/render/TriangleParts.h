@@ -17,17 +17,18 @@ class ElementDrawState;
 // take 4.5 MB.
 constexpr std::size_t kPartTriangles = std::size_t{1} << 16;
 
-// Draws face (IsTriangleFace) from corners of normal and position, in parts, with the vertex
-// array enabled by the caller; leaves the current normal at the last triangle's. False when
-// there was no memory for a part's corners (nothing drawn).
+// Draws face (IsTriangleFace) from corners of normal and position (multiplied by the state's
+// positionScale), in parts, with the vertex array enabled by the caller; leaves the current
+// normal at the last triangle's. False when there was no memory for a part's corners (nothing
+// drawn).
 bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state);
 
 // Draws face's first limit triangles from positions alone (what the shadow needs), in parts of
-// at most partTriangles, filled into buffer; stops between parts once abandon is set. False
-// when there was no memory for the buffer.
+// at most partTriangles, filled into buffer and multiplied by positionScale; stops between
+// parts once abandon is set. False when there was no memory for the buffer.
 bool DrawTrianglePositions(const COPGLFace& face, std::vector<float>& buffer,
                            std::size_t partTriangles, const std::atomic<bool>* abandon = nullptr,
-                           std::size_t limit = SIZE_MAX);
+                           std::size_t limit = SIZE_MAX, float positionScale = 1.0f);
 
 // Takes back the errors the current context has queued, so that the next check sees its own.
 void ClearGLErrors();

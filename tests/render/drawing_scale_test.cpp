@@ -1,0 +1,118 @@
+// Models far beyond any real size (a broken file, or bytes that are no model read as one):
+// drawn scaled down by a power of two to 2^40 units, their pictures are exactly those of the
+// same model at 2^40, floor, shadow, reflection and lines included. Unscaled, the shadow went
+// at about 2^60 units and the whole picture at 2^117.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "render/COPGLImageData.h"
+#include "render/DrawingScale.h"
+#include "render/EdgeOverlay.h"
+#include "render/RotationMath.h"
+#include "render_test_support.h"
+#include "scene/COPGLFace.h"
+#include "stl/zuMeshFigures.h"
+
+using namespace rendertest;
+
+namespace
+{
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// A cube of side 2^exponent from the origin without its top (z = side) facets: creases along
+// its sides, open edges round the top.
+std::shared_ptr<const zuMesh> OpenCube(int exponent)
+{
+    const float side = std::ldexp(1.0f, exponent);
+    std::vector<float> positions;
+    for (int k = 0; k < 8; ++k)
+        positions.insert(positions.end(),
+                         {(k & 1) ? side : 0.0f, (k & 2) ? side : 0.0f, (k & 4) ? side : 0.0f});
+    return MakeMesh(positions, {0, 2, 1, 1, 2, 3, 0, 1, 5, 0, 5, 4, 2, 6, 7,
+                                2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5});
+}
+
+// The open cube of side 2^exponent with the floor under it, turned so that the floor shows,
+// its open edges and creases drawn over it; the floor's shadow drawn on a second context or
+// in the frame's own.
+std::vector<unsigned char> Picture(int exponent, bool shadowWorker)
+{
+    const std::shared_ptr<const zuMesh> mesh = OpenCube(exponent);
+    COPGLRender render;
+    auto face = std::make_unique<COPGLFace>();
+    face->mesh = mesh;
+    face->color = 0x00B04020u;
+    face->materialCode = 2;
+    render.faceList.AddFace(std::move(face));
+    auto edges = std::make_shared<zuMeshEdges>();
+    zuMeasureMesh(*mesh, nullptr, 1, edges.get());
+    render.edgeOverlay.lines.push_back({mesh, edges});
+    render.edgeOverlay.showFlagged = true;
+    render.edgeOverlay.showCreases = true;
+    render.backgroundTop[0] = render.backgroundTop[1] = 0.8f;
+    render.backgroundTop[2] = 1.0f;
+    render.backgroundBottom[0] = render.backgroundBottom[1] = render.backgroundBottom[2] = 1.0f;
+    render.SetFloorCode(1);
+    render.SetShadowWorker(shadowWorker);
+    double upright[9], tilt[9], turn[9];
+    RotationX(-70.0 * M_PI / 180.0, upright);
+    RotationZ(30.0 * M_PI / 180.0, turn);
+    MultiplyMatrix3(turn, upright, tilt);
+    std::copy(tilt, tilt + 9, render.viewInfo.rotation);
+    const std::unique_ptr<COPGLImageData> image = render.RenderOffscreen(kWidth, kHeight, 1.0);
+    if (!image || !image->HasPixels())
+        return {};
+    return std::vector<unsigned char>(
+        image->pixels, image->pixels + static_cast<std::size_t>(kWidth) * kHeight * 4);
+}
+
+} // namespace
+
+TEST(DrawingScale, OneUpToTwoToTheFortyThenAPowerOfTwoBringingTheLargestCoordinateThere)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float largest = std::numeric_limits<float>::max(); // just below 2^128
+    struct Case {
+        float low, high;
+        double scale;
+    } cases[] = {
+        {-1.0f, 1.0f, 1.0},
+        {0.0f, std::nextafter(std::ldexp(1.0f, 40), 0.0f), 1.0},
+        {0.0f, std::ldexp(1.0f, 40), 1.0},
+        {-std::ldexp(1.0f, 41), 5.0f, 0.5},
+        {0.0f, std::ldexp(1.5f, 100), std::ldexp(1.0, -60)},
+        {-largest, largest, std::ldexp(1.0, -87)},
+        {nan, nan, 1.0},
+    };
+    for (const Case& c : cases) {
+        const float low[3] = {c.low, 0.0f, 0.0f};
+        const float high[3] = {0.0f, c.high, 0.0f};
+        EXPECT_EQ(DrawingScaleOf(low, high), c.scale) << c.low << " " << c.high;
+    }
+}
+
+TEST(DrawingScale, AModelBeyondTwoToTheFortyIsDrawnAsTheSameModelThere)
+{
+    for (bool worker : {false, true}) {
+        const std::vector<unsigned char> there = Picture(40, worker);
+        ASSERT_FALSE(there.empty());
+        // The model is in it: its blue faces and its open edges' colour.
+        int blue = 0, flagged = 0;
+        for (std::size_t i = 0; i < there.size(); i += 4) {
+            const Rgba p = {there[i], there[i + 1], there[i + 2], 0};
+            blue += p[2] > p[0] + 60 && p[2] > p[1] + 60;
+            const unsigned char* c = EdgeOverlay::kFlaggedColor;
+            flagged += Near(p, {c[0], c[1], c[2], 0}, 8);
+        }
+        EXPECT_GT(blue, 100);
+        EXPECT_GT(flagged, 20);
+        for (int exponent : {60, 100, 127})
+            EXPECT_EQ(Picture(exponent, worker), there) << "2^" << exponent << " " << worker;
+    }
+}
