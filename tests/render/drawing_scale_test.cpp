@@ -1,7 +1,8 @@
 // Models far beyond any real size (a broken file, or bytes that are no model read as one):
-// drawn scaled down by a power of two to 2^40 units, their pictures are exactly those of the
-// same model at 2^40, floor, shadow, reflection and lines included. Unscaled, the shadow went
-// at about 2^60 units and the whole picture at 2^117.
+// drawn scaled by a power of two to 2^40 units, or to 2^-40 across, their pictures are
+// exactly those of the same model there, floor, shadow, reflection and lines included.
+// Unscaled, a huge model's shadow went at about 2^60 units and its whole picture at 2^117; a
+// tiny one lost its reflection.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,7 +75,7 @@ std::vector<unsigned char> Picture(int exponent, bool shadowWorker)
 
 } // namespace
 
-TEST(DrawingScale, OneUpToTwoToTheFortyThenAPowerOfTwoBringingTheLargestCoordinateThere)
+TEST(DrawingScale, OneWithinTwoToTheFortyEitherWayThenAPowerOfTwoBringingTheModelThere)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float largest = std::numeric_limits<float>::max(); // just below 2^128
@@ -88,11 +89,18 @@ TEST(DrawingScale, OneUpToTwoToTheFortyThenAPowerOfTwoBringingTheLargestCoordina
         {-std::ldexp(1.0f, 41), 5.0f, 0.5},
         {0.0f, std::ldexp(1.5f, 100), std::ldexp(1.0, -60)},
         {-largest, largest, std::ldexp(1.0, -87)},
+        // Small by its extent, wherever it lies.
+        {0.0f, std::ldexp(1.0f, -40), 1.0},
+        {1.0f, 1.0f + std::ldexp(1.0f, -23), 1.0},
+        {0.0f, std::nextafter(std::ldexp(1.0f, -40), 0.0f), 2.0},
+        {-std::ldexp(1.5f, -100), 0.0f, std::ldexp(1.0, 60)},
+        {std::ldexp(1.0f, -149), std::ldexp(1.0f, -148), std::ldexp(1.0, 109)},
+        {3.0f, 3.0f, 1.0},
         {nan, nan, 1.0},
     };
     for (const Case& c : cases) {
         const float low[3] = {c.low, 0.0f, 0.0f};
-        const float high[3] = {0.0f, c.high, 0.0f};
+        const float high[3] = {c.high, 0.0f, 0.0f};
         EXPECT_EQ(DrawingScaleOf(low, high), c.scale) << c.low << " " << c.high;
     }
 }
@@ -114,5 +122,9 @@ TEST(DrawingScale, AModelBeyondTwoToTheFortyIsDrawnAsTheSameModelThere)
         EXPECT_GT(flagged, 20);
         for (int exponent : {60, 100, 127})
             EXPECT_EQ(Picture(exponent, worker), there) << "2^" << exponent << " " << worker;
+        // And as small: the same model at 2^-40.
+        const std::vector<unsigned char> small = Picture(-40, worker);
+        for (int exponent : {-60, -100, -126})
+            EXPECT_EQ(Picture(exponent, worker), small) << "2^" << exponent << " " << worker;
     }
 }
