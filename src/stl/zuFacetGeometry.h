@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "stl/zuPoint3.h"
 
@@ -27,6 +28,22 @@ inline zuPoint3 Scaled(const zuPoint3& p, double s)
     return {p.x * s, p.y * s, p.z * s};
 }
 
+// Whether corners p0, p1, p2 whose sides from p0 have the cross product wLength long span an
+// area: wLength above 1e-13, or, for corners within 1 of the origin in every coordinate, above
+// 1e-13 times the square of their largest coordinate. The limit stands for the noise that
+// rounding leaves in a cross product, and that noise shrinks with the coordinates: a model
+// written in large units (metres, for a part of a few millimetres) would otherwise lose facets
+// that the same model in millimetres keeps. NaN spans no area.
+inline bool SpansArea(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2, double wLength)
+{
+    if (wLength > 1e-13)
+        return true;
+    double largest = 0.0;
+    for (const zuPoint3* p : {&p0, &p1, &p2})
+        largest = std::max({largest, std::fabs(p->x), std::fabs(p->y), std::fabs(p->z)});
+    return largest < 1.0 && wLength > 1e-13 * largest * largest;
+}
+
 // The unit normal of the corners in their own order, or zero when they span no area.
 inline zuPoint3 CornerNormal(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2)
 {
@@ -35,7 +52,7 @@ inline zuPoint3 CornerNormal(const zuPoint3& p0, const zuPoint3& p1, const zuPoi
     const zuPoint3 w{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
                      e1.x * e2.y - e1.y * e2.x};
     const double wLength = Length(w);
-    return wLength > 1e-13 ? Scaled(w, 1.0 / wLength) : zuPoint3{0, 0, 0};
+    return SpansArea(p0, p1, p2, wLength) ? Scaled(w, 1.0 / wLength) : zuPoint3{0, 0, 0};
 }
 
 // The file's normal scaled to unit length when it is usable. Many exporters write zeros and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sys/LargeArray.h"
+#include "stl/zuFacetGeometry.h"
 
 // The edges are found without a table of all of them: the half-edges (one per side of a facet)
 // are grouped by their lower vertex, one range of vertices at a time, by a counting sort into
@@ -33,8 +34,6 @@ constexpr int kMaxBlocks = 4096;
 constexpr int kRangesPerThread = 8;
 // Below this a range is not worth splitting further.
 constexpr std::int64_t kMinRangeHalfEdges = 1 << 16;
-// The reader's test for a triangle without area.
-constexpr double kNoArea = 1e-13;
 // Groups up to this size are sorted by insertion; larger ones (a vertex shared by very many
 // facets) by std::sort.
 constexpr std::size_t kInsertionSortLimit = 32;
@@ -228,7 +227,9 @@ void MeshMeasure::MeasureFacets(std::vector<std::uint32_t>& blockHalfEdges, std:
         const double wx = ay * bz - az * by, wy = az * bx - ax * bz, wz = ax * by - ay * bx;
         const double twiceArea = std::sqrt(wx * wx + wy * wy + wz * wz);
         sums.area += 0.5 * twiceArea;
-        if (!(twiceArea > kNoArea)) {
+        // The reader's test for a triangle without area.
+        if (!zuFacetGeometry::SpansArea({p0[0], p0[1], p0[2]}, {p1[0], p1[1], p1[2]},
+                                        {p2[0], p2[1], p2[2]}, twiceArea)) {
             bits |= std::uint64_t{1} << (f & 63);
             ++sums.degenerate;
         } else {

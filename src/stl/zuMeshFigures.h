@@ -13,8 +13,9 @@
 
 // How the figures count:
 // - A facet is degenerate when the cross product (p1 - p0) x (p2 - p0) of its welded corners,
-//   in double precision from their floats, is 1e-13 long or less: the reader's own test for a
-//   triangle without area.
+//   in double precision from their floats, is 1e-13 long or less, or, for corners within 1 of
+//   the origin in every coordinate, 1e-13 times the square of their largest coordinate or
+//   less: the reader's own test for a triangle without area (zuFacetGeometry::SpansArea).
 //   Degenerate facets count among the facets and add to the area (next to nothing) and the
 //   volume, but have no edges and belong to no shell.
 // - An edge is an unordered pair of welded vertex indices that are the ends of a side of a

@@ -5,6 +5,7 @@
 // beside zuMeshFigures and shares no code with it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -59,7 +60,13 @@ inline ReferenceFigures MeasureByReference(const zuMesh& mesh)
             6;
         r.volume += tetrahedron;
         r.volumeScale += std::fabs(tetrahedron);
-        if (!(length > 1e-13)) {
+        // No longer than 1e-13, or, with every coordinate below 1, than 1e-13 times the
+        // square of the largest.
+        long double largest = 0;
+        for (const auto& p : {a, b, c})
+            for (long double x : p)
+                largest = std::max(largest, std::fabs(x));
+        if (!(length > 1e-13 * std::min(1.0, double(largest * largest)))) {
             degenerate[static_cast<std::size_t>(f)] = true;
             ++r.degenerateFacets;
             continue;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Derives, independently of the C++ reader, what loading each STL file should give: the
-# facets read (raw facets minus degenerate triangles: cross product length <= 1e-13 or a
-# non-finite corner), and the facets and vertices left after the document's weld, by a
+# facets read (raw facets minus degenerate triangles: cross product of the sides from the
+# first corner no longer than 1e-13 times the square of the corners' largest coordinate, or
+# than 1e-13 when that is 1 or more; or a non-finite corner), and the facets and vertices left after the document's weld, by a
 # literal simulation of the weld rule (tolerance min(0.001, 1e-5 * bounding-box diagonal);
 # keys round(|v| / t) mod 2^32; within a key, old index order, buckets over 12 entries by x
 # rounded down to float32; a vertex closer than t to an earlier representative joins it).
@@ -65,6 +66,12 @@ def ascii_tris(data):
 def sub(a,b): return (a[0]-b[0],a[1]-b[1],a[2]-b[2])
 def cross(a,b): return (a[1]*b[2]-a[2]*b[1], a[2]*b[0]-a[0]*b[2], a[0]*b[1]-a[1]*b[0])
 def norm(a): return math.sqrt(a[0]*a[0]+a[1]*a[1]+a[2]*a[2])
+def spans_area(t):
+    # |w| above 1e-13, or, for corners within 1 of the origin in every coordinate, above
+    # 1e-13 times the square of their largest coordinate.
+    w = norm(cross(sub(t[1],t[0]), sub(t[2],t[0])))
+    m = max(abs(c) for p in t for c in p)
+    return w > 1e-13 * min(1.0, m * m)
 def fdown(x):
     f = struct.unpack('<f', struct.pack('<f', x))[0] if abs(x) < 3.4e38 else x
     if f > x:
@@ -78,7 +85,7 @@ def simulate(path):
     tris = []
     for t in (ascii_tris(data) if asc else binary_tris(data)):
         if not all(math.isfinite(c) for p in t for c in p): continue
-        if not (norm(cross(sub(t[1],t[0]), sub(t[2],t[0]))) > 1e-13): continue
+        if not spans_area(t): continue
         tris.append(t)
     V = [p for t in tris for p in t]
     if len(V) <= 3: return asc, len(tris), len(tris), len(V)

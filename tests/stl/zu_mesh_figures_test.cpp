@@ -159,6 +159,34 @@ TEST(MeshFigures, ShapesWithKnownAnswers)
     }
 }
 
+// The closed cube of side 20 written in units 2^-exponent times as large (a part of a few
+// micrometres written in metres, down to far below): read and welded as the document does, it
+// keeps its facets, and its figures are the cube's at that size.
+TEST(MeshFigures, AModelKeepsItsFacetsAndFiguresWhateverItsUnits)
+{
+    for (int exponent : {0, -20, -30, -40}) {
+        SCOPED_TRACE("2^" + std::to_string(exponent));
+        const double scale = std::ldexp(1.0, exponent);
+        std::vector<stltest::Triangle> records;
+        for (const Triangle& t : Cube()) {
+            stltest::Triangle record{{0, 0, 0}, {}};
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    record.corners[c][k] = static_cast<float>(t[c][k] * scale);
+            records.push_back(record);
+        }
+        const stltest::TempFile file(stltest::BinaryImage(records));
+        zuReadSTL reader;
+        Failure failure;
+        ASSERT_TRUE(LoadModelLikeDocument(file.path.c_str(), reader, &failure))
+            << failure.Message();
+        const std::optional<zuMeshFigures> figures = zuMeasureMesh(reader.Mesh());
+        ASSERT_TRUE(figures);
+        ExpectFigures(*figures, {12, 8, 18, 0, 0, 0, 0, 1, 2400 * scale * scale, true,
+                                 8000 * scale * scale * scale});
+    }
+}
+
 TEST(MeshFigures, SizeAndCornersAreTheBoundsAsRead)
 {
     const auto mesh = MeshOf(Joined(Cube(-5, 2, 0.5f), Cube(20, 20, 20)));

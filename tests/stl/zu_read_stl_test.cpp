@@ -205,13 +205,34 @@ TEST_P(AddFacetDegenerate, AddsNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Triangles, AddFacetDegenerate,
-    ::testing::Values(DegenerateCase{"two equal corners", {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-                      DegenerateCase{"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
-                      DegenerateCase{"tiny", {0, 0, 0}, {1e-7, 0, 0}, {0, 1e-7, 0}},
-                      DegenerateCase{"NaN corner", {0, 0, 0}, {1, 0, 0}, {0, kNaN, 0}},
-                      DegenerateCase{"infinite corner", {kInf, 1, 1}, {1, kInf, 1}, {0, 0, 0}},
-                      DegenerateCase{
-                          "cross product overflows", {0, 0, 0}, {1e300, 0, 0}, {0, 1e300, 0}}));
+    ::testing::Values(
+        DegenerateCase{"two equal corners", {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
+        DegenerateCase{"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
+        DegenerateCase{"tiny and collinear", {0, 0, 0}, {1e-7, 1e-7, 1e-7}, {2e-7, 2e-7, 2e-7}},
+        DegenerateCase{"a side as short as the coordinates' rounding",
+                       {3, -5.66485e-16, 12},
+                       {3, 1.5, 0},
+                       {3, 0, 12}},
+        DegenerateCase{"NaN corner", {0, 0, 0}, {1, 0, 0}, {0, kNaN, 0}},
+        DegenerateCase{"infinite corner", {kInf, 1, 1}, {1, kInf, 1}, {0, 0, 0}},
+        DegenerateCase{"cross product overflows", {0, 0, 0}, {1e300, 0, 0}, {0, 1e300, 0}}));
+
+// A right triangle with legs of 2^exponent keeps its facet and normal whatever its size: a part
+// written in metres has facets far below the 1e-13 that rounding noise in millimetres takes.
+TEST(AddFacet, ATriangleIsKeptAtEverySize)
+{
+    for (int exponent : {0, -20, -24, -40, -100}) {
+        const double leg = std::ldexp(1.0, exponent);
+        zuReadSTL reader;
+        EXPECT_EQ(
+            reader.AddFacet({leg, leg, leg}, {2 * leg, leg, leg}, {leg, 2 * leg, leg}, {0, 0, 0}),
+            0)
+            << "2^" << exponent;
+        ASSERT_EQ(reader.facetCount, 1);
+        const float* normal = reader.Mesh().Normals();
+        EXPECT_EQ(normal[2], 1.0f) << "2^" << exponent;
+    }
+}
 
 // ---- Binary reading ------------------------------------------------------------------
 
