@@ -44,16 +44,8 @@ std::shared_ptr<const zuMesh> OpenCube(int exponent)
 // in the frame's own.
 std::vector<unsigned char> Picture(int exponent, bool shadowWorker)
 {
-    const std::shared_ptr<const zuMesh> mesh = OpenCube(exponent);
     COPGLRender render;
-    auto face = std::make_unique<COPGLFace>();
-    face->mesh = mesh;
-    face->color = 0x00B04020u;
-    face->materialCode = 2;
-    render.faceList.AddFace(std::move(face));
-    auto edges = std::make_shared<zuMeshEdges>();
-    zuMeasureMesh(*mesh, nullptr, 1, edges.get());
-    render.edgeOverlay.lines.push_back({mesh, edges});
+    ShowWithItsLines(render, OpenCube(exponent));
     render.edgeOverlay.showFlagged = true;
     render.edgeOverlay.showCreases = true;
     render.backgroundTop[0] = render.backgroundTop[1] = 0.8f;

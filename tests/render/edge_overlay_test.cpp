@@ -45,14 +45,7 @@ std::shared_ptr<const zuMesh> CubeMesh(std::vector<int> facets)
 struct Scene {
     explicit Scene(std::shared_ptr<const zuMesh> mesh)
     {
-        auto face = std::make_unique<COPGLFace>();
-        face->mesh = mesh;
-        face->color = 0x00B04020u;
-        face->materialCode = 2;
-        render.faceList.AddFace(std::move(face));
-        auto edges = std::make_shared<zuMeshEdges>();
-        zuMeasureMesh(*mesh, nullptr, 1, edges.get());
-        render.edgeOverlay.lines.push_back({mesh, edges});
+        ShowWithItsLines(render, mesh);
         render.floorAxis = 0;
         render.floorOn = 0;
         for (int i = 0; i < 3; ++i)

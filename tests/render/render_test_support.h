@@ -16,6 +16,7 @@
 #include "scene/COPGLFace.h"
 #include "scene/COPGLLine.h"
 #include "stl/zuMesh.h"
+#include "stl/zuMeshFigures.h"
 #include "stl/zuReadSTL.h"
 
 namespace rendertest
@@ -165,6 +166,20 @@ inline void FillReader(zuReadSTL& reader, const std::vector<zuPoint3>& points,
     }
     reader.SetMesh(std::make_shared<zuMesh>(std::move(positions), std::move(indices),
                                             std::move(normals), min, max));
+}
+
+// Puts mesh in render's scene as a face of matte blue, which no line colour and no white comes
+// near, with the lines of its edges (shown when the overlay's switches are on).
+inline void ShowWithItsLines(COPGLRender& render, const std::shared_ptr<const zuMesh>& mesh)
+{
+    auto face = std::make_unique<COPGLFace>();
+    face->mesh = mesh;
+    face->color = 0x00B04020u;
+    face->materialCode = 2;
+    render.faceList.AddFace(std::move(face));
+    auto edges = std::make_shared<zuMeshEdges>();
+    zuMeasureMesh(*mesh, nullptr, 1, edges.get());
+    render.edgeOverlay.lines.push_back({mesh, edges});
 }
 
 } // namespace rendertest
