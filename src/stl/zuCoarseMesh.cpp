@@ -138,8 +138,7 @@ class TriangleSet
 };
 
 // A facet's normal from its corners, or fallback for one without area.
-void NormalOf(const float* p0, const float* p1, const float* p2, const float* fallback,
-              float* out)
+void NormalOf(const float* p0, const float* p1, const float* p2, const float* fallback, float* out)
 {
     const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
@@ -174,19 +173,24 @@ bool zuMeshFacets::Bounds(float min[3], float max[3]) const
 std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells)
 {
     gridCells = std::clamp(gridCells, 1, 1024);
-    float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
-    source.Bounds(min, max);
-    float extent = 0.0f;
-    for (int k = 0; k < 3; ++k)
-        extent = std::max(extent, max[k] - min[k]);
+    float bounds[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    source.Bounds(bounds[0], bounds[1]);
+    // In double: the span of a box across the float range (±3.4e38, as random bytes read as a
+    // model give) does not fit a float, and every corner would fall into one cell.
+    double min[3], span[3], extent = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        min[k] = bounds[0][k];
+        span[k] = double(bounds[1][k]) - min[k];
+        extent = std::max(extent, span[k]);
+    }
     // Cubic cells; the counts along the shorter sides follow, and the table stays bounded.
-    double cell = extent > 0.0f ? double(extent) / gridCells : 1.0;
+    double cell = extent > 0.0 ? extent / gridCells : 1.0;
     std::int64_t counts[3];
     for (;;) {
         std::int64_t cells = 1;
         for (int k = 0; k < 3; ++k) {
-            counts[k] = std::max<std::int64_t>(
-                1, static_cast<std::int64_t>(std::ceil((max[k] - min[k]) / cell)));
+            counts[k] =
+                std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(span[k] / cell)));
             cells *= counts[k];
         }
         if (cells <= kMaxCells)
@@ -194,6 +198,14 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
         cell *= 1.25;
     }
     const double inverse = 1.0 / cell;
+    // The clusters' sums are floats: a model far beyond any real size (coordinates past 2^64)
+    // is summed scaled down by a power of two, which is exact, so that no sum overflows.
+    double largest = 0.0;
+    for (int k = 0; k < 3; ++k)
+        largest = std::max({largest, std::fabs(min[k]), std::fabs(double(bounds[1][k]))});
+    const float sumScale = std::isfinite(largest) && largest >= std::ldexp(1.0, 64)
+                               ? std::ldexp(1.0f, 63 - std::ilogb(largest))
+                               : 1.0f;
 
     // Each cell's cluster, numbered as the cells are first met. Corners next to each other in
     // the file often share a cell: the last one met needs no lookup.
@@ -204,7 +216,7 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
         std::int64_t index = 0;
         for (int k = 2; k >= 0; --k) {
             const auto i = std::clamp<std::int64_t>(
-                static_cast<std::int64_t>((p[k] - min[k]) * inverse), 0, counts[k] - 1);
+                static_cast<std::int64_t>((double(p[k]) - min[k]) * inverse), 0, counts[k] - 1);
             index = index * counts[k] + i;
         }
         const auto cell = static_cast<std::uint32_t>(index);
@@ -215,7 +227,7 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
         const std::uint32_t id = lastCluster;
         Cluster& cluster = clusters[id];
         for (int k = 0; k < 3; ++k)
-            cluster.sum[k] += p[k];
+            cluster.sum[k] += p[k] * sumScale;
         ++cluster.count;
         return id;
     };
@@ -243,7 +255,7 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
             vertex = static_cast<std::uint32_t>(positions.size() / 3);
             const Cluster& c = clusters[cluster];
             for (int k = 0; k < 3; ++k)
-                positions.push_back(c.sum[k] / static_cast<float>(c.count));
+                positions.push_back(c.sum[k] / static_cast<float>(c.count) / sumScale);
         }
         indices[i] = static_cast<std::int32_t>(vertex);
     }
@@ -256,9 +268,9 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
             p[k] = positions.data() + 3 * static_cast<std::size_t>(indices[3 * f + k]);
         NormalOf(p[0], p[1], p[2], fallbackNormals.data() + 3 * f, normals.data() + 3 * f);
     }
-    const zuPoint3 low{min[0], min[1], min[2]}, high{max[0], max[1], max[2]};
-    return std::make_shared<zuMesh>(std::move(outPositions), std::move(indices),
-                                    std::move(normals), low, high);
+    const zuPoint3 low{min[0], min[1], min[2]}, high{bounds[1][0], bounds[1][1], bounds[1][2]};
+    return std::make_shared<zuMesh>(std::move(outPositions), std::move(indices), std::move(normals),
+                                    low, high);
 }
 
 std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)

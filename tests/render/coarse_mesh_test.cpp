@@ -193,6 +193,42 @@ TEST(CoarseMesh, TheOutlineStaysWithinAFewPixelsOfTheModels)
     }
 }
 
+namespace
+{
+
+// A flat grid of 40 x 40 squares from -1 to 1, times scale.
+std::shared_ptr<zuMesh> FlatGrid(float scale)
+{
+    std::vector<float> positions;
+    std::vector<int> indices;
+    for (int j = 0; j <= 40; ++j)
+        for (int i = 0; i <= 40; ++i)
+            positions.insert(positions.end(),
+                             {(i / 20.0f - 1.0f) * scale, (j / 20.0f - 1.0f) * scale, 0.0f});
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i) {
+            const int a = j * 41 + i;
+            indices.insert(indices.end(), {a, a + 1, a + 42, a, a + 42, a + 41});
+        }
+    return MakeMesh(positions, indices);
+}
+
+} // namespace
+
+TEST(CoarseMesh, AModelAcrossTheWholeFloatRangeHasTheCoarseCopyOfItsSmallerSelf)
+{
+    // 2^127 times as large, the grid's side (2^128) no longer fits a float, nor do the sums
+    // of its corners in a cell: every corner fell into one cell, or became infinite.
+    const float scale = std::ldexp(1.0f, 127);
+    const auto small = zuClusterMesh(zuMeshFacets(*FlatGrid(1.0f)), 16);
+    const auto large = zuClusterMesh(zuMeshFacets(*FlatGrid(scale)), 16);
+    ASSERT_GT(small->FacetCount(), 0);
+    ASSERT_EQ(large->FacetCount(), small->FacetCount());
+    ASSERT_EQ(large->VertexCount(), small->VertexCount());
+    for (int i = 0; i < 3 * small->VertexCount(); ++i)
+        ASSERT_EQ(large->Positions()[i], small->Positions()[i] * scale) << i;
+}
+
 TEST(CoarseMesh, AFacetAndItsTwinOfTheOtherWindingBothStayAndCopiesGo)
 {
     // Two copies of a triangle and one turned the other way, on a grid fine enough to keep it.
