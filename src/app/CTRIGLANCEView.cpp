@@ -228,8 +228,9 @@ void CTRIGLANCEView::OnUpdate(wxView*, wxObject* hint)
     if (change != nullptr && doc != nullptr) {
         const ViewPose pose = CurrentPose();
         // The model that follows a coarse picture keeps the picture's pose; a cancel brings
-        // back the model and the pose from before it.
-        const bool keep = change->keepView || m_bPreviewShown;
+        // back the model and the pose from before it. A coarse picture without facets (its
+        // grid merged every facet away) stood nothing: the model stands as a new file does.
+        const bool keep = change->keepView || (m_bPreviewShown && SceneFacets() > 0);
         if (change->kind == CModelChange::Kind::preview && !m_bPreviewShown)
             m_poseBeforePreview = pose;
         m_bPreviewShown = change->kind == CModelChange::Kind::preview;

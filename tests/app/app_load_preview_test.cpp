@@ -1,14 +1,17 @@
 // A big file's coarse picture before the weld: it stands in for the model while the file is
-// welded, the whole model follows it, and Esc cancels the load with the model, title and
-// orientation from before it back on show.
+// welded, the whole model follows it (standing as a new file does when the picture had no
+// facets), and Esc cancels the load with the model, title and orientation from before it back
+// on show.
 #include "AppTestSupport.h"
 
 #include "app/ModelPrefetch.h"
+#include "render/RotationMath.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -36,6 +39,27 @@ class LoadPreview : public ViewerTest
     std::string big;
     double before[9] = {};
 };
+
+// Two tufts of 250 small separate facets each, 1,000 units apart: on the coarse picture's grid
+// each tuft lies in one cell, so the picture has no facet.
+constexpr int kTuftFacets = 500;
+
+void WriteTufts(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    const char header[80] = "two tufts";
+    out.write(header, sizeof header);
+    const std::uint32_t count = kTuftFacets;
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (int f = 0; f < kTuftFacets; ++f) {
+        const float base = f < kTuftFacets / 2 ? 0.0f : 1000.0f;
+        const float z = base + 0.002f * static_cast<float>(f % (kTuftFacets / 2));
+        const float record[12] = {0,    0, 1,    base,         base, z, base + 0.01f,
+                                  base, z, base, base + 0.01f, z};
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        out.write("\0\0", 2);
+    }
+}
 
 } // namespace
 
@@ -88,4 +112,22 @@ TEST_F(LoadPreview, EscDuringTheLoadCancelsItAndTheModelBeforeComesBack)
                            std::begin(view->m_render.viewInfo.rotation)));
     EXPECT_EQ(frame->GetTitle(), title);
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(LoadPreview, AfterACoarsePictureWithoutFacetsTheModelStandsAsANewFileDoes)
+{
+    const std::string tufts = dir.File("tufts.stl");
+    WriteTufts(tufts);
+    // The bracket turned away from how a file stands at first.
+    double turn[9];
+    RotationZ(1.0, turn);
+    MultiplyMatrix3(view->m_render.viewInfo.rotation, turn, view->m_render.viewInfo.rotation);
+    const long long previewFrom = ModelPrefetch::SetPreviewFrom(1);
+    const long previewFrames = view->GetPreviewFrameCount();
+    EXPECT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(tufts)));
+    ModelPrefetch::SetPreviewFrom(previewFrom);
+    EXPECT_GT(view->GetPreviewFrameCount(), previewFrames) << "no coarse picture was drawn";
+    EXPECT_EQ(view->SceneFacets(), kTuftFacets);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(view->m_render.viewInfo.rotation[i], before[i], 1e-12) << i;
 }
