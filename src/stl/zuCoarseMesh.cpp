@@ -175,12 +175,15 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
     gridCells = std::clamp(gridCells, 1, 1024);
     float bounds[2][3] = {{0, 0, 0}, {0, 0, 0}};
     source.Bounds(bounds[0], bounds[1]);
-    // In double: the span of a box across the float range (±3.4e38, as random bytes read as a
-    // model give) does not fit a float, and every corner would fall into one cell.
-    double min[3], span[3], extent = 0.0;
+    // The span of a box across the float range (±3.4e38, as random bytes read as a model give)
+    // does not fit a float, and every corner would fall into one cell: such a box is measured
+    // in double. Any other keeps its float arithmetic, and its cells.
+    double span[3], extent = 0.0;
+    bool wide = false;
     for (int k = 0; k < 3; ++k) {
-        min[k] = bounds[0][k];
-        span[k] = double(bounds[1][k]) - min[k];
+        const float narrow = bounds[1][k] - bounds[0][k];
+        wide = wide || !std::isfinite(narrow);
+        span[k] = std::isfinite(narrow) ? narrow : double(bounds[1][k]) - double(bounds[0][k]);
         extent = std::max(extent, span[k]);
     }
     // Cubic cells; the counts along the shorter sides follow, and the table stays bounded.
@@ -202,7 +205,8 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
     // is summed scaled down by a power of two, which is exact, so that no sum overflows.
     double largest = 0.0;
     for (int k = 0; k < 3; ++k)
-        largest = std::max({largest, std::fabs(min[k]), std::fabs(double(bounds[1][k]))});
+        largest =
+            std::max({largest, std::fabs(double(bounds[0][k])), std::fabs(double(bounds[1][k]))});
     const float sumScale = std::isfinite(largest) && largest >= std::ldexp(1.0, 64)
                                ? std::ldexp(1.0f, 63 - std::ilogb(largest))
                                : 1.0f;
@@ -215,8 +219,10 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
     const auto clusterAt = [&](const float* p) {
         std::int64_t index = 0;
         for (int k = 2; k >= 0; --k) {
-            const auto i = std::clamp<std::int64_t>(
-                static_cast<std::int64_t>((double(p[k]) - min[k]) * inverse), 0, counts[k] - 1);
+            const double offset =
+                wide ? double(p[k]) - double(bounds[0][k]) : double(p[k] - bounds[0][k]);
+            const auto i = std::clamp<std::int64_t>(static_cast<std::int64_t>(offset * inverse), 0,
+                                                    counts[k] - 1);
             index = index * counts[k] + i;
         }
         const auto cell = static_cast<std::uint32_t>(index);
@@ -268,7 +274,8 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
             p[k] = positions.data() + 3 * static_cast<std::size_t>(indices[3 * f + k]);
         NormalOf(p[0], p[1], p[2], fallbackNormals.data() + 3 * f, normals.data() + 3 * f);
     }
-    const zuPoint3 low{min[0], min[1], min[2]}, high{bounds[1][0], bounds[1][1], bounds[1][2]};
+    const zuPoint3 low{bounds[0][0], bounds[0][1], bounds[0][2]},
+        high{bounds[1][0], bounds[1][1], bounds[1][2]};
     return std::make_shared<zuMesh>(std::move(outPositions), std::move(indices), std::move(normals),
                                     low, high);
 }
