@@ -2,13 +2,15 @@
 # Derives, independently of the C++ reader, what loading each STL file should give: the
 # facets read (raw facets minus degenerate triangles: cross product of the sides from the
 # first corner no longer than 1e-13 times the square of the corners' largest coordinate, or
-# than 1e-13 when that is 1 or more; or a non-finite corner), and the facets and vertices left after the document's weld, by a
-# literal simulation of the weld rule (tolerance min(0.001, 1e-5 * bounding-box diagonal);
-# keys round(|v| / t) mod 2^32; within a key, old index order, buckets over 12 entries by x
-# rounded down to float32; a vertex closer than t to an earlier representative joins it).
+# than 1e-13 when that is 1 or more; or a non-finite corner), and the facets and vertices left
+# after the document's weld, by a literal simulation of the weld rule (tolerance
+# min(0.001, 1e-5 * bounding-box diagonal); keys round(|v| / t) mod 2^32; within a key, old
+# index order, buckets over 12 entries by x rounded down to float32; a vertex closer than t to
+# an earlier representative joins it).
 #   python3 tests/stl/derive_corpus_counts.py [FILE...]
-# Without files it reads the repository's corpus (tests/data/stl) and, when it is there, the
-# shared corpus beside the checkout (../shared/stl-corpus); a name found in both is read once.
+# Without files it reads the repository's corpus (tests/data/stl) and the shared corpus in the
+# folder TRIGLANCE_SHARED_CORPUS names, when it names one (as for the corpus sweeps); a name
+# found in both is read once.
 import struct, re, math, sys, os
 num = re.compile(rb'^[ \t\n\v\f\r]*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)')
 def atof(tok):
@@ -110,8 +112,8 @@ def simulate(path):
 def default_paths():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
     paths = {}
-    for d in (os.path.join(root, 'tests', 'data', 'stl'), os.path.join(root, '..', 'shared', 'stl-corpus')):
-        if os.path.isdir(d):
+    for d in (os.path.join(root, 'tests', 'data', 'stl'), os.environ.get('TRIGLANCE_SHARED_CORPUS', '')):
+        if d and os.path.isdir(d):
             for f in os.listdir(d):
                 if f.lower().endswith('.stl'):
                     paths.setdefault(f, os.path.join(d, f))
