@@ -181,19 +181,21 @@ int COPGLFace::Draw(ElementDrawState& state, int noNormals, int keepMaterial)
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, PointCoords());
     if (!state.batched || !IsTriangleFace() || !DrawTriangleParts(*this, state)) {
-        if (state.positionScale == 1.0f) {
-            DrawPerPolygon(*this, noNormals);
-        } else {
-            // Scaled by the matrix, whose inverse the normals go through: unit length again
-            // for the light.
-            glPushAttrib(GL_ENABLE_BIT);
-            glPushMatrix();
-            glScalef(state.positionScale, state.positionScale, state.positionScale);
-            glEnable(GL_NORMALIZE);
-            DrawPerPolygon(*this, noNormals);
-            glPopMatrix();
-            glPopAttrib();
+        // At a drawing scale, from a scaled copy of the points: a scale in the matrix would
+        // scale the normals by its inverse, beyond what a float holds at the largest scales.
+        std::vector<float> scaled;
+        if (state.positionScale != 1.0f) {
+            try {
+                scaled.assign(PointCoords(), PointCoords() + 3 * std::size_t(PointCount()));
+            } catch (const std::bad_alloc&) {
+                glDisableClientState(GL_VERTEX_ARRAY);
+                return 0;
+            }
+            for (float& c : scaled)
+                c *= state.positionScale;
+            glVertexPointer(3, GL_FLOAT, 0, scaled.data());
         }
+        DrawPerPolygon(*this, noNormals);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     return 1;

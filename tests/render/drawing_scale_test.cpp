@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "render/COPGLImageData.h"
@@ -39,12 +40,19 @@ std::shared_ptr<const zuMesh> OpenCube(int exponent)
                                 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5});
 }
 
+// How a picture is drawn: the floor's shadow on a second context or in the frame's own, the
+// faces in parts filled from their triangles or one call per facet.
+struct Way {
+    bool shadowWorker;
+    bool batched;
+};
+
 // The open cube of side 2^exponent with the floor under it, turned so that the floor shows,
-// its open edges and creases drawn over it; the floor's shadow drawn on a second context or
-// in the frame's own.
-std::vector<unsigned char> Picture(int exponent, bool shadowWorker)
+// its open edges and creases drawn over it.
+std::vector<unsigned char> Picture(int exponent, Way way)
 {
     COPGLRender render;
+    render.drawState.batched = way.batched;
     ShowWithItsLines(render, OpenCube(exponent));
     render.edgeOverlay.showFlagged = true;
     render.edgeOverlay.showCreases = true;
@@ -52,7 +60,7 @@ std::vector<unsigned char> Picture(int exponent, bool shadowWorker)
     render.backgroundTop[2] = 1.0f;
     render.backgroundBottom[0] = render.backgroundBottom[1] = render.backgroundBottom[2] = 1.0f;
     render.SetFloorCode(1);
-    render.SetShadowWorker(shadowWorker);
+    render.SetShadowWorker(way.shadowWorker);
     double upright[9], tilt[9], turn[9];
     RotationX(-70.0 * M_PI / 180.0, upright);
     RotationZ(30.0 * M_PI / 180.0, turn);
@@ -99,8 +107,10 @@ TEST(DrawingScale, OneWithinTwoToTheFortyEitherWayThenAPowerOfTwoBringingTheMode
 
 TEST(DrawingScale, AModelBeyondTwoToTheFortyIsDrawnAsTheSameModelThere)
 {
-    for (bool worker : {false, true}) {
-        const std::vector<unsigned char> there = Picture(40, worker);
+    for (const Way way : {Way{false, true}, Way{true, true}, Way{false, false}}) {
+        SCOPED_TRACE(std::string(way.shadowWorker ? "shadow worker" : "shadow in place") +
+                     (way.batched ? ", in parts" : ", per facet"));
+        const std::vector<unsigned char> there = Picture(40, way);
         ASSERT_FALSE(there.empty());
         // The model is in it: its blue faces and its open edges' colour.
         int blue = 0, flagged = 0;
@@ -113,10 +123,10 @@ TEST(DrawingScale, AModelBeyondTwoToTheFortyIsDrawnAsTheSameModelThere)
         EXPECT_GT(blue, 100);
         EXPECT_GT(flagged, 20);
         for (int exponent : {60, 100, 127})
-            EXPECT_EQ(Picture(exponent, worker), there) << "2^" << exponent << " " << worker;
+            EXPECT_EQ(Picture(exponent, way), there) << "2^" << exponent;
         // And as small: the same model at 2^-40.
-        const std::vector<unsigned char> small = Picture(-40, worker);
+        const std::vector<unsigned char> small = Picture(-40, way);
         for (int exponent : {-60, -100, -126})
-            EXPECT_EQ(Picture(exponent, worker), small) << "2^" << exponent << " " << worker;
+            EXPECT_EQ(Picture(exponent, way), small) << "2^" << exponent;
     }
 }
