@@ -1,5 +1,7 @@
 #include "stl/zuCoarseMesh.h"
 
+#include "stl/zuPowerOfTwoScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -201,15 +203,10 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
         cell *= 1.25;
     }
     const double inverse = 1.0 / cell;
-    // The clusters' sums are floats: a model far beyond any real size (coordinates past 2^64)
+    // The clusters' sums are floats: a model far beyond any real size (coordinates past 2^63)
     // is summed scaled down by a power of two, which is exact, so that no sum overflows.
-    double largest = 0.0;
-    for (int k = 0; k < 3; ++k)
-        largest =
-            std::max({largest, std::fabs(double(bounds[0][k])), std::fabs(double(bounds[1][k]))});
-    const float sumScale = std::isfinite(largest) && largest >= std::ldexp(1.0, 64)
-                               ? std::ldexp(1.0f, 63 - std::ilogb(largest))
-                               : 1.0f;
+    const auto sumScale =
+        static_cast<float>(zuScaleDownTo(zuLargestCoordinate(bounds[0], bounds[1]), 63));
 
     // Each cell's cluster, numbered as the cells are first met. Corners next to each other in
     // the file often share a cell: the last one met needs no lookup.
