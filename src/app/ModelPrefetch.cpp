@@ -81,7 +81,10 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
         return;
     try {
         auto preview = std::make_shared<LoadedModel>();
-        preview->mesh = zuClusterMesh(ReadFacets(reader), kPreviewGrid);
+        // At most a quarter of the facets: a soup of large facets would otherwise keep them all
+        // and take as long to draw as the model.
+        preview->mesh =
+            zuClusterMeshWithin(ReadFacets(reader), kPreviewGrid, reader.facetCount / 4);
         if (!preview->mesh)
             return;
         std::unique_lock<std::mutex> lock(shared.previewMutex);

@@ -18,6 +18,8 @@ constexpr int kCoarseFrom = 100000;
 // The finest grid of the copies: with a model filling an 800 x 600 view, its cells are about 4
 // pixels across.
 constexpr int kFinestGrid = 160;
+// The most facets the coarsest copy of a surface has: four times the copy it stopped before.
+constexpr int kLargestCoarsest = 8000;
 
 struct Cluster {
     float sum[3] = {0, 0, 0};
@@ -277,6 +279,15 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
                                     low, high);
 }
 
+std::shared_ptr<zuMesh> zuClusterMeshWithin(const zuFacetSource& source, int gridCells,
+                                            long maxFacets)
+{
+    std::shared_ptr<zuMesh> copy = zuClusterMesh(source, gridCells);
+    for (int grid = gridCells / 2; grid >= 1 && copy && copy->FacetCount() > maxFacets; grid /= 2)
+        copy = zuClusterMesh(zuMeshFacets(*copy), grid);
+    return copy;
+}
+
 std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
 {
     std::vector<std::shared_ptr<const zuMesh>> levels;
@@ -289,5 +300,12 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
             levels.insert(levels.begin(), finer);
         finer = zuClusterMesh(zuMeshFacets(*finer), grid / 2);
     }
+    // Each copy has about a quarter of the facets of the one before on a surface, and the
+    // descent ends with a coarsest copy of a few thousand. A soup of large facets crossing the
+    // box keeps nearly all of them until the grid is a few cells: its copies would all be too
+    // large to follow the mouse but for the last.
+    if (finer && finer->FacetCount() > 0 &&
+        (levels.empty() || levels.front()->FacetCount() > kLargestCoarsest))
+        levels.insert(levels.begin(), finer);
     return levels;
 }

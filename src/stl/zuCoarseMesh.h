@@ -40,7 +40,15 @@ class zuMeshFacets : public zuFacetSource
 // finer grid than the cell table allows is made coarser). Throws std::bad_alloc.
 std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells);
 
+// The source clustered as zuClusterMesh does, then, while the copy has more than maxFacets
+// facets, again on grids of half as many cells, each from the copy before (a grid of one cell
+// keeps none). A soup of large facets, each across many cells, keeps nearly all of them on every
+// grid but the coarsest. Throws std::bad_alloc.
+std::shared_ptr<zuMesh> zuClusterMeshWithin(const zuFacetSource& source, int gridCells,
+                                            long maxFacets);
+
 // The coarse copies a model is drawn from while it turns, coarsest first: each about a quarter
 // of the facets of the next finer one, from the finest grid down; only copies with fewer than
-// half the model's facets. None for a model too small to need them. Throws std::bad_alloc.
+// half the model's facets; the last, coarsest one of fewer than 2,000 facets only where the
+// copies before it stayed large. None for a model too small to need them. Throws std::bad_alloc.
 std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "MeshSupport.h"
@@ -242,4 +243,52 @@ TEST(CoarseMesh, AFacetAndItsTwinOfTheOtherWindingBothStayAndCopiesGo)
     EXPECT_EQ(coarse->VertexCount(), 4);
     // On a grid of one cell everything collapses.
     EXPECT_EQ(zuClusterMesh(zuMeshFacets(*mesh), 1)->FacetCount(), 0);
+}
+
+namespace
+{
+
+// 200,000 triangles whose corners lie anywhere in a cube: no surface, every facet across much
+// of the box, as a file of random triangles gives.
+std::shared_ptr<zuMesh> Soup()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> within(-100.0f, 100.0f);
+    std::vector<float> points;
+    std::vector<int> corners;
+    for (int i = 0; i < 3 * 200000; ++i) {
+        for (int k = 0; k < 3; ++k)
+            points.push_back(within(random));
+        corners.push_back(i);
+    }
+    return MakeMesh(points, corners);
+}
+
+} // namespace
+
+TEST(CoarseMesh, EveryModelHasACopySmallEnoughToFollowTheMouse)
+{
+    // A surface's copies quarter its facets down to a few thousand, which any frame draws at
+    // the mouse's pace; a soup keeps nearly every facet on grids of many cells, and drew its
+    // frames while turning from copies as large as the model (seconds each).
+    const struct {
+        const char* name;
+        std::shared_ptr<zuMesh> mesh;
+        int fewest, most;
+    } cases[] = {{"sphere", Sphere(), 2000, 8000}, {"soup", Soup(), 1, 2000}};
+    for (const auto& c : cases) {
+        const auto levels = zuCoarseLevels(*c.mesh);
+        ASSERT_FALSE(levels.empty()) << c.name;
+        EXPECT_GE(levels.front()->FacetCount(), c.fewest) << c.name;
+        EXPECT_LE(levels.front()->FacetCount(), c.most) << c.name;
+        for (const auto& level : levels)
+            EXPECT_LT(level->FacetCount() * 2, c.mesh->FacetCount()) << c.name;
+    }
+    // The picture before the weld, bounded the same way.
+    const auto soup = Soup();
+    const long quarter = soup->FacetCount() / 4;
+    const auto preview = zuClusterMeshWithin(zuMeshFacets(*soup), 128, quarter);
+    ASSERT_TRUE(preview);
+    EXPECT_GT(preview->FacetCount(), 0);
+    EXPECT_LE(preview->FacetCount(), quarter);
 }
