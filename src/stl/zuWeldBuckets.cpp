@@ -207,11 +207,16 @@ template <class T> void zuWeldBuckets<T>::Walk(uint64_t* bucket, std::size_t siz
         large = total > kSmallBucket;
     }
     if (large) {
+        // The bucket comes in point order: where x never falls along it (a circle in the y-z
+        // plane, all at one x), that is already the walk's order.
+        bool sorted = true;
         for (std::size_t p = 0; p < size; ++p) {
             const uint32_t point = Low(bucket[p]);
             bucket[p] = (uint64_t{zuOrderedFloorBits(points.Coordinate(point, 0))} << 32) | point;
+            sorted = sorted && (p == 0 || bucket[p - 1] < bucket[p]);
         }
-        zuRadixSort(bucket, size, 1, 0);
+        if (!sorted)
+            zuRadixSort(bucket, size, 1, 0);
     }
     if (size < 2)
         return;
