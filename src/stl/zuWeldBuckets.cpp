@@ -18,6 +18,8 @@ constexpr std::size_t kPrefetchAhead = 48;
 // 1.5 ns, a point in zuWeldCells about 200 ns); beyond, a sweep could grow with the square of
 // the bucket.
 constexpr std::size_t kSweepPairsPerPoint = 64;
+// A sweep lays its points out in at most this many cells along its axis.
+constexpr std::size_t kSweepCells = std::size_t{1} << 17;
 
 bool IsFinite(const zuPoint3& p)
 {
@@ -86,28 +88,85 @@ bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int a
                                  std::size_t limit)
 {
     SweepRoom(size);
+    const auto along = [&](std::size_t p) {
+        return static_cast<double>(points.xyz[3 * static_cast<std::size_t>(Low(bucket[p])) + axis]);
+    };
+    // The finite coordinates' range along the axis.
+    double lowest[2] = {INFINITY, INFINITY}, highest[2] = {-INFINITY, -INFINITY};
     InHalves(size, [&](std::size_t begin, std::size_t end) {
+        const int part = begin == 0 ? 0 : 1;
         for (std::size_t p = begin; p < end; ++p) {
             if (p + kPrefetchAhead < end)
                 points.Prefetch(Low(bucket[p + kPrefetchAhead]));
-            sorting[p] =
-                (uint64_t{zuOrderedFloorBits(points.Coordinate(Low(bucket[p]), axis))} << 32) | p;
+            const double a = along(p);
+            if (std::isfinite(a)) {
+                lowest[part] = std::min(lowest[part], a);
+                highest[part] = std::max(highest[part], a);
+            }
         }
     });
-    const uint64_t* order = zuSortByHigh(sorting.data(), sorting.data() + size, size, helpers);
-    // The points in the sweep's order, each with its coordinate rounded down to float as
-    // sorted, which never overstates it.
+    // Halves, so that the span of doubles at both ends of their range is finite too.
+    const double low = std::min(lowest[0], lowest[1]) * 0.5;
+    const double halfSpan = std::max(highest[0], highest[1]) * 0.5 - low;
+    // Cells of equal width across the range, in one counting pass; the points that are not
+    // finite in a cell after them. Any width finds every close pair, as each cell's floor is
+    // its lowest coordinate: cells no narrower than the reach, and not many more than points.
+    std::size_t count = 1;
+    if (halfSpan > 0)
+        count = static_cast<std::size_t>(
+            std::clamp(halfSpan / cells.Reach() * 2.0, 1.0, double(std::min(size, kSweepCells))));
+    const double inverse = halfSpan > 0 ? double(count) / halfSpan : 0.0;
+    const auto cellOf = [&](double a) {
+        return std::isfinite(a)
+                   ? std::min(count - 1, static_cast<std::size_t>((a * 0.5 - low) * inverse))
+                   : count;
+    };
+    std::vector<uint32_t> next[2] = {std::vector<uint32_t>(count + 1, 0),
+                                     std::vector<uint32_t>(count + 1, 0)};
     InHalves(size, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i + kPrefetchAhead < end)
-                points.Prefetch(Low(bucket[Low(order[i + kPrefetchAhead])]));
-            Swept& s = swept[i];
-            s.position = Low(order[i]);
-            std::memcpy(s.xyz, points.xyz + 3 * static_cast<std::size_t>(Low(bucket[s.position])),
-                        sizeof s.xyz);
-            s.floor = static_cast<float>(zuFloatFromOrderedBits(High(order[i])));
+        std::vector<uint32_t>& counts = next[begin == 0 ? 0 : 1];
+        for (std::size_t p = begin; p < end; ++p) {
+            if (p + kPrefetchAhead < end)
+                points.Prefetch(Low(bucket[p + kPrefetchAhead]));
+            ++counts[cellOf(along(p))];
         }
     });
+    std::vector<uint32_t> cellStart(count + 2);
+    uint32_t sum = 0;
+    for (std::size_t c = 0; c <= count; ++c) {
+        cellStart[c] = sum;
+        for (std::vector<uint32_t>& counts : next) {
+            const uint32_t n = counts[c];
+            counts[c] = sum;
+            sum += n;
+        }
+    }
+    cellStart[count + 1] = sum;
+    // The points in the sweep's order, the first half's before the second's in each cell.
+    InHalves(size, [&](std::size_t begin, std::size_t end) {
+        std::vector<uint32_t>& place = next[begin == 0 ? 0 : 1];
+        for (std::size_t p = begin; p < end; ++p) {
+            if (p + kPrefetchAhead < end)
+                points.Prefetch(Low(bucket[p + kPrefetchAhead]));
+            Swept& s = swept[place[cellOf(along(p))]++];
+            s.position = static_cast<uint32_t>(p);
+            std::memcpy(s.xyz, points.xyz + 3 * static_cast<std::size_t>(Low(bucket[p])),
+                        sizeof s.xyz);
+        }
+    });
+    // Each cell's floor: its lowest coordinate rounded down to float, which never overstates
+    // any of them and never falls from one cell to the next; none for those not finite.
+    for (std::size_t c = 0; c <= count; ++c) {
+        float floor = INFINITY;
+        if (c < count) {
+            double lowest = INFINITY;
+            for (uint32_t i = cellStart[c]; i < cellStart[c + 1]; ++i)
+                lowest = std::min(lowest, static_cast<double>(swept[i].xyz[axis]));
+            floor = static_cast<float>(zuFloatFromOrderedBits(zuOrderedFloorBits(lowest)));
+        }
+        for (uint32_t i = cellStart[c]; i < cellStart[c + 1]; ++i)
+            swept[i].floor = floor;
+    }
     std::size_t pairs = 0, q = 0;
     double largest = -INFINITY; // so that q only moves on
     for (std::size_t p = 0; p < size && pairs <= limit; ++p) {
@@ -134,7 +193,6 @@ template <class T> void zuWeldBuckets<T>::SweepRoom(std::size_t size)
 {
     if (size <= swept.size())
         return;
-    sorting = zuScratch<uint64_t>(2 * size);
     swept = zuScratch<Swept>(size);
 }
 

@@ -37,7 +37,7 @@ template <class T> class zuWeldBuckets
     enum class Search { scan, pairs, cells };
 
     std::size_t PairsAlongX(const uint64_t* bucket, std::size_t size, std::size_t limit) const;
-    // Sorts the bucket's positions along y or z into sweep and tells whether that sweep
+    // Lays the bucket's positions out along y or z for a sweep and tells whether that sweep
     // compares at most limit pairs.
     bool SweepFits(const uint64_t* bucket, std::size_t size, int axis, std::size_t limit);
     void Scan(const uint64_t* bucket, std::size_t size, bool sortedByX);
@@ -73,7 +73,6 @@ template <class T> class zuWeldBuckets
     };
     // Room for the sweep of the largest bucket so far, kept between buckets.
     void SweepRoom(std::size_t size);
-    zuScratch<uint64_t> sorting;      // floor bits along an axis above a position, and room
     zuScratch<Swept> swept;           // the bucket in the sweep's order
     std::vector<uint64_t> pairs;      // close pairs of positions, the earlier above
     std::vector<uint64_t> laterPairs; // those found by the helper thread
