@@ -91,17 +91,23 @@ bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int a
     const auto along = [&](std::size_t p) {
         return static_cast<double>(points.xyz[3 * static_cast<std::size_t>(Low(bucket[p])) + axis]);
     };
-    // A bucket's points lie about as far from the origin as any of them: the range along the
-    // axis is taken from the first one's distance, and half the range, so that it stays finite
-    // at the end of the doubles too. (Where the keys of huge distances wrap round, a point
-    // beyond it goes to the nearest end cell; the cells' floors stay right.)
-    double halfSpan = 0.0;
-    for (std::size_t p = 0; p < size && halfSpan == 0.0; ++p) {
-        const zuPoint3 v = points[Low(bucket[p])];
-        halfSpan = 0.5 * std::hypot(v.x, v.y, v.z) + cells.Reach();
-        if (!std::isfinite(halfSpan))
-            halfSpan = 0.0;
-    }
+    // The finite coordinates' range along the axis, halved, so that it stays finite at the
+    // ends of the doubles too.
+    double lowest[2] = {INFINITY, INFINITY}, highest[2] = {-INFINITY, -INFINITY};
+    InHalves(size, [&](std::size_t begin, std::size_t end) {
+        const int part = begin == 0 ? 0 : 1;
+        for (std::size_t p = begin; p < end; ++p) {
+            if (p + kPrefetchAhead < end)
+                points.Prefetch(Low(bucket[p + kPrefetchAhead]));
+            const double a = along(p);
+            if (std::isfinite(a)) {
+                lowest[part] = std::min(lowest[part], a);
+                highest[part] = std::max(highest[part], a);
+            }
+        }
+    });
+    const double low = std::min(lowest[0], lowest[1]) * 0.5;
+    const double halfSpan = std::isfinite(low) ? std::max(highest[0], highest[1]) * 0.5 - low : 0.0;
     // Cells of equal width across the range, in one counting pass; the points that are not
     // finite in a cell after them. Any width finds every close pair, as each cell's floor is
     // its lowest coordinate: cells no narrower than the reach, and not many more than points.
@@ -109,11 +115,11 @@ bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int a
     if (halfSpan > 0)
         count = static_cast<std::size_t>(
             std::clamp(halfSpan / cells.Reach() * 2.0, 1.0, double(std::min(size, kSweepCells))));
-    const double inverse = double(count) / halfSpan / 2.0;
+    const double inverse = double(count) / halfSpan;
     const auto cellOf = [&](double a) -> std::size_t {
         if (!std::isfinite(a))
             return count;
-        const double at = count == 1 ? 0.0 : (a * 0.5 + halfSpan) * inverse;
+        const double at = count == 1 ? 0.0 : (a * 0.5 - low) * inverse;
         return at <= 0.0 ? 0 : at >= double(count - 1) ? count - 1 : static_cast<std::size_t>(at);
     };
     std::vector<uint32_t> next[2] = {std::vector<uint32_t>(count + 1, 0),
