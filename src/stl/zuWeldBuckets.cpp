@@ -88,9 +88,7 @@ bool zuWeldBuckets<T>::SweepFits(const uint64_t* bucket, std::size_t size, int a
                                  std::size_t limit)
 {
     SweepRoom(size);
-    const auto along = [&](std::size_t p) {
-        return static_cast<double>(points.xyz[3 * static_cast<std::size_t>(Low(bucket[p])) + axis]);
-    };
+    const auto along = [&](std::size_t p) { return points.Coordinate(Low(bucket[p]), axis); };
     // The finite coordinates' range along the axis, halved, so that it stays finite at the
     // ends of the doubles too.
     double lowest[2] = {INFINITY, INFINITY}, highest[2] = {-INFINITY, -INFINITY};
