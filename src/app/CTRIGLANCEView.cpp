@@ -33,8 +33,6 @@ CTRIGLANCEView::CTRIGLANCEView()
     BindOverlayCommands();
     Bind(wxEVT_MENU, &CTRIGLANCEView::OnViewReset, this, ID_VIEW_RESET);
     m_wheelTimer.Bind(wxEVT_TIMER, &CTRIGLANCEView::OnWheelRested, this);
-    // A second core draws the floor shadow while this thread draws the reflection.
-    m_render.SetShadowWorker(true);
     std::string directory;
     if (FindMaterialDirectory(directory)) {
         if (!directory.empty())
@@ -281,7 +279,9 @@ void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model,
         m_planner.SetModel(model->coarse, model->FacetCount());
     else
         m_planner.SetModel({}, 0);
-    // The worker gets ready for this model while the window comes up.
+    // A big model drawn whole has a second core draw the floor shadow while this thread draws
+    // the reflection; the worker gets ready for it while the window comes up.
+    m_planner.FitShadowWorker(m_render);
     m_render.PrepareShadowWorker();
     m_bFitPending = state.m_bFitPending;
     m_dDisplayScale = state.m_dDisplayScale;

@@ -80,6 +80,10 @@ class COPGLRender : public CObject
     // Whether frames with the reflection draw the shadow's picture on a second thread
     // meanwhile (off by default). The pictures are the same either way.
     void SetShadowWorker(bool enabled);
+    // Models from this many facets are worth the worker: below, its context (memory for the
+    // rasteriser's bins and code, some 12 MB, and the time to start it) costs more than the
+    // time it saves.
+    static constexpr long kShadowWorkerFacets = 250000;
     // Gets the worker ready for the faces now in the list (its context, buffers and drawing
     // code) while the window is still coming up; the list must not change until
     // FinishShadowWork returns.

@@ -234,6 +234,8 @@ void COPGLRender::FinishShadowWork()
 
 void COPGLRender::SetShadowWorker(bool enabled)
 {
+    if (enabled == useShadowWorker)
+        return;
     FinishShadowWork();
     useShadowWorker = enabled;
     if (!enabled)

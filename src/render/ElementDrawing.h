@@ -4,7 +4,10 @@
 // DrawLines; callers own the context and every other GL state.
 #pragma once
 
+#include "render/TriangleParts.h"
+
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,6 +31,8 @@ class ElementDrawState
     const std::atomic<bool>* abandon = nullptr;
     // One part's corners, filled afresh for each part.
     std::vector<float> corners;
+    // Triangles in one part (kPartTriangles unless the renderer chose fewer, to hold fewer bins).
+    std::size_t partTriangles = kPartTriangles;
     // What the faces' points are multiplied by as they are drawn (COPGLWindowInfo's
     // drawingScale): 1 but for models far beyond any real size.
     float positionScale = 1.0f;

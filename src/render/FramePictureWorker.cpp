@@ -1,6 +1,7 @@
 #include "render/FramePictureWorker.h"
 
 #include "render/COPGLImageData.h"
+#include "render/TriangleParts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,12 +38,13 @@ FramePictureWorker::~FramePictureWorker()
         thread.join();
 }
 
-std::uint64_t FramePictureWorker::Start(std::unique_ptr<COPGLRender> scene)
+std::uint64_t FramePictureWorker::Start(std::unique_ptr<COPGLRender> scene, bool lean)
 {
     std::uint64_t number;
     {
         std::lock_guard<std::mutex> lock(mutex);
         waiting = std::move(scene);
+        waitingLean = lean;
         number = waitingNumber = ++lastNumber;
         abandon = true;
     }
@@ -84,6 +86,7 @@ void FramePictureWorker::Run()
     for (;;) {
         std::unique_ptr<COPGLRender> scene;
         std::uint64_t number = 0;
+        bool lean = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
             runningNumber = 0;
@@ -92,20 +95,17 @@ void FramePictureWorker::Run()
                 break;
             scene = std::move(waiting);
             number = runningNumber = waitingNumber;
+            lean = waitingLean;
             abandon = false;
         }
         // The renderer that draws keeps its shadow worker; the scene comes from the view's copy.
-        if (!drawing) {
-            try {
-                drawing = std::move(scene);
-                drawing->SetShadowWorker(true);
-            } catch (const std::bad_alloc&) {
-                continue;
-            }
-        } else {
+        if (!drawing)
+            drawing = std::move(scene);
+        else
             drawing->CopySceneFrom(*scene);
-        }
         scene.reset();
+        drawing->SetShadowWorker(!lean);
+        drawing->drawState.partTriangles = lean ? kLeanPartTriangles : kPartTriangles;
         drawing->drawState.abandon = &abandon;
         const int w = drawing->windowInfo.viewportWidth;
         const int h = drawing->windowInfo.viewportHeight;

@@ -29,8 +29,10 @@ class FramePictureWorker
     FramePictureWorker& operator=(const FramePictureWorker&) = delete;
 
     // Starts drawing scene at its viewport's size with its camera as it stands; abandons the
-    // picture under way. Returns the new picture's number.
-    std::uint64_t Start(std::unique_ptr<COPGLRender> scene);
+    // picture under way. Returns the new picture's number. A lean picture is drawn in one
+    // context, in small parts: it holds some 25 MB less while it is drawn and takes longer
+    // (a few tenths of a second at a million facets, seconds at ten million).
+    std::uint64_t Start(std::unique_ptr<COPGLRender> scene, bool lean = false);
     // Stops the picture under way (or waiting) at its next part.
     void Abandon();
     // Takes the picture with this number once it is done, and how long it took to draw; false
@@ -48,6 +50,7 @@ class FramePictureWorker
     std::condition_variable changed;
     std::unique_ptr<COPGLRender> waiting;
     std::uint64_t waitingNumber = 0;
+    bool waitingLean = false;
     std::uint64_t runningNumber = 0;
     std::uint64_t lastNumber = 0;
     std::uint64_t doneNumber = 0;

@@ -1,6 +1,7 @@
 #include "render/FramePlanner.h"
 
 #include "render/FramePictureWorker.h"
+#include "render/TriangleParts.h"
 #include "stl/zuMesh.h"
 
 #include <algorithm>
@@ -58,12 +59,16 @@ bool FramePlanner::PresentFrame(COPGLRender& render, COPGLRender::KeptPicture& k
         if (shown == nullptr || shown->mesh != copy)
             render.SetCoarseModel(copy);
         render.drawCoarse = true;
+        render.drawState.partTriangles = kLeanPartTriangles;
     }
     const auto start = Clock::now();
     render.Present(&keep);
     const Milliseconds took = Clock::now() - start;
     render.drawCoarse = false;
+    render.drawState.partTriangles = kPartTriangles;
     if (!coarse) {
+        // A model now drawn whole on the window may get the worker for its next frames.
+        FitShadowWorker(render);
         if (modelFacets > 0)
             wholeCost = Blend(wholeCost, took.count() * 1e6 / double(modelFacets));
         AbandonWholePicture();
@@ -108,7 +113,12 @@ void FramePlanner::StartWholePicture(const COPGLRender& render)
         return;
     }
     scene->drawCoarse = false;
-    awaited = worker->Start(std::move(scene));
+    awaited = worker->Start(std::move(scene), modelFacets < kLeanWholeFacets);
+}
+
+void FramePlanner::FitShadowWorker(COPGLRender& render) const
+{
+    render.SetShadowWorker(modelFacets >= COPGLRender::kShadowWorkerFacets && !WholeTooSlow());
 }
 
 bool FramePlanner::WorkerBusy() const

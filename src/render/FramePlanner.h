@@ -36,6 +36,10 @@ class FramePlanner
     bool PresentFrame(COPGLRender& render, COPGLRender::KeptPicture& keep, bool still);
     // Starts the whole picture of render's scene as it stands (a coarse one is on show).
     void StartWholePicture(const COPGLRender& render);
+    // Gives render a shadow worker where the window draws a big model's frames whole, and takes
+    // it away elsewhere: frames of a coarse copy are small, and the memory of another context
+    // counts beside the whole picture's.
+    void FitShadowWorker(COPGLRender& render) const;
     void AbandonWholePicture();
     // The whole picture with this number, when it is the one awaited and done.
     bool TakeWholePicture(std::uint64_t picture, COPGLRender::KeptPicture& out);
@@ -53,6 +57,10 @@ class FramePlanner
 
     // How long a frame may take while the model turns.
     static constexpr std::chrono::milliseconds kFrameBudget{50};
+    // Whole pictures of smaller models are drawn lean (FramePictureWorker::Start): beside a model
+    // of a few tens of megabytes the memory saved counts and the time lost is a few tenths of a
+    // second; beside a bigger one the time counts more.
+    static constexpr long kLeanWholeFacets = 2000000;
 
   private:
     // Whether the whole model's frame would take longer than the budget.

@@ -84,7 +84,7 @@ bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
     const float scale = state.positionScale;
     glEnableClientState(GL_NORMAL_ARRAY);
     const bool drawn = InParts(
-        face, state.corners, 3 * kFloatsPerCorner, kPartTriangles, state.abandon, SIZE_MAX,
+        face, state.corners, 3 * kFloatsPerCorner, state.partTriangles, state.abandon, SIZE_MAX,
         [points, scale](float* out, const float* normal, const int* corner) {
             for (int c = 0; c < 3; ++c, out += kFloatsPerCorner) {
                 std::copy_n(normal, 3, out);

@@ -16,6 +16,9 @@ class ElementDrawState;
 // is flushed (a million triangles in one draw held about 100 MB of bins), and a part's corners
 // take 4.5 MB.
 constexpr std::size_t kPartTriangles = std::size_t{1} << 16;
+// Parts for a renderer that should hold fewer bins at once: a quarter of the bins, flushed four
+// times as often, which costs about a fifth more time for a picture of many parts.
+constexpr std::size_t kLeanPartTriangles = std::size_t{1} << 14;
 
 // Draws face (IsTriangleFace) from corners of normal and position (multiplied by the state's
 // positionScale), in parts, with the vertex array enabled by the caller; leaves the current

@@ -1,6 +1,7 @@
 // The floor shadow drawn on the worker thread, in a context of its own, must give the very
 // picture the frame's own context gives: byte for byte, over several frames, after the faces
-// change, and when the worker is torn down while it still gets ready.
+// change, and when the worker is torn down while it still gets ready. The model drawn in many
+// small parts gives the same picture too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "render/MaterialImages.h"
 #include "render/RotationMath.h"
+#include "render/TriangleParts.h"
 #include "render_test_support.h"
 
 using namespace rendertest;
@@ -60,14 +62,17 @@ std::shared_ptr<MaterialImageSet> SilverImage()
     return images;
 }
 
-// Frames of a sphere standing on the floor at each turn, with or without the worker.
+// Frames of a sphere standing on the floor at each turn, with or without the worker, the model
+// drawn in parts of partTriangles.
 std::vector<std::vector<unsigned char>> Frames(const Scene& scene, bool worker,
-                                               const std::vector<double>& turns)
+                                               const std::vector<double>& turns,
+                                               std::size_t partTriangles = kPartTriangles)
 {
     WindowRender shot(scene.width, scene.height);
     EXPECT_TRUE(shot.created);
     UseBackground(shot.render);
     shot.render.drawState.images = SilverImage();
+    shot.render.drawState.partTriangles = partTriangles;
     shot.render.SetShadowWorker(worker);
     const COPGLFace sphere = MakeSphere(scene.slices, 40, scene.color, scene.material);
     const COPGLFace model = MeshFaceOf(sphere);
@@ -123,9 +128,15 @@ TEST(ShadowWorker, FramesMatchTheFramesContextByteForByte)
     for (const Scene& scene : scenes) {
         const auto alone = Frames(scene, false, turns);
         const auto helped = Frames(scene, true, turns);
+        // Many small parts, each flushed before the next: what a lean whole picture does.
+        const auto inSmallParts = Frames(scene, false, turns, 1000);
         ASSERT_EQ(alone.size(), helped.size()) << scene.name;
-        for (std::size_t i = 0; i < alone.size(); ++i)
+        ASSERT_EQ(alone.size(), inSmallParts.size()) << scene.name;
+        for (std::size_t i = 0; i < alone.size(); ++i) {
             EXPECT_EQ(DifferingBytes(alone[i], helped[i]), 0) << scene.name << ", frame " << i;
+            EXPECT_EQ(DifferingBytes(alone[i], inSmallParts[i]), 0)
+                << scene.name << ", frame " << i << " in small parts";
+        }
     }
     // And the pictures have a shadow to compare: without the floor they differ.
     Scene bare = scenes[0];

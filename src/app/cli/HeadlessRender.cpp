@@ -17,13 +17,6 @@
 #include <memory>
 #include <string_view>
 
-namespace
-{
-
-constexpr int kShadowWorkerFacets = 250000;
-
-} // namespace
-
 RenderSettings ReadStoredSettingsOrDefaults()
 {
     RenderSettings settings;
@@ -78,7 +71,7 @@ int RenderModelToFile(const std::string& input, const RenderSettings& settings, 
     reader.reset();
     // A big model's shadow is drawn on the second core while this one draws the reflection;
     // for a small one (a thumbnail of the files in a folder) the second context costs more.
-    render->SetShadowWorker(mesh && mesh->FacetCount() >= kShadowWorkerFacets);
+    render->SetShadowWorker(mesh && mesh->FacetCount() >= COPGLRender::kShadowWorkerFacets);
     if (!BuildSceneFromModel(*render, mesh, settings, view, &failure)) {
         failure.subject = input;
         return ReportFailure(failure, 2);
