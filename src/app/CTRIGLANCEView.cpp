@@ -276,7 +276,7 @@ void CTRIGLANCEView::BuildScene(const std::shared_ptr<const LoadedModel>& model,
     SceneViewState state{m_bFitPending, m_dDisplayScale, m_nAxisAngle};
     const bool built = model && BuildSceneFromModel(m_render, model->mesh, settings, state);
     if (built)
-        m_planner.SetModel(model->coarse, model->FacetCount());
+        m_planner.SetModel(model->coarse, model->FacetCount(), model->mesh.get());
     else
         m_planner.SetModel({}, 0);
     // A big model drawn whole has a second core draw the floor shadow while this thread draws

@@ -5,6 +5,8 @@
 #include "stl/zuMesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -22,34 +24,79 @@ double Blend(double old, double measured)
     return old + kFollow * (measured - old);
 }
 
+// The mesh's facets' area over the square of its box's longest side; 0 for a mesh without
+// extent.
+double FillShare(const zuMesh& mesh)
+{
+    zuPoint3 min, max;
+    if (!mesh.Bounds(min, max))
+        return 0.0;
+    const double side = std::max({max.x - min.x, max.y - min.y, max.z - min.z});
+    if (!(side > 0.0) || !std::isfinite(side))
+        return 0.0;
+    const float* p = mesh.Positions();
+    const std::int32_t* corner = mesh.Indices();
+    double twiceArea = 0.0;
+    for (int f = 0; f < mesh.FacetCount(); ++f, corner += 3) {
+        const float* a = p + 3 * static_cast<std::size_t>(corner[0]);
+        const float* b = p + 3 * static_cast<std::size_t>(corner[1]);
+        const float* c = p + 3 * static_cast<std::size_t>(corner[2]);
+        const double ux = double(b[0]) - a[0], uy = double(b[1]) - a[1], uz = double(b[2]) - a[2];
+        const double vx = double(c[0]) - a[0], vy = double(c[1]) - a[1], vz = double(c[2]) - a[2];
+        const double wx = uy * vz - uz * vy, wy = uz * vx - ux * vz, wz = ux * vy - uy * vx;
+        twiceArea += std::sqrt(wx * wx + wy * wy + wz * wz);
+    }
+    const double share = 0.5 * twiceArea / (side * side);
+    return std::isfinite(share) ? share : 0.0;
+}
+
 } // namespace
 
 FramePlanner::FramePlanner(std::function<void(std::uint64_t)> done) : done(std::move(done)) {}
 
 FramePlanner::~FramePlanner() = default;
 
-void FramePlanner::SetModel(std::vector<std::shared_ptr<const zuMesh>> coarse, long facets)
+void FramePlanner::SetModel(std::vector<std::shared_ptr<const zuMesh>> coarse, long facets,
+                            const zuMesh* whole)
 {
     AbandonWholePicture();
     levels = std::move(coarse);
     modelFacets = facets;
     coarseShown = false;
+    wholeMeasured = false;
     // The finest copy the first guess of the cost allows.
     level = levels.empty() ? -1 : 0;
     for (int i = 1; i < static_cast<int>(levels.size()); ++i)
         if (levels[i]->FacetCount() * coarseCost * 1e-6 <= kFrameBudget.count() / 2)
             level = i;
+    // The area matters only where there are copies to show instead and the facets' number
+    // alone would have the frame drawn whole.
+    fillShare = 0.0;
+    if (whole != nullptr && level >= 0 && modelFacets * wholeCost * 1e-6 <= kFrameBudget.count())
+        fillShare = FillShare(*whole);
 }
 
-bool FramePlanner::WholeTooSlow() const
+bool FramePlanner::WholeTooSlow(const COPGLRender& render) const
 {
-    return level >= 0 && modelFacets * wholeCost * 1e-6 > kFrameBudget.count();
+    if (level < 0)
+        return false;
+    double milliseconds = modelFacets * wholeCost * 1e-6;
+    if (!wholeMeasured)
+        milliseconds += FillGuess(render);
+    return milliseconds > kFrameBudget.count();
+}
+
+double FramePlanner::FillGuess(const COPGLRender& render) const
+{
+    const double side = std::max(
+        0, std::min(render.windowInfo.viewportWidth, render.windowInfo.viewportHeight));
+    return fillShare * side * side * kPixelCost * 1e-6;
 }
 
 bool FramePlanner::PresentFrame(COPGLRender& render, COPGLRender::KeptPicture& keep, bool still)
 {
     using Clock = std::chrono::steady_clock;
-    const bool coarse = WholeTooSlow();
+    const bool coarse = WholeTooSlow(render);
     if (coarse) {
         const std::shared_ptr<const zuMesh>& copy = levels[static_cast<std::size_t>(level)];
         const auto* shown =
@@ -67,10 +114,11 @@ bool FramePlanner::PresentFrame(COPGLRender& render, COPGLRender::KeptPicture& k
     render.drawCoarse = false;
     render.drawState.partTriangles = kPartTriangles;
     if (!coarse) {
-        // A model now drawn whole on the window may get the worker for its next frames.
-        FitShadowWorker(render);
         if (modelFacets > 0)
             wholeCost = Blend(wholeCost, took.count() * 1e6 / double(modelFacets));
+        wholeMeasured = true;
+        // A model now drawn whole on the window may get the worker for its next frames.
+        FitShadowWorker(render);
         AbandonWholePicture();
         coarseShown = false;
         return false;
@@ -118,7 +166,8 @@ void FramePlanner::StartWholePicture(const COPGLRender& render)
 
 void FramePlanner::FitShadowWorker(COPGLRender& render) const
 {
-    render.SetShadowWorker(modelFacets >= COPGLRender::kShadowWorkerFacets && !WholeTooSlow());
+    render.SetShadowWorker(modelFacets >= COPGLRender::kShadowWorkerFacets &&
+                           !WholeTooSlow(render));
 }
 
 bool FramePlanner::WorkerBusy() const
@@ -143,5 +192,6 @@ bool FramePlanner::TakeWholePicture(std::uint64_t picture, COPGLRender::KeptPict
     ++wholePictures;
     if (modelFacets > 0)
         wholeCost = Blend(wholeCost, milliseconds * 1e6 / double(modelFacets));
+    wholeMeasured = true;
     return true;
 }

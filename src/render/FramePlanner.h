@@ -27,8 +27,10 @@ class FramePlanner
     FramePlanner& operator=(const FramePlanner&) = delete;
 
     // The coarse copies of the model on show, coarsest first, and its facets (no copies: every
-    // frame is whole). Abandons a whole picture under way.
-    void SetModel(std::vector<std::shared_ptr<const zuMesh>> coarse, long facets);
+    // frame is whole); whole, when given, is the model itself, whose facets' area tells how much
+    // of the picture a frame fills. Abandons a whole picture under way.
+    void SetModel(std::vector<std::shared_ptr<const zuMesh>> coarse, long facets,
+                  const zuMesh* whole = nullptr);
 
     // Draws the frame render is set up for on its window and keeps its picture in keep; coarse
     // when the whole model would take too long, and then the whole picture is started unless
@@ -64,7 +66,11 @@ class FramePlanner
 
   private:
     // Whether the whole model's frame would take longer than the budget.
-    bool WholeTooSlow() const;
+    bool WholeTooSlow(const COPGLRender& render) const;
+    // The time the first guess adds for filling the model's facets at render's viewport, in
+    // milliseconds: a few facets that each cover much of the picture cost more than their
+    // number says.
+    double FillGuess(const COPGLRender& render) const;
     // Moves to a coarser or finer copy after a coarse frame that took took.
     void Adapt(std::chrono::duration<double, std::milli> took);
 
@@ -77,6 +83,14 @@ class FramePlanner
     // this machine kind's (two cores, no GPU) with the floor on.
     double wholeCost = 300.0;
     double coarseCost = 300.0;
+    // The model's facets' area over the square of its box's longest side, which a fitted view
+    // spans about the viewport's shorter side with; and whether a whole frame has been timed
+    // (its cost holds the filling then).
+    double fillShare = 0.0;
+    bool wholeMeasured = false;
+    // Nanoseconds a frame with the floor takes for each pixel of facet area at the first
+    // guess: the model, its reflection and its shadow each fill it.
+    static constexpr double kPixelCost = 0.6;
     bool coarseShown = false;
     std::uint64_t awaited = 0;
     long wholePictures = 0;

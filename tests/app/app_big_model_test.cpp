@@ -5,12 +5,40 @@
 // once, and a drag gives that picture up.
 #include "AppTestSupport.h"
 
+#include "platform/sys/LittleEndian.h"
+
+#include <bit>
+#include <cstdio>
 #include <string>
 
 using namespace apptest;
 
 namespace
 {
+
+// A binary STL of `large` copies of one triangle as large as the model, then `tiny` copies of
+// one far smaller in its corner.
+std::string WriteLargeAndTinyFacets(const std::string& path, int large, int tiny)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return {};
+    unsigned char header[84] = {};
+    WriteLittleEndianUInt32(header + 80, static_cast<std::uint32_t>(large + tiny));
+    std::fwrite(header, 1, sizeof header, file);
+    const auto facets = [file](int count, float side) {
+        const float corners[9] = {0, 0, 0, side, 0, 0, 0, side, 0};
+        unsigned char record[50] = {};
+        WriteLittleEndianUInt32(record + 8, std::bit_cast<std::uint32_t>(1.0f));
+        for (int i = 0; i < 9; ++i)
+            WriteLittleEndianUInt32(record + 12 + 4 * i, std::bit_cast<std::uint32_t>(corners[i]));
+        for (int f = 0; f < count; ++f)
+            std::fwrite(record, 1, sizeof record, file);
+    };
+    facets(large, 100.0f);
+    facets(tiny, 0.01f);
+    return std::fclose(file) == 0 ? path : std::string();
+}
 
 class BigModel : public ViewerTest
 {
@@ -152,5 +180,21 @@ TEST_F(BigModel, TheWheelAndAMoveShowTheCoarseCopyUntilTheyStop)
     Send(wxEVT_MIDDLE_UP, 340, 230);
     EXPECT_TRUE(Planner().WholePictureAwaited());
     ASSERT_TRUE(WaitForTheWholePicture(wholeBefore));
+    EXPECT_EQ(Shown(), DrawnWholeHere());
+}
+
+TEST_F(BigModel, AModelOfFewButLargeFacetsIsShownCoarseFirst)
+{
+    // 100,000 facets, few enough by their number to draw a frame in time; but a tenth of them
+    // each cover half of the picture, and that frame drawn whole on the window would keep it
+    // from answering for a while.
+    const std::string path = WriteLargeAndTinyFacets(dir.File("layers.stl"), 10000, 90000);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(WaitForFirstFrame());
+    canvas = view->GetCanvas();
+    ASSERT_GE(Planner().CoarseLevel(), 0) << "the model has coarse copies";
+    ASSERT_TRUE(Planner().CoarseShown()) << "the first frame was drawn whole";
+    ASSERT_TRUE(WaitForTheWholePicture(0));
     EXPECT_EQ(Shown(), DrawnWholeHere());
 }
