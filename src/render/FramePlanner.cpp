@@ -2,11 +2,10 @@
 
 #include "render/FramePictureWorker.h"
 #include "render/TriangleParts.h"
+#include "stl/zuCoarseMesh.h"
 #include "stl/zuMesh.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -22,32 +21,6 @@ constexpr double kFollow = 0.5;
 double Blend(double old, double measured)
 {
     return old + kFollow * (measured - old);
-}
-
-// The mesh's facets' area over the square of its box's longest side; 0 for a mesh without
-// extent.
-double FillShare(const zuMesh& mesh)
-{
-    zuPoint3 min, max;
-    if (!mesh.Bounds(min, max))
-        return 0.0;
-    const double side = std::max({max.x - min.x, max.y - min.y, max.z - min.z});
-    if (!(side > 0.0) || !std::isfinite(side))
-        return 0.0;
-    const float* p = mesh.Positions();
-    const std::int32_t* corner = mesh.Indices();
-    double twiceArea = 0.0;
-    for (int f = 0; f < mesh.FacetCount(); ++f, corner += 3) {
-        const float* a = p + 3 * static_cast<std::size_t>(corner[0]);
-        const float* b = p + 3 * static_cast<std::size_t>(corner[1]);
-        const float* c = p + 3 * static_cast<std::size_t>(corner[2]);
-        const double ux = double(b[0]) - a[0], uy = double(b[1]) - a[1], uz = double(b[2]) - a[2];
-        const double vx = double(c[0]) - a[0], vy = double(c[1]) - a[1], vz = double(c[2]) - a[2];
-        const double wx = uy * vz - uz * vy, wy = uz * vx - ux * vz, wz = ux * vy - uy * vx;
-        twiceArea += std::sqrt(wx * wx + wy * wy + wz * wz);
-    }
-    const double share = 0.5 * twiceArea / (side * side);
-    return std::isfinite(share) ? share : 0.0;
 }
 
 } // namespace
@@ -73,7 +46,7 @@ void FramePlanner::SetModel(std::vector<std::shared_ptr<const zuMesh>> coarse, l
     // alone would have the frame drawn whole.
     fillShare = 0.0;
     if (whole != nullptr && level >= 0 && modelFacets * wholeCost * 1e-6 <= kFrameBudget.count())
-        fillShare = FillShare(*whole);
+        fillShare = zuFillShare(*whole);
 }
 
 bool FramePlanner::WholeTooSlow(const COPGLRender& render) const

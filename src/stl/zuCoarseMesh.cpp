@@ -13,8 +13,11 @@ namespace
 
 // A grid is never finer than this many cells, so that a cell's number fits 32 bits.
 constexpr std::int64_t kMaxCells = std::int64_t{1} << 31;
-// Models with fewer facets are drawn whole at the pace of the mouse anyway.
+// Models with fewer facets are drawn whole at the pace of the mouse anyway, unless they fill
+// the picture more than this many times over (at 800 x 600, a frame's filling alone would take
+// longer than a twentieth of a second here).
 constexpr int kCoarseFrom = 100000;
+constexpr double kFillHeavy = 250.0;
 // The finest grid of the copies: with a model filling an 800 x 600 view, its cells are about 4
 // pixels across.
 constexpr int kFinestGrid = 160;
@@ -291,7 +294,7 @@ std::shared_ptr<zuMesh> zuClusterMeshWithin(const zuFacetSource& source, int gri
 std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
 {
     std::vector<std::shared_ptr<const zuMesh>> levels;
-    if (mesh.FacetCount() < kCoarseFrom)
+    if (mesh.FacetCount() < kCoarseFrom && !(zuFillShare(mesh) > kFillHeavy))
         return levels;
     // The finest from the model itself, each coarser one from the one before: that is cheap.
     std::shared_ptr<const zuMesh> finer = zuClusterMesh(zuMeshFacets(mesh), kFinestGrid);
@@ -308,4 +311,28 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
         (levels.empty() || levels.front()->FacetCount() > kLargestCoarsest))
         levels.insert(levels.begin(), finer);
     return levels;
+}
+
+double zuFillShare(const zuMesh& mesh)
+{
+    zuPoint3 min, max;
+    if (!mesh.Bounds(min, max))
+        return 0.0;
+    const double side = std::max({max.x - min.x, max.y - min.y, max.z - min.z});
+    if (!(side > 0.0) || !std::isfinite(side))
+        return 0.0;
+    const float* p = mesh.Positions();
+    const std::int32_t* corner = mesh.Indices();
+    double twiceArea = 0.0;
+    for (int f = 0; f < mesh.FacetCount(); ++f, corner += 3) {
+        const float* a = p + 3 * static_cast<std::size_t>(corner[0]);
+        const float* b = p + 3 * static_cast<std::size_t>(corner[1]);
+        const float* c = p + 3 * static_cast<std::size_t>(corner[2]);
+        const double ux = double(b[0]) - a[0], uy = double(b[1]) - a[1], uz = double(b[2]) - a[2];
+        const double vx = double(c[0]) - a[0], vy = double(c[1]) - a[1], vz = double(c[2]) - a[2];
+        const double wx = uy * vz - uz * vy, wy = uz * vx - ux * vz, wz = ux * vy - uy * vx;
+        twiceArea += std::sqrt(wx * wx + wy * wy + wz * wz);
+    }
+    const double share = 0.5 * twiceArea / (side * side);
+    return std::isfinite(share) ? share : 0.0;
 }

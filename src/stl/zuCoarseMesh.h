@@ -50,5 +50,12 @@ std::shared_ptr<zuMesh> zuClusterMeshWithin(const zuFacetSource& source, int gri
 // The coarse copies a model is drawn from while it turns, coarsest first: each about a quarter
 // of the facets of the next finer one, from the finest grid down; only copies with fewer than
 // half the model's facets; the last, coarsest one of fewer than 2,000 facets only where the
-// copies before it stayed large. None for a model too small to need them. Throws std::bad_alloc.
+// copies before it stayed large. None for a model too small to need them: few facets that
+// fill the picture only a few times over. Throws std::bad_alloc.
 std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);
+
+// The mesh's facets' area over the square of its box's longest side: about how many times a
+// frame of the model, fitted to the view, fills a square of the view's shorter side (a sphere
+// about 3, a thin plate about 2, a soup of large facets across its box thousands). 0 for a
+// mesh without extent.
+double zuFillShare(const zuMesh& mesh);

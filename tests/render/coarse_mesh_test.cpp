@@ -248,15 +248,15 @@ TEST(CoarseMesh, AFacetAndItsTwinOfTheOtherWindingBothStayAndCopiesGo)
 namespace
 {
 
-// 200,000 triangles whose corners lie anywhere in a cube: no surface, every facet across much
-// of the box, as a file of random triangles gives.
-std::shared_ptr<zuMesh> Soup()
+// Triangles whose corners lie anywhere in a cube: no surface, every facet across much of the
+// box, as a file of random triangles gives.
+std::shared_ptr<zuMesh> Soup(int facets = 200000)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> within(-100.0f, 100.0f);
     std::vector<float> points;
     std::vector<int> corners;
-    for (int i = 0; i < 3 * 200000; ++i) {
+    for (int i = 0; i < 3 * facets; ++i) {
         for (int k = 0; k < 3; ++k)
             points.push_back(within(random));
         corners.push_back(i);
@@ -291,4 +291,27 @@ TEST(CoarseMesh, EveryModelHasACopySmallEnoughToFollowTheMouse)
     ASSERT_TRUE(preview);
     EXPECT_GT(preview->FacetCount(), 0);
     EXPECT_LE(preview->FacetCount(), quarter);
+}
+
+TEST(CoarseMesh, ASmallModelHasCopiesOnlyWhenItsFacetsFillThePictureManyTimesOver)
+{
+    // A unit sphere fills its box's side squared 4 pi / 4 = pi times; a small one is drawn
+    // whole at the mouse's pace and needs no copy.
+    const auto sphere = Surface(100, 200, [](double u, double v) {
+        const double phi = 2 * M_PI * u, theta = M_PI * v;
+        return std::array<float, 3>{float(std::sin(theta) * std::cos(phi)),
+                                    float(std::sin(theta) * std::sin(phi)), float(std::cos(theta))};
+    });
+    EXPECT_NEAR(zuFillShare(*sphere), M_PI, 0.01 * M_PI);
+    EXPECT_TRUE(zuCoarseLevels(*sphere).empty());
+    // 20,000 triangles across a cube fill the picture over a thousand times: without a copy,
+    // each of its frames would take seconds.
+    const auto soup = Soup(20000);
+    EXPECT_GT(zuFillShare(*soup), 1000.0);
+    const auto levels = zuCoarseLevels(*soup);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_LE(levels.front()->FacetCount(), 2000);
+    // One large triangle fills half its box's side squared.
+    const auto triangle = MakeMesh({0, 0, 0, 4, 0, 0, 0, 4, 0}, {0, 1, 2});
+    EXPECT_DOUBLE_EQ(zuFillShare(*triangle), 0.5);
 }
