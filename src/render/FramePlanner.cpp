@@ -61,8 +61,8 @@ bool FramePlanner::WholeTooSlow(const COPGLRender& render) const
 
 double FramePlanner::FillGuess(const COPGLRender& render) const
 {
-    const double side = std::max(
-        0, std::min(render.windowInfo.viewportWidth, render.windowInfo.viewportHeight));
+    const double side =
+        std::max(0, std::min(render.windowInfo.viewportWidth, render.windowInfo.viewportHeight));
     return fillShare * side * side * kPixelCost * 1e-6;
 }
 

@@ -1,5 +1,6 @@
 #include "stl/zuCoarseMesh.h"
 
+#include "stl/zuFacetGeometry.h"
 #include "stl/zuPowerOfTwoScale.h"
 
 #include <algorithm>
@@ -324,15 +325,10 @@ double zuFillShare(const zuMesh& mesh)
     const float* p = mesh.Positions();
     const std::int32_t* corner = mesh.Indices();
     double twiceArea = 0.0;
-    for (int f = 0; f < mesh.FacetCount(); ++f, corner += 3) {
-        const float* a = p + 3 * static_cast<std::size_t>(corner[0]);
-        const float* b = p + 3 * static_cast<std::size_t>(corner[1]);
-        const float* c = p + 3 * static_cast<std::size_t>(corner[2]);
-        const double ux = double(b[0]) - a[0], uy = double(b[1]) - a[1], uz = double(b[2]) - a[2];
-        const double vx = double(c[0]) - a[0], vy = double(c[1]) - a[1], vz = double(c[2]) - a[2];
-        const double wx = uy * vz - uz * vy, wy = uz * vx - ux * vz, wz = ux * vy - uy * vx;
-        twiceArea += std::sqrt(wx * wx + wy * wy + wz * wz);
-    }
+    for (int f = 0; f < mesh.FacetCount(); ++f, corner += 3)
+        twiceArea += zuFacetGeometry::TwiceArea(p + 3 * static_cast<std::size_t>(corner[0]),
+                                                p + 3 * static_cast<std::size_t>(corner[1]),
+                                                p + 3 * static_cast<std::size_t>(corner[2]));
     const double share = 0.5 * twiceArea / (side * side);
     return std::isfinite(share) ? share : 0.0;
 }

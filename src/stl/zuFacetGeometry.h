@@ -44,6 +44,16 @@ inline bool SpansArea(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2
     return largest < 1.0 && wLength > 1e-13 * largest * largest;
 }
 
+// Twice the area of the facet with corners p0, p1, p2 (x, y, z each, as a mesh stores them):
+// the length of the cross product of its sides from p0, worked out in double.
+inline double TwiceArea(const float* p0, const float* p1, const float* p2)
+{
+    const double ax = double(p1[0]) - p0[0], ay = double(p1[1]) - p0[1], az = double(p1[2]) - p0[2];
+    const double bx = double(p2[0]) - p0[0], by = double(p2[1]) - p0[1], bz = double(p2[2]) - p0[2];
+    const double wx = ay * bz - az * by, wy = az * bx - ax * bz, wz = ax * by - ay * bx;
+    return std::sqrt(wx * wx + wy * wy + wz * wz);
+}
+
 // The unit normal of the corners in their own order, or zero when they span no area.
 inline zuPoint3 CornerNormal(const zuPoint3& p0, const zuPoint3& p1, const zuPoint3& p2)
 {

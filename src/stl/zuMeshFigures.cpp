@@ -220,12 +220,7 @@ void MeshMeasure::MeasureFacets(std::vector<std::uint32_t>& blockHalfEdges, std:
         const double x2 = p2[0] - centre.x, y2 = p2[1] - centre.y, z2 = p2[2] - centre.z;
         sums.volume6 +=
             x0 * (y1 * z2 - z1 * y2) + y0 * (z1 * x2 - x1 * z2) + z0 * (x1 * y2 - y1 * x2);
-        const double ax = double(p1[0]) - p0[0], ay = double(p1[1]) - p0[1],
-                     az = double(p1[2]) - p0[2];
-        const double bx = double(p2[0]) - p0[0], by = double(p2[1]) - p0[1],
-                     bz = double(p2[2]) - p0[2];
-        const double wx = ay * bz - az * by, wy = az * bx - ax * bz, wz = ax * by - ay * bx;
-        const double twiceArea = std::sqrt(wx * wx + wy * wy + wz * wz);
+        const double twiceArea = zuFacetGeometry::TwiceArea(p0, p1, p2);
         sums.area += 0.5 * twiceArea;
         // The reader's test for a triangle without area.
         if (!zuFacetGeometry::SpansArea({p0[0], p0[1], p0[2]}, {p1[0], p1[1], p1[2]},
