@@ -98,7 +98,8 @@ void FramePictureWorker::Run()
             lean = waitingLean;
             abandon = false;
         }
-        // The renderer that draws keeps its shadow worker; the scene comes from the view's copy.
+        // The renderer that draws is kept from picture to picture, with its shadow worker while
+        // the pictures are not lean; the scene comes from the view's copy.
         if (!drawing)
             drawing = std::move(scene);
         else
