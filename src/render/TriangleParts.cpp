@@ -1,11 +1,13 @@
 #include "render/TriangleParts.h"
 
 #include "render/ElementDrawing.h"
+#include "render/PixelCentreSieve.h"
 #include "scene/COPGLFace.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -14,7 +16,8 @@ namespace
 
 // Fills the buffer with fill(out, normal, corner) triangle by triangle, up to limit triangles,
 // and draws it with draw(corners, triangles) whenever a part is full, with a flush between
-// parts. The parts go out in order, so the picture is the one a single draw would give.
+// parts; a triangle for which fill returns false (it covers no pixel centre) is taken but not
+// kept. The parts go out in order, so the picture is the one a single draw would give.
 template <class Fill, class Draw>
 bool InParts(const COPGLFace& face, std::vector<float>& buffer, std::size_t floatsPerTriangle,
              std::size_t partTriangles, const std::atomic<bool>* abandon, std::size_t limit,
@@ -40,9 +43,10 @@ bool InParts(const COPGLFace& face, std::vector<float>& buffer, std::size_t floa
     face.ForEachTriangle([&](const float* normal, const int* corner) {
         if (stopped)
             return;
-        fill(out, normal, corner);
-        out += floatsPerTriangle;
         stopped = ++taken == limit;
+        if (!fill(out, normal, corner))
+            return;
+        out += floatsPerTriangle;
         if (++triangles == partTriangles) {
             drawPart();
             out = buffer.data();
@@ -74,6 +78,22 @@ const float* LastNormal(const COPGLFace& face)
     return face.polygons.polygons.empty() ? nullptr : face.polygons.polygons.back().normal;
 }
 
+// The sieve for drawing face's points times scale in the current context.
+PixelCentreSieve FaceSieve(const COPGLFace& face, float scale)
+{
+    double reach = 0;
+    zuPoint3 min, max;
+    if (face.mesh && face.mesh->Bounds(min, max)) {
+        for (double v : {min.x, min.y, min.z, max.x, max.y, max.z})
+            reach = std::max(reach, std::fabs(v));
+    } else {
+        const float* p = face.PointCoords();
+        for (std::size_t i = 0, n = 3 * static_cast<std::size_t>(face.PointCount()); i < n; ++i)
+            reach = std::max(reach, static_cast<double>(std::fabs(p[i])));
+    }
+    return PixelCentreSieve::ForCurrentContext(reach * std::fabs(static_cast<double>(scale)));
+}
+
 } // namespace
 
 bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
@@ -82,14 +102,17 @@ bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
     constexpr GLsizei stride = kFloatsPerCorner * sizeof(float);
     const float* points = face.PointCoords();
     const float scale = state.positionScale;
+    const PixelCentreSieve sieve = FaceSieve(face, scale);
     glEnableClientState(GL_NORMAL_ARRAY);
     const bool drawn = InParts(
         face, state.corners, 3 * kFloatsPerCorner, state.partTriangles, state.abandon, SIZE_MAX,
-        [points, scale](float* out, const float* normal, const int* corner) {
-            for (int c = 0; c < 3; ++c, out += kFloatsPerCorner) {
-                std::copy_n(normal, 3, out);
-                PutPoint(out + 3, points, corner[c], scale);
+        [points, scale, &sieve](float* out, const float* normal, const int* corner) {
+            for (int c = 0; c < 3; ++c) {
+                std::copy_n(normal, 3, out + c * kFloatsPerCorner);
+                PutPoint(out + c * kFloatsPerCorner + 3, points, corner[c], scale);
             }
+            return !sieve.Active() || sieve.MayCover(out + 3, out + 3 + kFloatsPerCorner,
+                                                     out + 3 + 2 * kFloatsPerCorner);
         },
         [](const float* corners, std::size_t triangles) {
             glNormalPointer(GL_FLOAT, stride, corners);
@@ -110,12 +133,17 @@ bool DrawTrianglePositions(const COPGLFace& face, std::vector<float>& buffer,
                            std::size_t limit, float positionScale)
 {
     const float* points = face.PointCoords();
+    // A picture cut short only gets the drawing code ready: its triangles must reach the
+    // rasteriser whatever they cover.
+    const PixelCentreSieve sieve =
+        limit == SIZE_MAX ? FaceSieve(face, positionScale) : PixelCentreSieve();
     glEnableClientState(GL_VERTEX_ARRAY);
     const bool drawn = InParts(
         face, buffer, 9, partTriangles, abandon, limit,
-        [points, positionScale](float* out, const float*, const int* corner) {
+        [points, positionScale, &sieve](float* out, const float*, const int* corner) {
             for (int c = 0; c < 3; ++c)
                 PutPoint(out + 3 * c, points, corner[c], positionScale);
+            return !sieve.Active() || sieve.MayCover(out, out + 3, out + 6);
         },
         [](const float* corners, std::size_t triangles) {
             glVertexPointer(3, GL_FLOAT, 0, corners);

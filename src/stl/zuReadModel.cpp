@@ -105,15 +105,20 @@ template <class T> bool zuReadModel::PointBounds(const T* p, zuPoint3& min, zuPo
     T lo[2][3], hi[2][3];
     const std::size_t half = zuTwoThreads::Pay(pointCount) ? pointCount / 2 : pointCount;
     threads.Halves(pointCount, half, [&](int part, std::size_t begin, std::size_t end) {
-        T* l = lo[part];
-        T* h = hi[part];
-        for (int k = 0; k < 3; ++k)
-            l[k] = h[k] = p[3 * begin + k];
-        for (std::size_t i = begin + 1; i < end; ++i)
-            for (int k = 0; k < 3; ++k) {
-                l[k] = std::min(l[k], p[3 * i + k]);
-                h[k] = std::max(h[k], p[3 * i + k]);
-            }
+        // Kept in locals: through the arrays every step would go to memory and back.
+        T lx = p[3 * begin], ly = p[3 * begin + 1], lz = p[3 * begin + 2];
+        T hx = lx, hy = ly, hz = lz;
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const T* q = p + 3 * i;
+            lx = std::min(lx, q[0]);
+            ly = std::min(ly, q[1]);
+            lz = std::min(lz, q[2]);
+            hx = std::max(hx, q[0]);
+            hy = std::max(hy, q[1]);
+            hz = std::max(hz, q[2]);
+        }
+        lo[part][0] = lx, lo[part][1] = ly, lo[part][2] = lz;
+        hi[part][0] = hx, hi[part][1] = hy, hi[part][2] = hz;
     });
     if (half < pointCount)
         for (int k = 0; k < 3; ++k) {

@@ -40,16 +40,17 @@ class Share
   public:
     Share(int fd, int64_t fileSize, int64_t begin, int64_t end, int32_t* ids, uint64_t* kept,
           const std::atomic<bool>& stop)
-        : begin(begin), end(end),
-          // A mesh has about half as many vertices as facets.
-          table(std::make_unique<Table>(static_cast<std::size_t>((end - begin) / 2))), fd(fd),
-          fileSize(fileSize), ids(ids), kept(kept), stop(stop)
+        : begin(begin), end(end), fd(fd), fileSize(fileSize), ids(ids), kept(kept), stop(stop)
     {
     }
 
     // Reads the share; step (when given) is called after each slice and returns false to stop.
     void Run(const std::function<bool()>& step)
     {
+        // Made on the share's own thread: putting a large table's fresh pages in place takes
+        // a while, and both shares' tables are then made at once. A mesh has about half as
+        // many vertices as facets.
+        table = std::make_unique<Table>(static_cast<std::size_t>((end - begin) / 2));
         zuBinaryRecords file(fd, fileSize);
         bool stopped = false;
         reached = file.Read(begin, end, kSlice,
