@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #ifndef GL_SAMPLE_BUFFERS
 #define GL_SAMPLE_BUFFERS 0x80A8
@@ -23,6 +24,28 @@ constexpr double kSnap = 1.0 / 32.0;
 // Normalised coordinates beyond which a triangle is kept without a look: outside the view, the
 // rasteriser clips it anyway, and the bound on the divide's error below assumes no more.
 constexpr double kFarOut = 4.0;
+
+// Window coordinates are tested in fixed point, in steps of 1/256 of a pixel.
+constexpr double kSteps = 256.0;
+constexpr std::int32_t kWholeStep = 256;
+constexpr int kLargestViewport = 1 << 16;
+// A corner whose place is this uncertain, in steps, tells nothing.
+constexpr double kWideMargin = 1e8;
+
+// The greatest step at or below v, in pixels (within a few viewports of 0).
+inline std::int32_t StepBelow(double v)
+{
+    const double steps = v * kSteps;
+    const auto t = static_cast<std::int32_t>(steps);
+    return t - (static_cast<double>(t) > steps ? 1 : 0);
+}
+
+// Whether a whole number of pixels lies in [low, high], in steps: the greatest one at or
+// below high, against low.
+inline bool HoldsWhole(std::int32_t low, std::int32_t high)
+{
+    return (high & ~(kWholeStep - 1)) >= low;
+}
 
 } // namespace
 
@@ -49,7 +72,9 @@ PixelCentreSieve PixelCentreSieve::ForCurrentContext(double reach)
 PixelCentreSieve::PixelCentreSieve(const float modelView[16], const float projection[16],
                                    const std::array<int, 4>& viewport, double reach)
 {
-    if (viewport[2] <= 0 || viewport[3] <= 0)
+    // Window coordinates of the largest viewports would not fit the steps' integers.
+    if (viewport[2] <= 0 || viewport[3] <= 0 || viewport[2] > kLargestViewport ||
+        viewport[3] > kLargestViewport)
         return;
     // Clip row r is projection row r times the model view; its error is bounded by the same
     // sums taken over the entries' sizes.
@@ -72,45 +97,77 @@ PixelCentreSieve::PixelCentreSieve(const float modelView[16], const float projec
         if (!std::isfinite(error[r]))
             return;
     }
-    clipErrorX = error[0];
-    clipErrorY = error[1];
     clipErrorW = error[2];
     halfWidth = 0.5 * viewport[2];
     halfHeight = 0.5 * viewport[3];
-    centreX = viewport[0] + halfWidth;
-    centreY = viewport[1] + halfHeight;
+    centreX = viewport[0] + halfWidth - 0.5;
+    centreY = viewport[1] + halfHeight - 0.5;
+    // Through the divide the clip coordinates' error becomes (error x + |x / w| error w) / (w -
+    // error w) in normalised coordinates; |x / w| is at most kFarOut, and w is more than twice
+    // its own error, so 1 / (w - error w) is less than 2 / w.
+    stepsX = kSteps * halfWidth * (error[0] + kFarOut * error[2]) * 2.0;
+    stepsY = kSteps * halfHeight * (error[1] + kFarOut * error[2]) * 2.0;
     active = true;
+}
+
+PixelCentreSieve::Corner PixelCentreSieve::Project(const float* p) const
+{
+    constexpr Corner unsure{0, 0, -1, -1};
+    const double px = p[0], py = p[1], pz = p[2];
+    const double cw = row[2][0] * px + row[2][1] * py + row[2][2] * pz + row[2][3];
+    // At or near the eye's plane the corner's place on the screen is not known well.
+    if (!(cw > 2.0 * clipErrorW))
+        return unsure;
+    const double reciprocal = 1.0 / cw;
+    const double nx = (row[0][0] * px + row[0][1] * py + row[0][2] * pz + row[0][3]) * reciprocal;
+    const double ny = (row[1][0] * px + row[1][1] * py + row[1][2] * pz + row[1][3]) * reciprocal;
+    // The margin: the clip coordinates' error, the divide's and viewport's own rounding and the
+    // snapping to the rasteriser's grid, rounded up, and one step for rounding the place down.
+    const double marginX = kSnap * kSteps + stepsX * reciprocal;
+    const double marginY = kSnap * kSteps + stepsY * reciprocal;
+    if (!(std::fabs(nx) <= kFarOut && std::fabs(ny) <= kFarOut && marginX < kWideMargin &&
+          marginY < kWideMargin))
+        return unsure;
+    return {StepBelow(centreX + nx * halfWidth), StepBelow(centreY + ny * halfHeight),
+            static_cast<std::int32_t>(marginX) + 2, static_cast<std::int32_t>(marginY) + 2};
+}
+
+bool PixelCentreSieve::MayCover(const Corner& a, const Corner& b, const Corner& c)
+{
+    const std::int32_t mx = std::max({a.marginX, b.marginX, c.marginX});
+    const std::int32_t my = std::max({a.marginY, b.marginY, c.marginY});
+    const bool inX = HoldsWhole(std::min({a.x, b.x, c.x}) - mx, std::max({a.x, b.x, c.x}) + mx);
+    const bool inY = HoldsWhole(std::min({a.y, b.y, c.y}) - my, std::max({a.y, b.y, c.y}) + my);
+    const bool unsure = (a.marginX | b.marginX | c.marginX) < 0;
+    // Both tests taken whole and joined without a branch: which triangles cover a centre
+    // follows no pattern a processor could foresee.
+    return unsure | (inX & inY);
 }
 
 bool PixelCentreSieve::MayCover(const float* a, const float* b, const float* c) const
 {
-    const float* corners[3] = {a, b, c};
-    double x[3], y[3], wLeast = INFINITY;
+    return MayCover(Project(a), Project(b), Project(c));
+}
+
+PixelCentreSieve::PointSieve::PointSieve(const PixelCentreSieve& sieve, const float* points,
+                                         float scale)
+    : sieve(&sieve), points(points), scale(scale), kept(kKept)
+{
+}
+
+bool PixelCentreSieve::PointSieve::MayCover(const int* corner)
+{
+    Corner c[3];
     for (int k = 0; k < 3; ++k) {
-        const double px = corners[k][0], py = corners[k][1], pz = corners[k][2];
-        const double cx = row[0][0] * px + row[0][1] * py + row[0][2] * pz + row[0][3];
-        const double cy = row[1][0] * px + row[1][1] * py + row[1][2] * pz + row[1][3];
-        const double cw = row[2][0] * px + row[2][1] * py + row[2][2] * pz + row[2][3];
-        // At or near the eye's plane the corner's place on the screen is not known well.
-        if (!(cw > 2.0 * clipErrorW))
-            return true;
-        const double nx = cx / cw, ny = cy / cw;
-        if (!(std::fabs(nx) <= kFarOut && std::fabs(ny) <= kFarOut))
-            return true;
-        x[k] = centreX + nx * halfWidth;
-        y[k] = centreY + ny * halfHeight;
-        wLeast = std::min(wLeast, cw);
+        Kept& slot = kept[static_cast<std::size_t>(corner[k]) & (kKept - 1)];
+        if (slot.point != corner[k]) {
+            const float* p = points + 3 * static_cast<std::size_t>(corner[k]);
+            // The point exactly as it is sent.
+            const float sent[3] = {p[0] * scale, p[1] * scale, p[2] * scale};
+            slot.corner = sieve->Project(sent);
+            slot.point = corner[k];
+        }
+        c[k] = slot.corner;
     }
-    // The clip coordinates' error, through the divide, in pixels.
-    const double xMargin =
-        kSnap + halfWidth * (clipErrorX + kFarOut * clipErrorW) / (wLeast - clipErrorW);
-    const double yMargin =
-        kSnap + halfHeight * (clipErrorY + kFarOut * clipErrorW) / (wLeast - clipErrorW);
-    // Pixel centres lie at half-integers: is there one within the widened span on each axis?
-    const auto holdsCentre = [](const double* v, double margin) {
-        const double low = std::min({v[0], v[1], v[2]}) - 0.5 - margin;
-        const double high = std::max({v[0], v[1], v[2]}) - 0.5 + margin;
-        return std::ceil(low) <= high;
-    };
-    return holdsCentre(x, xMargin) && holdsCentre(y, yMargin);
+    return PixelCentreSieve::MayCover(c[0], c[1], c[2]);
 }

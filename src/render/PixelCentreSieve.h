@@ -12,6 +12,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class PixelCentreSieve
 {
@@ -32,11 +35,46 @@ class PixelCentreSieve
     bool MayCover(const float* a, const float* b, const float* c) const;
 
   private:
+    // A corner's place in the window less one half (where pixel centres fall on whole
+    // numbers), in steps of 1/256 of a pixel rounded down, and how many steps the context may
+    // place it otherwise; a negative marginX when the place tells nothing (at or behind the
+    // eye, or far outside the view).
+    struct Corner {
+        std::int32_t x, y, marginX, marginY;
+    };
+    Corner Project(const float* p) const;
+    static bool MayCover(const Corner& a, const Corner& b, const Corner& c);
+
+  public:
+    // The sieve for triangles given by their corners' numbers among points (times scale, as
+    // they are sent). A mesh's facets share corners with their neighbours, and neighbours come
+    // close together: each point's place is kept for a while, so that most points are placed
+    // once, not once for each of the six or so facets around them. Throws std::bad_alloc.
+    class PointSieve
+    {
+      public:
+        PointSieve(const PixelCentreSieve& sieve, const float* points, float scale);
+        bool MayCover(const int* corner);
+
+      private:
+        static constexpr std::size_t kKept = 8192;
+        struct Kept {
+            int point = -1;
+            Corner corner;
+        };
+        const PixelCentreSieve* sieve;
+        const float* points;
+        float scale;
+        std::vector<Kept> kept; // by the low bits of the point's number
+    };
+
+  private:
     bool active = false;
     // The rows of projection times model view that give clip x, y and w.
     double row[3][4] = {};
-    // The viewport's half sizes and centre.
-    double halfWidth = 0, halfHeight = 0, centreX = 0, centreY = 0;
-    // How far the context's clip x and y may lie from the exact ones, over the model.
-    double clipErrorX = 0, clipErrorY = 0, clipErrorW = 0;
+    // The viewport's centre less one half, and its half sizes.
+    double centreX = 0, centreY = 0, halfWidth = 0, halfHeight = 0;
+    // How far the context's clip w may lie from the exact one over the model, and how many
+    // steps its x and y may move through the divide, times w.
+    double clipErrorW = 0, stepsX = 0, stepsY = 0;
 };

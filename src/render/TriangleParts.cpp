@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -78,8 +79,10 @@ const float* LastNormal(const COPGLFace& face)
     return face.polygons.polygons.empty() ? nullptr : face.polygons.polygons.back().normal;
 }
 
-// The sieve for drawing face's points times scale in the current context.
-PixelCentreSieve FaceSieve(const COPGLFace& face, float scale)
+// The sieve for drawing face's points times scale in the current context, when the context
+// has one and there is memory for it.
+std::optional<PixelCentreSieve::PointSieve> FaceSieve(const COPGLFace& face, float scale,
+                                                      PixelCentreSieve& sieve)
 {
     double reach = 0;
     zuPoint3 min, max;
@@ -91,7 +94,16 @@ PixelCentreSieve FaceSieve(const COPGLFace& face, float scale)
         for (std::size_t i = 0, n = 3 * static_cast<std::size_t>(face.PointCount()); i < n; ++i)
             reach = std::max(reach, static_cast<double>(std::fabs(p[i])));
     }
-    return PixelCentreSieve::ForCurrentContext(reach * std::fabs(static_cast<double>(scale)));
+    sieve = PixelCentreSieve::ForCurrentContext(reach * std::fabs(static_cast<double>(scale)));
+    std::optional<PixelCentreSieve::PointSieve> points;
+    if (sieve.Active()) {
+        try {
+            points.emplace(sieve, face.PointCoords(), scale);
+        } catch (const std::bad_alloc&) {
+            // Every triangle is sent, as without a sieve.
+        }
+    }
+    return points;
 }
 
 } // namespace
@@ -102,17 +114,17 @@ bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
     constexpr GLsizei stride = kFloatsPerCorner * sizeof(float);
     const float* points = face.PointCoords();
     const float scale = state.positionScale;
-    const PixelCentreSieve sieve = FaceSieve(face, scale);
+    PixelCentreSieve sieve;
+    std::optional<PixelCentreSieve::PointSieve> covers = FaceSieve(face, scale, sieve);
     glEnableClientState(GL_NORMAL_ARRAY);
     const bool drawn = InParts(
         face, state.corners, 3 * kFloatsPerCorner, state.partTriangles, state.abandon, SIZE_MAX,
-        [points, scale, &sieve](float* out, const float* normal, const int* corner) {
+        [points, scale, &covers](float* out, const float* normal, const int* corner) {
             for (int c = 0; c < 3; ++c) {
                 std::copy_n(normal, 3, out + c * kFloatsPerCorner);
                 PutPoint(out + c * kFloatsPerCorner + 3, points, corner[c], scale);
             }
-            return !sieve.Active() || sieve.MayCover(out + 3, out + 3 + kFloatsPerCorner,
-                                                     out + 3 + 2 * kFloatsPerCorner);
+            return !covers || covers->MayCover(corner);
         },
         [](const float* corners, std::size_t triangles) {
             glNormalPointer(GL_FLOAT, stride, corners);
@@ -135,15 +147,17 @@ bool DrawTrianglePositions(const COPGLFace& face, std::vector<float>& buffer,
     const float* points = face.PointCoords();
     // A picture cut short only gets the drawing code ready: its triangles must reach the
     // rasteriser whatever they cover.
-    const PixelCentreSieve sieve =
-        limit == SIZE_MAX ? FaceSieve(face, positionScale) : PixelCentreSieve();
+    PixelCentreSieve sieve;
+    std::optional<PixelCentreSieve::PointSieve> covers;
+    if (limit == SIZE_MAX)
+        covers = FaceSieve(face, positionScale, sieve);
     glEnableClientState(GL_VERTEX_ARRAY);
     const bool drawn = InParts(
         face, buffer, 9, partTriangles, abandon, limit,
-        [points, positionScale, &sieve](float* out, const float*, const int* corner) {
+        [points, positionScale, &covers](float* out, const float*, const int* corner) {
             for (int c = 0; c < 3; ++c)
                 PutPoint(out + 3 * c, points, corner[c], positionScale);
-            return !sieve.Active() || sieve.MayCover(out, out + 3, out + 6);
+            return !covers || covers->MayCover(corner);
         },
         [](const float* corners, std::size_t triangles) {
             glVertexPointer(3, GL_FLOAT, 0, corners);
