@@ -1,5 +1,7 @@
 #include "app/ModelFindings.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,13 +14,18 @@
 namespace
 {
 
-// How much nicer than the rest of the viewer the examiner's thread runs: the frames, the
-// whole picture of a big model and the floor's shadow all come first. The threads the figures
-// start inherit it.
+// The examiner's thread runs only on a processor the rest of the viewer leaves idle: the
+// frames, the whole picture of a big model and the floor's shadow all come first, and a lower
+// priority alone still left the figures a good share of two cores while the first whole
+// picture was drawn. The threads the figures start inherit it. Where the idle class cannot be
+// had, the thread runs at a nicer priority instead.
 constexpr int kNicer = 10;
 
-void RunNicer()
+void RunWhenIdle()
 {
+    const sched_param param{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0)
+        return;
     const id_t self = static_cast<id_t>(gettid());
     errno = 0;
     const int now = getpriority(PRIO_PROCESS, self);
@@ -70,7 +77,7 @@ void ModelExaminer::Start(std::shared_ptr<const LoadedModel> model)
     Stop();
     try {
         thread = std::thread([this, model] {
-            RunNicer();
+            RunWhenIdle();
             std::shared_ptr<const ModelFindings> findings;
             try {
                 findings = ExamineModel(model, &cancel);
