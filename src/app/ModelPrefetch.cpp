@@ -27,6 +27,9 @@ struct Shared {
     std::condition_variable previewChanged;
     std::shared_ptr<const LoadedModel> preview;
     bool previewShown = false;
+    // The coarse copies made from the facets as read, when they were (the worker's own).
+    std::vector<std::shared_ptr<const zuMesh>> coarse;
+    bool coarseMade = false;
 
     static bool Callback(void* context, zuReadSTL::Stage stage, double done)
     {
@@ -42,8 +45,8 @@ using Prefetched = ModelPrefetch::Model;
 std::atomic<long long> g_previewFrom{1000000};
 std::atomic<bool> g_holdAfterPreview{false};
 constexpr std::chrono::seconds kLongestHold{30};
-// The coarse picture before the weld: cells of about 4 pixels where the model fills the view,
-// some 100,000 facets for a round model.
+// The coarse picture before the weld when no copy to turn with has a quarter of the facets or
+// fewer: the grid it starts from, halved until it has.
 constexpr int kPreviewGrid = 128;
 constexpr std::chrono::seconds kPreviewWait{1};
 
@@ -53,8 +56,10 @@ class ReadFacets : public zuFacetSource
   public:
     explicit ReadFacets(const zuReadSTL& reader) : reader(reader) {}
     int FacetCount() const override { return reader.facetCount; }
-    void Facet(int facet, float corners[9], float normal[3]) const override
+    void Corners(int facet, float corners[9]) const override { reader.ReadCorners(facet, corners); }
+    void Normal(int facet, float normal[3]) const override
     {
+        float corners[9];
         reader.ReadFacet(facet, corners, normal);
     }
     bool Bounds(float min[3], float max[3]) const override
@@ -81,10 +86,18 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
         return;
     try {
         auto preview = std::make_shared<LoadedModel>();
-        // At most a quarter of the facets: a soup of large facets would otherwise keep them all
-        // and take as long to draw as the model.
-        preview->mesh =
-            zuClusterMeshWithin(ReadFacets(reader), kPreviewGrid, reader.facetCount / 4);
+        // The copies the model turns with are made here, from the facets as read: the weld then
+        // need not wait for them after it, and the finest of them with at most a quarter of the
+        // facets is the picture. A soup of large facets, whose copies all keep more, is
+        // clustered on its own.
+        const ReadFacets facets(reader);
+        shared.coarse = zuCoarseLevelsBeforeWeld(facets);
+        shared.coarseMade = true;
+        for (const std::shared_ptr<const zuMesh>& copy : shared.coarse)
+            if (copy->FacetCount() <= reader.facetCount / 4)
+                preview->mesh = copy;
+        if (!preview->mesh)
+            preview->mesh = zuClusterMeshWithin(facets, kPreviewGrid, reader.facetCount / 4);
         if (!preview->mesh)
             return;
         std::unique_lock<std::mutex> lock(shared.previewMutex);
@@ -154,7 +167,8 @@ void Start(const std::string& path)
                 mesh->SetFlippedFacets(flippedFacets);
                 model->mesh = std::move(mesh);
                 try {
-                    model->coarse = zuCoarseLevels(*model->mesh);
+                    model->coarse = shared->coarseMade ? std::move(shared->coarse)
+                                                       : zuCoarseLevels(*model->mesh);
                 } catch (const std::bad_alloc&) {
                     // Without copies every frame is whole.
                 }

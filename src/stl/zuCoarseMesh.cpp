@@ -145,25 +145,54 @@ class TriangleSet
     std::vector<std::uint32_t> slots;
 };
 
-// A facet's normal from its corners, or fallback for one without area.
-void NormalOf(const float* p0, const float* p1, const float* p2, const float* fallback, float* out)
+// A facet's unit normal from its corners; false for one without area.
+bool NormalOf(const float* p0, const float* p1, const float* p2, float* out)
 {
     const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
     const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
                          u[0] * w[1] - u[1] * w[0]};
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0.0))
+        return false;
     for (int k = 0; k < 3; ++k)
-        out[k] = length > 0.0 ? static_cast<float>(n[k] / length) : fallback[k];
+        out[k] = static_cast<float>(n[k] / length);
+    return true;
+}
+
+// The copies, coarsest first, of a source of facets facets: the finest from the source itself,
+// each coarser one from the one before, which is cheap.
+std::vector<std::shared_ptr<const zuMesh>> Levels(const zuFacetSource& source)
+{
+    std::vector<std::shared_ptr<const zuMesh>> levels;
+    const long facets = source.FacetCount();
+    std::shared_ptr<const zuMesh> finer = zuClusterMesh(source, kFinestGrid);
+    for (int grid = kFinestGrid; finer && finer->FacetCount() > 2000; grid /= 2) {
+        if (finer->FacetCount() * 2 < facets)
+            levels.insert(levels.begin(), finer);
+        finer = zuClusterMesh(zuMeshFacets(*finer), grid / 2);
+    }
+    // Each copy has about a quarter of the facets of the one before on a surface, and the
+    // descent ends with a coarsest copy of a few thousand. A soup of large facets crossing the
+    // box keeps nearly all of them until the grid is a few cells: its copies would all be too
+    // large to follow the mouse but for the last.
+    if (finer && finer->FacetCount() > 0 &&
+        (levels.empty() || levels.front()->FacetCount() > kLargestCoarsest))
+        levels.insert(levels.begin(), finer);
+    return levels;
 }
 
 } // namespace
 
-void zuMeshFacets::Facet(int facet, float corners[9], float normal[3]) const
+void zuMeshFacets::Corners(int facet, float corners[9]) const
 {
     const std::int32_t* index = mesh.Indices() + 3 * static_cast<std::size_t>(facet);
     for (int c = 0; c < 3; ++c)
         std::copy_n(mesh.Positions() + 3 * static_cast<std::size_t>(index[c]), 3, corners + 3 * c);
+}
+
+void zuMeshFacets::Normal(int facet, float normal[3]) const
+{
     std::copy_n(mesh.Normals() + 3 * static_cast<std::size_t>(facet), 3, normal);
 }
 
@@ -242,15 +271,15 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
     };
 
     TriangleSet kept;
-    std::vector<float> fallbackNormals;
-    float corners[9], normal[3];
+    std::vector<int> keptFrom; // the facet each kept triangle came from first
+    float corners[9];
     for (int f = 0; f < source.FacetCount(); ++f) {
-        source.Facet(f, corners, normal);
+        source.Corners(f, corners);
         const std::uint32_t a = clusterAt(corners);
         const std::uint32_t b = clusterAt(corners + 3);
         const std::uint32_t c = clusterAt(corners + 6);
         if (a != b && b != c && a != c && kept.Insert(a, b, c))
-            fallbackNormals.insert(fallbackNormals.end(), normal, normal + 3);
+            keptFrom.push_back(f);
     }
 
     // Only clusters a facet kept are vertices of the coarse mesh, numbered in first use.
@@ -275,7 +304,8 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
         const float* p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = positions.data() + 3 * static_cast<std::size_t>(indices[3 * f + k]);
-        NormalOf(p[0], p[1], p[2], fallbackNormals.data() + 3 * f, normals.data() + 3 * f);
+        if (!NormalOf(p[0], p[1], p[2], normals.data() + 3 * f))
+            source.Normal(keptFrom[f], normals.data() + 3 * f);
     }
     const zuPoint3 low{bounds[0][0], bounds[0][1], bounds[0][2]},
         high{bounds[1][0], bounds[1][1], bounds[1][2]};
@@ -297,21 +327,14 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
     std::vector<std::shared_ptr<const zuMesh>> levels;
     if (mesh.FacetCount() < kCoarseFrom && !(zuFillShare(mesh) > kFillHeavy))
         return levels;
-    // The finest from the model itself, each coarser one from the one before: that is cheap.
-    std::shared_ptr<const zuMesh> finer = zuClusterMesh(zuMeshFacets(mesh), kFinestGrid);
-    for (int grid = kFinestGrid; finer && finer->FacetCount() > 2000; grid /= 2) {
-        if (finer->FacetCount() * 2 < mesh.FacetCount())
-            levels.insert(levels.begin(), finer);
-        finer = zuClusterMesh(zuMeshFacets(*finer), grid / 2);
-    }
-    // Each copy has about a quarter of the facets of the one before on a surface, and the
-    // descent ends with a coarsest copy of a few thousand. A soup of large facets crossing the
-    // box keeps nearly all of them until the grid is a few cells: its copies would all be too
-    // large to follow the mouse but for the last.
-    if (finer && finer->FacetCount() > 0 &&
-        (levels.empty() || levels.front()->FacetCount() > kLargestCoarsest))
-        levels.insert(levels.begin(), finer);
-    return levels;
+    return Levels(zuMeshFacets(mesh));
+}
+
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevelsBeforeWeld(const zuFacetSource& source)
+{
+    if (source.FacetCount() < kCoarseFrom)
+        return {};
+    return Levels(source);
 }
 
 double zuFillShare(const zuMesh& mesh)

@@ -10,15 +10,16 @@
 
 #include "stl/zuMesh.h"
 
-// Facets as the clustering reads them: three corner positions in drawing order and a normal
-// (used where the coarse facet has no area of its own to give one).
+// Facets as the clustering reads them: three corner positions in drawing order, and a normal
+// for the few whose coarse facet has no area of its own to give one.
 class zuFacetSource
 {
   public:
     virtual ~zuFacetSource() = default;
     virtual int FacetCount() const = 0;
     // corners: x, y, z of each of the three corners.
-    virtual void Facet(int facet, float corners[9], float normal[3]) const = 0;
+    virtual void Corners(int facet, float corners[9]) const = 0;
+    virtual void Normal(int facet, float normal[3]) const = 0;
     // The box around every corner; false without facets.
     virtual bool Bounds(float min[3], float max[3]) const = 0;
 };
@@ -29,7 +30,8 @@ class zuMeshFacets : public zuFacetSource
   public:
     explicit zuMeshFacets(const zuMesh& mesh) : mesh(mesh) {}
     int FacetCount() const override { return mesh.FacetCount(); }
-    void Facet(int facet, float corners[9], float normal[3]) const override;
+    void Corners(int facet, float corners[9]) const override;
+    void Normal(int facet, float normal[3]) const override;
     bool Bounds(float min[3], float max[3]) const override;
 
   private:
@@ -53,6 +55,13 @@ std::shared_ptr<zuMesh> zuClusterMeshWithin(const zuFacetSource& source, int gri
 // copies before it stayed large. None for a model too small to need them: few facets that
 // fill the picture only a few times over. Throws std::bad_alloc.
 std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);
+
+// The same copies from facets as read, before the weld: the corners fall into the cells the
+// welded model's would (the weld moves a corner by no more than its tolerance, far below a
+// cell), so the copies serve the welded model too and its weld need not wait for them. None
+// for a source with fewer facets than copies are made for by their number alone. Throws
+// std::bad_alloc.
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevelsBeforeWeld(const zuFacetSource& source);
 
 // The mesh's facets' area over the square of its box's longest side: about how many times a
 // frame of the model, fitted to the view, fills a square of the view's shorter side (a sphere

@@ -38,6 +38,17 @@ void zuReadModel::ForgoNormals()
     pendingNormals.reset();
 }
 
+void zuReadModel::Corners(std::size_t facet, float corner[9]) const
+{
+    const double* doublesAt = table ? table->Points() : doublePoints.data();
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t id = static_cast<std::size_t>(ids[3 * facet + k] & ~kSwapped);
+        for (int c = 0; c < 3; ++c)
+            corner[3 * k + c] =
+                doubles ? static_cast<float>(doublesAt[3 * id + c]) : floatPoints[3 * id + c];
+    }
+}
+
 void zuReadModel::Facet(std::size_t facet, float corner[9], float normal[3]) const
 {
     const double* doublesAt = table ? table->Points() : doublePoints.data();

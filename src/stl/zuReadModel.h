@@ -58,6 +58,8 @@ class zuReadModel
     // Until the mesh is made: a facet's corners in drawing order, and its unit normal (the one
     // kept from text; a binary file's are read only after the weld, so its corners' own).
     void Facet(std::size_t facet, float corners[9], float normal[3]) const;
+    // The corners alone, as Facet gives them.
+    void Corners(std::size_t facet, float corners[9]) const;
     // Corners until the weld, vertices after it.
     std::size_t VertexCount() const { return welded ? pointCount : 3 * facets; }
     bool Bounds(zuPoint3& min, zuPoint3& max) const;

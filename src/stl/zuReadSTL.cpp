@@ -65,6 +65,11 @@ void zuReadSTL::ReadFacet(int facet, float corners[9], float normal[3]) const
     model->Facet(static_cast<std::size_t>(facet), corners, normal);
 }
 
+void zuReadSTL::ReadCorners(int facet, float corners[9]) const
+{
+    model->Corners(static_cast<std::size_t>(facet), corners);
+}
+
 bool zuReadSTL::Bounds(zuPoint3& min, zuPoint3& max) const
 {
     return model->Bounds(min, max);

@@ -62,6 +62,7 @@ class zuReadSTL
     // normal (a binary file's normals come after the weld: the corners' own normal then).
     int FlippedFacets() const;
     void ReadFacet(int facet, float corners[9], float normal[3]) const;
+    void ReadCorners(int facet, float corners[9]) const;
 
     // Bounding box of the vertices in use; false when there are none.
     bool Bounds(zuPoint3& min, zuPoint3& max) const;
