@@ -315,3 +315,39 @@ TEST(CoarseMesh, ASmallModelHasCopiesOnlyWhenItsFacetsFillThePictureManyTimesOve
     const auto triangle = MakeMesh({0, 0, 0, 4, 0, 0, 0, 4, 0}, {0, 1, 2});
     EXPECT_DOUBLE_EQ(zuFillShare(*triangle), 0.5);
 }
+
+TEST(CoarseMesh, CopiesMadeBeforeTheWeldAreThoseOfTheWeldedModel)
+{
+    // The copies a big model turns with are made from the facets as read, every corner its own
+    // point: they must be the welded model's own, down to the last bit.
+    const auto welded = Sphere();
+    std::vector<float> points;
+    std::vector<int> corners;
+    std::vector<float> normals(welded->Normals(), welded->Normals() + 3 * welded->FacetCount());
+    for (int i = 0; i < 3 * welded->FacetCount(); ++i) {
+        const float* p = welded->Positions() + 3 * welded->Indices()[i];
+        points.insert(points.end(), p, p + 3);
+        corners.push_back(i);
+    }
+    const auto asRead = MakeMesh(points, corners, normals);
+    const auto before = zuCoarseLevelsBeforeWeld(zuMeshFacets(*asRead));
+    const auto after = zuCoarseLevels(*welded);
+    ASSERT_FALSE(after.empty());
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(before[i]->FacetCount(), after[i]->FacetCount()) << i;
+        ASSERT_EQ(before[i]->VertexCount(), after[i]->VertexCount()) << i;
+        EXPECT_TRUE(std::equal(after[i]->Positions(),
+                               after[i]->Positions() + 3 * after[i]->VertexCount(),
+                               before[i]->Positions()))
+            << i;
+        EXPECT_TRUE(std::equal(after[i]->Indices(),
+                               after[i]->Indices() + 3 * after[i]->FacetCount(),
+                               before[i]->Indices()))
+            << i;
+    }
+    // A source too small for copies by its number of facets has none.
+    EXPECT_TRUE(zuCoarseLevelsBeforeWeld(zuMeshFacets(*Surface(10, 20, [](double u, double v) {
+                    return std::array<float, 3>{float(u), float(v), 0.0f};
+                }))).empty());
+}
