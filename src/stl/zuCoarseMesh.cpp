@@ -2,6 +2,7 @@
 
 #include "stl/zuFacetGeometry.h"
 #include "stl/zuPowerOfTwoScale.h"
+#include "stl/zuTwoThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@ constexpr int kLargestCoarsest = 8000;
 struct Cluster {
     float sum[3] = {0, 0, 0};
     std::uint32_t count = 0;
+    std::uint32_t cell = 0;
 };
 
 // The clusters of the cells met so far, by cell number: a table that grows with the cells a
@@ -47,7 +49,7 @@ class CellClusters
             if (slot == kEmpty) {
                 const auto id = static_cast<std::uint32_t>(clusters.size());
                 slots[s] = (std::uint64_t{cell} << 32) | id;
-                clusters.emplace_back();
+                clusters.emplace_back().cell = cell;
                 if (2 * clusters.size() > slots.size())
                     Grow();
                 return id;
@@ -145,6 +147,83 @@ class TriangleSet
     std::vector<std::uint32_t> slots;
 };
 
+// The grid's cells: which cell a corner falls into.
+struct Grid {
+    float origin[3];
+    bool wide; // the box spans more than a float holds: offsets in double
+    double inverse;
+    std::int64_t counts[3];
+    float sumScale;
+
+    std::uint32_t CellOf(const float* p) const
+    {
+        std::int64_t index = 0;
+        for (int k = 2; k >= 0; --k) {
+            const double offset =
+                wide ? double(p[k]) - double(origin[k]) : double(p[k] - origin[k]);
+            const auto i = std::clamp<std::int64_t>(static_cast<std::int64_t>(offset * inverse), 0,
+                                                    counts[k] - 1);
+            index = index * counts[k] + i;
+        }
+        return static_cast<std::uint32_t>(index);
+    }
+};
+
+// The clusters met and the coarse facets kept over a run of the source's facets.
+struct Share {
+    CellClusters cells;
+    TriangleSet kept;
+    std::vector<int> keptFrom; // the facet each kept triangle came from first
+
+    void Gather(const zuFacetSource& source, const Grid& grid, int begin, int end)
+    {
+        // Corners next to each other in the file often share a cell: the last one met needs
+        // no lookup.
+        std::uint32_t lastCell = 0xFFFFFFFFu, lastCluster = 0;
+        const auto clusterAt = [&](const float* p) {
+            const std::uint32_t cell = grid.CellOf(p);
+            if (cell != lastCell) {
+                lastCell = cell;
+                lastCluster = cells.At(cell);
+            }
+            Cluster& cluster = cells.clusters[lastCluster];
+            for (int k = 0; k < 3; ++k)
+                cluster.sum[k] += p[k] * grid.sumScale;
+            ++cluster.count;
+            return lastCluster;
+        };
+        float corners[9];
+        for (int f = begin; f < end; ++f) {
+            source.Corners(f, corners);
+            const std::uint32_t a = clusterAt(corners);
+            const std::uint32_t b = clusterAt(corners + 3);
+            const std::uint32_t c = clusterAt(corners + 6);
+            if (a != b && b != c && a != c && kept.Insert(a, b, c))
+                keptFrom.push_back(f);
+        }
+    }
+
+    // Takes in the share of the facets after this one's: its clusters' cells are numbered
+    // after this share's own as they were met, and its new coarse facets kept after this
+    // share's, in the order met: as if one pass had met them all.
+    void Append(const Share& later)
+    {
+        std::vector<std::uint32_t> ours(later.cells.clusters.size());
+        for (std::size_t j = 0; j < ours.size(); ++j) {
+            const Cluster& theirs = later.cells.clusters[j];
+            ours[j] = cells.At(theirs.cell);
+            Cluster& cluster = cells.clusters[ours[j]];
+            for (int k = 0; k < 3; ++k)
+                cluster.sum[k] += theirs.sum[k];
+            cluster.count += theirs.count;
+        }
+        const std::vector<std::uint32_t>& t = later.kept.triangles;
+        for (std::size_t i = 0; i < t.size() / 3; ++i)
+            if (kept.Insert(ours[t[3 * i]], ours[t[3 * i + 1]], ours[t[3 * i + 2]]))
+                keptFrom.push_back(later.keptFrom[i]);
+    }
+};
+
 // A facet's unit normal from its corners; false for one without area.
 bool NormalOf(const float* p0, const float* p1, const float* p2, float* out)
 {
@@ -237,50 +316,33 @@ std::shared_ptr<zuMesh> zuClusterMesh(const zuFacetSource& source, int gridCells
             break;
         cell *= 1.25;
     }
-    const double inverse = 1.0 / cell;
-    // The clusters' sums are floats: a model far beyond any real size (coordinates past 2^63)
-    // is summed scaled down by a power of two, which is exact, so that no sum overflows.
-    const auto sumScale =
-        static_cast<float>(zuScaleDownTo(zuLargestCoordinate(bounds[0], bounds[1]), 63));
+    Grid grid{{bounds[0][0], bounds[0][1], bounds[0][2]},
+              wide,
+              1.0 / cell,
+              {counts[0], counts[1], counts[2]},
+              // The clusters' sums are floats: a model far beyond any real size (coordinates
+              // past 2^63) is summed scaled down by a power of two, which is exact, so that no
+              // sum overflows.
+              static_cast<float>(zuScaleDownTo(zuLargestCoordinate(bounds[0], bounds[1]), 63))};
+    const float sumScale = grid.sumScale;
 
-    // Each cell's cluster, numbered as the cells are first met. Corners next to each other in
-    // the file often share a cell: the last one met needs no lookup.
-    CellClusters cells;
-    std::vector<Cluster>& clusters = cells.clusters;
-    std::uint32_t lastCell = 0xFFFFFFFFu, lastCluster = 0;
-    const auto clusterAt = [&](const float* p) {
-        std::int64_t index = 0;
-        for (int k = 2; k >= 0; --k) {
-            const double offset =
-                wide ? double(p[k]) - double(bounds[0][k]) : double(p[k] - bounds[0][k]);
-            const auto i = std::clamp<std::int64_t>(static_cast<std::int64_t>(offset * inverse), 0,
-                                                    counts[k] - 1);
-            index = index * counts[k] + i;
-        }
-        const auto cell = static_cast<std::uint32_t>(index);
-        if (cell != lastCell) {
-            lastCell = cell;
-            lastCluster = cells.At(cell);
-        }
-        const std::uint32_t id = lastCluster;
-        Cluster& cluster = clusters[id];
-        for (int k = 0; k < 3; ++k)
-            cluster.sum[k] += p[k] * sumScale;
-        ++cluster.count;
-        return id;
-    };
-
-    TriangleSet kept;
-    std::vector<int> keptFrom; // the facet each kept triangle came from first
-    float corners[9];
-    for (int f = 0; f < source.FacetCount(); ++f) {
-        source.Corners(f, corners);
-        const std::uint32_t a = clusterAt(corners);
-        const std::uint32_t b = clusterAt(corners + 3);
-        const std::uint32_t c = clusterAt(corners + 6);
-        if (a != b && b != c && a != c && kept.Insert(a, b, c))
-            keptFrom.push_back(f);
+    // Each cell's cluster, numbered as the cells are first met; a large source in two shares
+    // on two threads, the second's then taken into the first's.
+    Share shares[2];
+    const int facets = source.FacetCount();
+    const int half = zuTwoThreads::Pay(static_cast<std::size_t>(facets)) ? facets / 2 : facets;
+    if (half < facets) {
+        zuTwoThreads threads;
+        threads.Run([&] { shares[0].Gather(source, grid, 0, half); },
+                    [&] { shares[1].Gather(source, grid, half, facets); });
+        shares[0].Append(shares[1]);
+        shares[1] = Share();
+    } else {
+        shares[0].Gather(source, grid, 0, facets);
     }
+    const std::vector<Cluster>& clusters = shares[0].cells.clusters;
+    const TriangleSet& kept = shares[0].kept;
+    const std::vector<int>& keptFrom = shares[0].keptFrom;
 
     // Only clusters a facet kept are vertices of the coarse mesh, numbered in first use.
     std::vector<std::uint32_t> vertexOfCluster(clusters.size(), 0xFFFFFFFFu);

@@ -351,3 +351,40 @@ TEST(CoarseMesh, CopiesMadeBeforeTheWeldAreThoseOfTheWeldedModel)
                     return std::array<float, 3>{float(u), float(v), 0.0f};
                 }))).empty());
 }
+
+TEST(CoarseMesh, TheTwoSharesOfALargeSourceGiveTheCopyOfOnePass)
+{
+    // The sphere's facets twice over: the second time adds no cell and no coarse facet, so the
+    // copy is the sphere's own, cells and facets in the order one pass meets them, whichever
+    // share met them first.
+    class Twice : public zuFacetSource
+    {
+      public:
+        explicit Twice(const zuMesh& mesh) : once(mesh) {}
+        int FacetCount() const override { return 2 * once.FacetCount(); }
+        void Corners(int facet, float corners[9]) const override
+        {
+            once.Corners(facet % once.FacetCount(), corners);
+        }
+        void Normal(int facet, float normal[3]) const override
+        {
+            once.Normal(facet % once.FacetCount(), normal);
+        }
+        bool Bounds(float min[3], float max[3]) const override { return once.Bounds(min, max); }
+
+      private:
+        zuMeshFacets once;
+    };
+    const auto sphere = Sphere();
+    const auto single = zuClusterMesh(zuMeshFacets(*sphere), 100);
+    const auto doubled = zuClusterMesh(Twice(*sphere), 100);
+    ASSERT_GT(single->FacetCount(), 10000);
+    ASSERT_EQ(doubled->FacetCount(), single->FacetCount());
+    ASSERT_EQ(doubled->VertexCount(), single->VertexCount());
+    EXPECT_TRUE(std::equal(single->Indices(), single->Indices() + 3 * single->FacetCount(),
+                           doubled->Indices()));
+    float worst = 0;
+    for (int i = 0; i < 3 * single->VertexCount(); ++i)
+        worst = std::max(worst, std::fabs(single->Positions()[i] - doubled->Positions()[i]));
+    EXPECT_LT(worst, 1e-5f); // the same means, summed in another order
+}
