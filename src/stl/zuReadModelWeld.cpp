@@ -75,7 +75,29 @@ void zuReadModel::MapFacets(const zuWeldResult& result)
     };
     const int32_t* fresh = result.fresh.data();
     auto plain = [fresh](int32_t point) { return fresh[point]; };
-    if (!result.splits.empty()) {
+    if (!result.splits.empty() && zuTwoThreads::Pay(facets)) {
+        // Some later corners go elsewhere than their first, by the corners before them: the
+        // second half's map first passes over the first half's corners (on both threads, each
+        // a quarter), and then each half is mapped on a thread of its own.
+        const std::size_t half = facets / 2;
+        zuWeldCornerMap firstMap(result, result.fresh.size());
+        zuWeldCornerMap secondMap(result, result.fresh.size());
+        zuWeldCornerMap quarterMap(result, result.fresh.size());
+        const auto pass = [this](zuWeldCornerMap& cornerMap, std::size_t begin, std::size_t end) {
+            for (std::size_t i = 3 * begin; i < 3 * end; ++i)
+                cornerMap.Pass(ids[i] & ~kSwapped);
+        };
+        threads.Run([&] { pass(secondMap, 0, half / 2); },
+                    [&] { pass(quarterMap, half / 2, half); });
+        secondMap.PassAlso(quarterMap);
+        std::vector<std::size_t> later;
+        threads.Run(
+            [&] { map(0, half, dropped, [&](int32_t point) { return firstMap.Next(point); }); },
+            [&] {
+                map(half, facets, later, [&](int32_t point) { return secondMap.Next(point); });
+            });
+        dropped.insert(dropped.end(), later.begin(), later.end());
+    } else if (!result.splits.empty()) {
         // Some later corners go elsewhere than their first: the facets in order.
         zuWeldCornerMap cornerMap(result, result.fresh.size());
         map(0, facets, dropped, [&](int32_t point) { return cornerMap.Next(point); });

@@ -194,6 +194,12 @@ zuWeldCornerMap::zuWeldCornerMap(const zuWeldResult& result, std::size_t points)
         marked[static_cast<std::size_t>(e.point) / 64] |= uint64_t{1} << (e.point % 64);
 }
 
+void zuWeldCornerMap::PassAlso(const zuWeldCornerMap& other)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].seen = entries[i].seen || other.entries[i].seen;
+}
+
 zuWeldCornerMap::Entry& zuWeldCornerMap::Find(int32_t point)
 {
     return *std::lower_bound(entries.begin(), entries.end(), point,

@@ -60,6 +60,17 @@ class zuWeldCornerMap
             return fresh[p];
         return Involved(point);
     }
+    // Takes a corner, a copy of point, as visited without asking where it goes: a map for the
+    // corners after a run of them, which another map gives their new indices. The corners'
+    // order within the run does not matter.
+    void Pass(int32_t point)
+    {
+        const auto p = static_cast<std::size_t>(point);
+        if ((marked[p / 64] >> (p % 64)) & 1)
+            Find(point).seen = true;
+    }
+    // Takes the corners other has passed (a map of the same weld) as passed here too.
+    void PassAlso(const zuWeldCornerMap& other);
 
   private:
     struct Entry {

@@ -363,12 +363,20 @@ INSTANTIATE_TEST_SUITE_P(
 // The reader's weld of a model, corner by corner: the corners of every facet in their order in
 // the file (three per facet) welded by the reference, each facet's indices in drawing order
 // (second and third swapped when the file's normal is against the winding), and the facets
-// whose corners meet dropped.
-TEST(ReaderWeld, FollowsTheReferenceCornerByCorner)
+// whose corners meet dropped. Corners are picked from near points at one x, so that equal
+// corners are claimed and some of their copies come after representatives; normals with and
+// against the winding. Between runs of near facets, filler facets apart from everything may
+// come, as many as make the model large enough to be mapped in two halves on two threads: the
+// second half's claimed corners then go where both quarters of the first half left them.
+void ExpectReaderWeldFollowsTheReference(int nearFacets, const std::vector<int>& fillers)
 {
-    // Corners picked from near points at one x, so that equal corners are claimed and some of
-    // their copies come after representatives; normals with and against the winding.
-    const std::vector<zuPoint3> pool = Grid(0, 0.0006, 6);
+    // Runs between fillers take their corners from one of two pools apart from each other by
+    // turns, the last from both: its corners go where every earlier run left them.
+    const std::vector<zuPoint3> poolA = Grid(0, 0.0006, 6);
+    std::vector<zuPoint3> poolB = poolA;
+    for (zuPoint3& p : poolB)
+        p.y += 1.0;
+    std::vector<zuPoint3> pool = poolA;
     std::mt19937 random(12);
     struct Facet {
         zuPoint3 corner[3];
@@ -377,26 +385,44 @@ TEST(ReaderWeld, FollowsTheReferenceCornerByCorner)
     std::vector<Facet> facets;
     zuReadSTL reader;
     std::vector<zuPoint3> corners;
-    while (facets.size() < 3000) {
-        Facet f{{pool[random() % pool.size()], pool[random() % pool.size()],
-                 pool[random() % pool.size()]},
-                random() % 2 == 1};
-        // The winding's normal is +x or -x: the file's normal points one way or the other.
-        const zuPoint3 &a = f.corner[0], &b = f.corner[1], &c = f.corner[2];
-        const double wx = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
-        if (std::fabs(wx) < 1e-9)
-            continue;
-        const double side = (wx > 0) == f.against ? -1 : 1;
-        if (reader.AddFacet(a, b, c, {side, 0, 0}) < 0)
-            continue;
+    const auto add = [&](const Facet& f, const zuPoint3& normal) {
+        if (reader.AddFacet(f.corner[0], f.corner[1], f.corner[2], normal) < 0)
+            return;
         facets.push_back(f);
-        corners.insert(corners.end(), {a, b, c});
+        corners.insert(corners.end(), {f.corner[0], f.corner[1], f.corner[2]});
+    };
+    const auto addNear = [&](std::size_t until) {
+        while (facets.size() < until) {
+            Facet f{{pool[random() % pool.size()], pool[random() % pool.size()],
+                     pool[random() % pool.size()]},
+                    random() % 2 == 1};
+            // The winding's normal is +x or -x: the file's normal points one way or the other.
+            const zuPoint3 &a = f.corner[0], &b = f.corner[1], &c = f.corner[2];
+            const double wx = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
+            if (std::fabs(wx) < 1e-9)
+                continue;
+            add(f, {(wx > 0) == f.against ? -1.0 : 1.0, 0, 0});
+        }
+    };
+    addNear(static_cast<std::size_t>(nearFacets));
+    int filled = 0;
+    for (const int filler : fillers) {
+        for (int k = filled; k < filled + filler; ++k) {
+            const zuPoint3 at{10.0 + 0.01 * (k % 1000), 10.0 + 0.01 * (k / 1000), 10.0};
+            add({{at, {at.x + 0.005, at.y, at.z}, {at.x, at.y + 0.005, at.z}}, false}, {0, 0, 1});
+        }
+        filled += filler;
+        const bool last = &filler == &fillers.back();
+        const bool second = (&filler - fillers.data()) % 2 == 0;
+        pool = last || !second ? poolA : poolB;
+        if (last)
+            pool.insert(pool.end(), poolB.begin(), poolB.end());
+        addNear(facets.size() + static_cast<std::size_t>(nearFacets));
     }
     // A far facet makes the model 200 units across: the tolerance is 0.001.
-    ASSERT_GE(reader.AddFacet({-100, -100, -100}, {100, 100, 100}, {100, -100, 0}, {0, 0, 0}), 0);
-    corners.insert(corners.end(), {{-100, -100, -100}, {100, 100, 100}, {100, -100, 0}});
-    facets.push_back(
-        {{corners[corners.size() - 3], corners[corners.size() - 2], corners.back()}, false});
+    add({{{-100, -100, -100}, {100, 100, 100}, {100, -100, 0}}, false}, {0, 0, 0});
+    ASSERT_EQ(facets.size(),
+              static_cast<std::size_t>((fillers.size() + 1) * nearFacets + filled + 1));
     const double t = reader.WeldTolerance(0.001);
     ASSERT_EQ(t, 0.001);
     const ReferenceResult expected = ReferenceWeld(corners, t);
@@ -426,6 +452,55 @@ TEST(ReaderWeld, FollowsTheReferenceCornerByCorner)
         ++out;
     }
     EXPECT_EQ(out, mesh.FacetCount());
+}
+
+TEST(ReaderWeld, ACopyInTheSecondHalfGoesWhereTheCornersBeforeItLeftIt)
+{
+    // On an arc of radius 1000 (one bucket) with t = 0.001: 0 claims 0.0009, 0.0015 stays a
+    // representative, and a copy of 0.0009 that comes after 0.0015's first copy goes to
+    // 0.0015. With 40,000 facets the facets are mapped in two halves on two threads; 0.0015
+    // comes first in the first half's first quarter or in its second, and the copy in the
+    // second half.
+    const auto onArc = [](double arc) {
+        return zuPoint3{0, 1000 * std::cos(arc / 1000), 1000 * std::sin(arc / 1000)};
+    };
+    for (const int representativeAt : {2, 15000}) {
+        SCOPED_TRACE(representativeAt);
+        constexpr int kFacets = 40000, kCopyAt = 30000;
+        zuReadSTL reader;
+        for (int f = 0; f < kFacets; ++f) {
+            // Two corners of every facet apart from everything else.
+            const zuPoint3 b{1.0 + 0.01 * (f % 1000), 5.0 + 0.01 * (f / 1000), 0.0};
+            const zuPoint3 c{b.x, b.y, 0.005};
+            zuPoint3 a{0.0, 7.0 + 0.01 * f, 0.0}; // a corner of its own
+            if (f == 0)
+                a = onArc(0.0);
+            else if (f == 1 || f == kCopyAt)
+                a = onArc(0.0009);
+            else if (f == representativeAt)
+                a = onArc(0.0015);
+            ASSERT_GE(reader.AddFacet(a, b, c, {0, 0, 0}), 0);
+        }
+        ASSERT_EQ(reader.WeldTolerance(0.001), 0.001);
+        reader.WeldVertices(0.001);
+        const zuMesh& mesh = reader.Mesh();
+        ASSERT_EQ(mesh.FacetCount(), kFacets);
+        EXPECT_EQ(stltest::Index(mesh, 1, 0), stltest::Index(mesh, 0, 0));
+        EXPECT_NE(stltest::Index(mesh, representativeAt, 0), stltest::Index(mesh, 0, 0));
+        EXPECT_EQ(stltest::Index(mesh, kCopyAt, 0), stltest::Index(mesh, representativeAt, 0));
+    }
+}
+
+TEST(ReaderWeld, FollowsTheReferenceCornerByCorner)
+{
+    ExpectReaderWeldFollowsTheReference(3000, {});
+}
+
+TEST(ReaderWeld, FollowsTheReferenceWhenMappedInTwoHalves)
+{
+    // 46,001 facets: the near runs at 0, 12,000 (in the first half's second quarter) and
+    // 44,000 (in the second half).
+    ExpectReaderWeldFollowsTheReference(2000, {10000, 30000});
 }
 
 } // namespace
