@@ -212,29 +212,40 @@ Corners Merge(Share& first, Share& second, zuScratch<int32_t>& map, zuTwoThreads
         }
     });
     first.table->ReleaseSlots();
-    std::size_t next = first.table->Count();
+    const std::size_t ours = first.table->Count();
     LargeArray<float> points = first.table->TakePoints();
-    std::size_t added = 0;
-    for (std::size_t j = 0; j < own; ++j)
-        added += map[j] < 0;
-    if (3 * (next + added) > points.size())
-        points.Resize(3 * (next + added));
+    // The second share's new points follow the first's in their order: each half of them
+    // counts its own, and the second half's are numbered after the first half's.
+    const std::size_t half = zuTwoThreads::Pay(own) ? own / 2 : own;
+    std::size_t added[2] = {0, 0};
+    threads.Halves(own, half, [&](int part, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+            added[part] += map[j] < 0;
+    });
+    const std::size_t total = ours + added[0] + added[1];
+    if (3 * total > points.size())
+        points.Resize(3 * total);
     LargeArray<uint8_t> counts = first.table->TakeCounts();
-    if (next + added > counts.size())
-        counts.Resize(next + added);
+    if (total > counts.size())
+        counts.Resize(total);
     const uint8_t* theirCounts = second.table->Counts();
-    for (std::size_t j = 0; j < own; ++j) {
-        if (map[j] >= 0) {
-            uint8_t& n = counts[static_cast<std::size_t>(map[j])];
-            n = static_cast<uint8_t>(std::min(n + theirCounts[j], 255));
-            continue;
+    // Points the first share has are counted where it keeps them: no two of the second
+    // share's are the same point, so the halves never count the same one.
+    threads.Halves(own, half, [&](int part, std::size_t begin, std::size_t end) {
+        std::size_t next = ours + (part == 0 ? 0 : added[0]);
+        for (std::size_t j = begin; j < end; ++j) {
+            if (map[j] >= 0) {
+                uint8_t& n = counts[static_cast<std::size_t>(map[j])];
+                n = static_cast<uint8_t>(std::min(n + theirCounts[j], 255));
+                continue;
+            }
+            std::memcpy(&points[3 * next], theirs + 3 * j, 3 * sizeof(float));
+            counts[next] = theirCounts[j];
+            map[j] = static_cast<int32_t>(next++);
         }
-        std::memcpy(&points[3 * next], theirs + 3 * j, 3 * sizeof(float));
-        counts[next] = theirCounts[j];
-        map[j] = static_cast<int32_t>(next++);
-    }
+    });
     second.table.reset();
-    return {std::move(points), std::move(counts), next};
+    return {std::move(points), std::move(counts), total};
 }
 
 } // namespace
