@@ -3,7 +3,10 @@
 // two switches of the lines over the model's edges, off at first, kept in the store, and drawn
 // in the window and the copy while on.
 #include "AppTestSupport.h"
+#include "MeshSupport.h"
 
+#include "app/LoadedModel.h"
+#include "app/ModelFindings.h"
 #include "app/Resource.h"
 #include "app/pane/CMFCPropertyGridCtrl2.h"
 #include "app/pane/CPropertiesWnd.h"
@@ -12,8 +15,11 @@
 #include "stl/StlTestFiles.h"
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <sched.h>
 
 #include <wx/propgrid/propgrid.h>
 
@@ -256,4 +262,24 @@ TEST_F(EdgeSwitches, TheOpenEdgesAreDrawnInTheWindowAndTheCopyWhileOn)
 
     Command(ID_VIEW_OPEN_EDGES);
     EXPECT_EQ(FlaggedInCopy(), 0);
+}
+
+TEST(ModelExaminer, WorksOnlyWhereTheViewerLeavesAProcessorIdle)
+{
+    // The figures never take processor time from the frames or the whole picture: the
+    // examiner's thread, and the threads it starts, are of the idle scheduling class.
+    auto model = std::make_shared<LoadedModel>();
+    model->mesh =
+        MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    std::promise<std::pair<int, bool>> told;
+    ModelExaminer examiner(
+        [&told](std::shared_ptr<const LoadedModel>, std::shared_ptr<const ModelFindings> findings) {
+            told.set_value({sched_getscheduler(0), findings && findings->figures.closed});
+        });
+    examiner.Start(model);
+    std::future<std::pair<int, bool>> result = told.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [policy, closed] = result.get();
+    EXPECT_EQ(policy, SCHED_IDLE);
+    EXPECT_TRUE(closed); // a closed tetrahedron, worked out all the same
 }
