@@ -3,7 +3,9 @@
 # the same way from outside by polling the screen's pixels (build/bench/window_settle):
 #   1. launch until the model is drawn and the viewer is idle (a loading window does not
 #      count), and for Triglance also until a first picture of the model filled the view
-#      ("shown": its coarse picture on a big model), each viewer RUNS times in turns, with its
+#      ("shown": its coarse picture on a big model; told from the empty viewer's settled
+#      view, so that the window's own first paint is not taken for the model), each viewer
+#      RUNS times in turns, with its
 #      peak memory (/usr/bin/time -v); Triglance's peak without a model once, for the memory
 #      a facet costs;
 #   2. the distinct pictures each viewer shows per second while the model is dragged with the
@@ -66,18 +68,27 @@ viewers=(tri)
 [[ $with_fstl == 1 ]] && viewers+=(fstl)
 view_region=400,40,790,580
 for viewer in "${viewers[@]}"; do : > "$work/$viewer.ms"; : > "$work/$viewer.shown"; : > "$work/$viewer.mb"; done
-launch() { # VIEWER ARGS... -> the line of window_settle; the peak in $work/VIEWER.time
+launch() { # VIEWER STILL_OPTION... -- ARGS... -> the line of window_settle; the peak in
+           # $work/VIEWER.time
     local viewer=$1; shift
-    "$settle" launch --quiet-ms 2000 --timeout-ms 600000 --region "$view_region" -- \
-        /usr/bin/time -v -o "$work/$viewer.time" "$@"
+    local still=()
+    while [[ $1 != -- ]]; do still+=("$1"); shift; done
+    shift
+    "$settle" launch --quiet-ms 2000 --timeout-ms 600000 --region "$view_region" "${still[@]}" \
+        -- /usr/bin/time -v -o "$work/$viewer.time" "$@"
 }
-line=$(launch empty "$triglance")
+# The empty viewer's settled view is the picture without the model that the first picture of
+# the model is told from (the window's own first paint is not the model).
+line=$(launch empty --keep-still "$work/empty.still" -- "$triglance")
 empty_mb=$(peak_mb "$work/empty.time")
 echo "triglance without a model: $line, peak $empty_mb MB"
 for ((i = 1; i <= runs; i++)); do
     for viewer in "${viewers[@]}"; do
         if [[ $viewer == tri ]]; then cmd=("$triglance" "$model"); else cmd=(fstl "$model"); fi
-        line=$(launch "$viewer" "${cmd[@]}")
+        # A tenth of the view away from the empty one by more than a few levels: the sphere,
+        # its reflection and its shadow take about a quarter, the loading window a hundredth.
+        still=(); [[ $viewer == tri ]] && still=(--still "$work/empty.still" --share 0.1)
+        line=$(launch "$viewer" "${still[@]}" -- "${cmd[@]}")
         echo "${line##*settled_ms=}" >> "$work/$viewer.ms"
         shown=${line##*shown_ms=}; echo "${shown%% *}" >> "$work/$viewer.shown"
         peak_mb "$work/$viewer.time" >> "$work/$viewer.mb"; echo >> "$work/$viewer.mb"

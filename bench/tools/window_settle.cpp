@@ -2,11 +2,16 @@
 // server's pixels; or counts the frames a running viewer shows per second.
 //
 //   window_settle launch [--quiet-ms N] [--timeout-ms N] [--region X,Y,W,H] [--share S]
-//                        -- COMMAND ARGS...
+//                        [--keep-still FILE] [--still FILE] -- COMMAND ARGS...
 //       Starts COMMAND, polls the screen every few milliseconds and prints
 //       "first_change_ms=A shown_ms=B settled_ms=C": when the screen first changed; when at
-//       least the share S (default 0.25) of the region's pixels first differed from its first
-//       still picture (the empty window: a loading dialog covers less, a model more); and when
+//       least the share S (default 0.25) of the region's pixels first differed from a still
+//       picture of the region without the model (a loading dialog covers less, a model more):
+//       the one --still names, kept by --keep-still from a run of the viewer without a model
+//       once it settled (and then at least 40 % of the region must still match it: the
+//       background around the model; a window not yet painted matches nowhere), or else the
+//       region's first still picture in this run (which may be a window not yet painted
+//       whole: its first paint is then taken for the model); and when
 //       it last changed before both the screen and COMMAND's processes stayed still for
 //       --quiet-ms (default 2000): a viewer still busy reading behind a loading window has not
 //       settled. Then asks every window to close (WM_DELETE_WINDOW, as a window manager does)
@@ -175,13 +180,22 @@ std::vector<unsigned int> Pixels(Display* display, const ScreenRegion& region)
     return pixels;
 }
 
-double DifferingShare(const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+// The share of pixels where a and b differ by more than tolerance in a colour channel.
+double DifferingShare(const std::vector<unsigned int>& a, const std::vector<unsigned int>& b,
+                      int tolerance = 0)
 {
     if (a.size() != b.size() || a.empty())
         return 0.0;
     size_t differing = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differing += a[i] != b[i];
+    for (size_t i = 0; i < a.size(); ++i) {
+        bool differs = false;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int x = static_cast<int>((a[i] >> shift) & 0xFF);
+            const int y = static_cast<int>((b[i] >> shift) & 0xFF);
+            differs = differs || std::abs(x - y) > tolerance;
+        }
+        differing += differs;
+    }
     return static_cast<double>(differing) / static_cast<double>(a.size());
 }
 
@@ -273,8 +287,36 @@ void CloseAllWindows(Display* display)
     XFlush(display);
 }
 
+// The share of the region a given picture without the model must still match where the model
+// is shown: the background around it.
+constexpr double kBackground = 0.4;
+// How far a colour channel of a given picture may be from the screen's and count as the same.
+constexpr int kSameColour = 16;
+
+// The region's pixels kept in or read from a file (raw, four bytes each); empty when unread.
+void KeepPixels(const std::string& path, const std::vector<unsigned int>& pixels)
+{
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(pixels.data(), sizeof(unsigned int), pixels.size(), file);
+        std::fclose(file);
+    }
+}
+
+std::vector<unsigned int> ReadPixels(const std::string& path, const ScreenRegion& region)
+{
+    std::vector<unsigned int> pixels(static_cast<size_t>(region.width) * region.height);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return {};
+    const size_t read = std::fread(pixels.data(), sizeof(unsigned int), pixels.size(), file);
+    std::fclose(file);
+    if (read != pixels.size())
+        pixels.clear();
+    return pixels;
+}
+
 int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeoutMs, double share,
-           char** command)
+           const std::string& keepStill, const std::string& stillFile, char** command)
 {
     const ScreenRegion screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
                               DisplayHeight(display, DefaultScreen(display))};
@@ -292,7 +334,15 @@ int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeou
     Clock::time_point shown{};
     unsigned long long previous = before;
     bool changed = false;
-    std::vector<unsigned int> still; // the region's first still picture
+    // The picture without the model: given, or the region's first still picture.
+    std::vector<unsigned int> still;
+    if (!stillFile.empty()) {
+        still = ReadPixels(stillFile, region);
+        if (still.empty()) {
+            std::fprintf(stderr, "window_settle: no still picture in %s\n", stillFile.c_str());
+            return 2;
+        }
+    }
     GroupActivity activity(pid);
     Clock::time_point busy = start; // the last time the processes took processor time
     Clock::time_point ticksLooked = start;
@@ -310,9 +360,15 @@ int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeou
             changed = true;
             last = when;
             previous = now;
-            if (!still.empty() && shown == Clock::time_point{} &&
-                DifferingShare(Pixels(display, region), still) >= share)
-                shown = when;
+            if (!still.empty() && shown == Clock::time_point{}) {
+                // With a given picture, the model's shows the background around it too: a
+                // window not yet painted differs everywhere. The background as drawn with a
+                // model may differ from the empty view's by a level or two.
+                const double differing = DifferingShare(Pixels(display, region), still,
+                                                        stillFile.empty() ? 0 : kSameColour);
+                if (differing >= share && (stillFile.empty() || differing <= 1.0 - kBackground))
+                    shown = when;
+            }
         } else if (changed && still.empty() && Ms(last, when) >= 200) {
             still = Pixels(display, region);
         } else if (changed && Ms(last, when) >= quietMs && Ms(busy, when) >= quietMs) {
@@ -320,6 +376,8 @@ int Launch(Display* display, const ScreenRegion& region, int quietMs, int timeou
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
+    if (!keepStill.empty())
+        KeepPixels(keepStill, Pixels(display, region));
     std::printf(
         "first_change_ms=%.0f shown_ms=%.0f settled_ms=%.0f\n", changed ? Ms(start, first) : -1.0,
         shown != Clock::time_point{} ? Ms(start, shown) : -1.0, changed ? Ms(start, last) : -1.0);
@@ -395,6 +453,7 @@ int main(int argc, char** argv)
     pid_t group = 0;
     int timeoutMs = 60000;
     double seconds = 5.0;
+    std::string keepStill, stillFile;
     const std::string mode = argv[1];
     int i = 2;
     for (; i < argc; ++i) {
@@ -413,6 +472,10 @@ int main(int argc, char** argv)
             group = static_cast<pid_t>(std::atol(argv[++i]));
         else if (arg == "--share")
             share = std::atof(argv[++i]);
+        else if (arg == "--keep-still")
+            keepStill = argv[++i];
+        else if (arg == "--still")
+            stillFile = argv[++i];
         else if (arg == "--seconds")
             seconds = std::atof(argv[++i]);
         else if (arg == "--region")
@@ -420,7 +483,7 @@ int main(int argc, char** argv)
                         &region.height);
     }
     if (mode == "launch" && i < argc)
-        return Launch(display, region, quietMs, timeoutMs, share, argv + i);
+        return Launch(display, region, quietMs, timeoutMs, share, keepStill, stillFile, argv + i);
     if (mode == "idle" && group > 0)
         return Idle(display, region, group, quietMs, timeoutMs);
     if (mode == "frames")
