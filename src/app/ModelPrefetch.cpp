@@ -85,23 +85,38 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
     if (reader.facetCount < g_previewFrom)
         return;
     try {
-        auto preview = std::make_shared<LoadedModel>();
+        const long quarter = reader.facetCount / 4;
+        bool published = false;
+        const auto publish = [&shared, &published](std::shared_ptr<const zuMesh> mesh) {
+            auto preview = std::make_shared<LoadedModel>();
+            preview->mesh = std::move(mesh);
+            std::lock_guard<std::mutex> lock(shared.previewMutex);
+            shared.preview = std::move(preview);
+            published = true;
+        };
         // The copies the model turns with are made here, from the facets as read: the weld then
-        // need not wait for them after it, and the finest of them with at most a quarter of the
-        // facets is the picture. A soup of large facets, whose copies all keep more, is
-        // clustered on its own.
+        // need not wait for them after it. The picture is the finest of them with at most a
+        // quarter of the facets, shown as soon as it is made while the coarser ones are made
+        // from it; a soup of large facets, whose copies all keep more, is clustered on its own.
         const ReadFacets facets(reader);
-        shared.coarse = zuCoarseLevelsBeforeWeld(facets);
+        shared.coarse = zuCoarseLevelsBeforeWeld(
+            facets, [&publish, quarter](const std::shared_ptr<const zuMesh>& finest) {
+                if (finest->FacetCount() <= quarter)
+                    publish(finest);
+            });
         shared.coarseMade = true;
-        for (const std::shared_ptr<const zuMesh>& copy : shared.coarse)
-            if (copy->FacetCount() <= reader.facetCount / 4)
-                preview->mesh = copy;
-        if (!preview->mesh)
-            preview->mesh = zuClusterMeshWithin(facets, kPreviewGrid, reader.facetCount / 4);
-        if (!preview->mesh)
-            return;
+        if (!published) {
+            std::shared_ptr<const zuMesh> mesh;
+            for (const std::shared_ptr<const zuMesh>& copy : shared.coarse)
+                if (copy->FacetCount() <= quarter)
+                    mesh = copy;
+            if (!mesh)
+                mesh = zuClusterMeshWithin(facets, kPreviewGrid, quarter);
+            if (!mesh)
+                return;
+            publish(std::move(mesh));
+        }
         std::unique_lock<std::mutex> lock(shared.previewMutex);
-        shared.preview = std::move(preview);
         // The weld waits until the picture is on show (or a moment, when nobody shows it): the
         // person then sees it before the model replaces it, and can cancel meanwhile.
         shared.previewChanged.wait_for(lock, kPreviewWait, [&shared] {

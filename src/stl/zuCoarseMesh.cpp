@@ -241,11 +241,14 @@ bool NormalOf(const float* p0, const float* p1, const float* p2, float* out)
 
 // The copies, coarsest first, of a source of facets facets: the finest from the source itself,
 // each coarser one from the one before, which is cheap.
-std::vector<std::shared_ptr<const zuMesh>> Levels(const zuFacetSource& source)
+std::vector<std::shared_ptr<const zuMesh>> Levels(const zuFacetSource& source,
+                                                  const zuFinestCopyMade& finestMade = {})
 {
     std::vector<std::shared_ptr<const zuMesh>> levels;
     const long facets = source.FacetCount();
     std::shared_ptr<const zuMesh> finer = zuClusterMesh(source, kFinestGrid);
+    if (finestMade)
+        finestMade(finer);
     for (int grid = kFinestGrid; finer && finer->FacetCount() > 2000; grid /= 2) {
         if (finer->FacetCount() * 2 < facets)
             levels.insert(levels.begin(), finer);
@@ -392,11 +395,12 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
     return Levels(zuMeshFacets(mesh));
 }
 
-std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevelsBeforeWeld(const zuFacetSource& source)
+std::vector<std::shared_ptr<const zuMesh>>
+zuCoarseLevelsBeforeWeld(const zuFacetSource& source, const zuFinestCopyMade& finestMade)
 {
     if (source.FacetCount() < kCoarseFrom)
         return {};
-    return Levels(source);
+    return Levels(source, finestMade);
 }
 
 double zuFillShare(const zuMesh& mesh)

@@ -5,6 +5,7 @@
 // its shape; the work is one pass over the facets and needs no weld.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,9 +60,12 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);
 // The same copies from facets as read, before the weld: the corners fall into the cells the
 // welded model's would (the weld moves a corner by no more than its tolerance, far below a
 // cell), so the copies serve the welded model too and its weld need not wait for them. None
-// for a source with fewer facets than copies are made for by their number alone. Throws
-// std::bad_alloc.
-std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevelsBeforeWeld(const zuFacetSource& source);
+// for a source with fewer facets than copies are made for by their number alone. finestMade,
+// when given, is told the finest copy as soon as it is made (whether or not it is one of the
+// copies), before the coarser ones are made from it. Throws std::bad_alloc.
+using zuFinestCopyMade = std::function<void(const std::shared_ptr<const zuMesh>& finest)>;
+std::vector<std::shared_ptr<const zuMesh>>
+zuCoarseLevelsBeforeWeld(const zuFacetSource& source, const zuFinestCopyMade& finestMade = {});
 
 // The mesh's facets' area over the square of its box's longest side: about how many times a
 // frame of the model, fitted to the view, fills a square of the view's shorter side (a sphere
