@@ -151,7 +151,7 @@ bool PixelCentreSieve::MayCover(const float* a, const float* b, const float* c) 
 
 PixelCentreSieve::PointSieve::PointSieve(const PixelCentreSieve& sieve, const float* points,
                                          float scale)
-    : sieve(&sieve), points(points), scale(scale), kept(kKept)
+    : sieve(sieve), points(points), scale(scale), kept(kKept)
 {
 }
 
@@ -164,7 +164,7 @@ bool PixelCentreSieve::PointSieve::MayCover(const int* corner)
             const float* p = points + 3 * static_cast<std::size_t>(corner[k]);
             // The point exactly as it is sent.
             const float sent[3] = {p[0] * scale, p[1] * scale, p[2] * scale};
-            slot.corner = sieve->Project(sent);
+            slot.corner = sieve.Project(sent);
             slot.point = corner[k];
         }
         c[k] = slot.corner;

@@ -34,6 +34,8 @@ class PixelCentreSieve
     // covers no pixel centre.
     bool MayCover(const float* a, const float* b, const float* c) const;
 
+    class PointSieve;
+
   private:
     // A corner's place in the window less one half (where pixel centres fall on whole
     // numbers), in steps of 1/256 of a pixel rounded down, and how many steps the context may
@@ -45,30 +47,6 @@ class PixelCentreSieve
     Corner Project(const float* p) const;
     static bool MayCover(const Corner& a, const Corner& b, const Corner& c);
 
-  public:
-    // The sieve for triangles given by their corners' numbers among points (times scale, as
-    // they are sent). A mesh's facets share corners with their neighbours, and neighbours come
-    // close together: each point's place is kept for a while, so that most points are placed
-    // once, not once for each of the six or so facets around them. Throws std::bad_alloc.
-    class PointSieve
-    {
-      public:
-        PointSieve(const PixelCentreSieve& sieve, const float* points, float scale);
-        bool MayCover(const int* corner);
-
-      private:
-        static constexpr std::size_t kKept = 8192;
-        struct Kept {
-            int point = -1;
-            Corner corner;
-        };
-        const PixelCentreSieve* sieve;
-        const float* points;
-        float scale;
-        std::vector<Kept> kept; // by the low bits of the point's number
-    };
-
-  private:
     bool active = false;
     // The rows of projection times model view that give clip x, y and w.
     double row[3][4] = {};
@@ -77,4 +55,27 @@ class PixelCentreSieve
     // How far the context's clip w may lie from the exact one over the model, and how many
     // steps its x and y may move through the divide, times w.
     double clipErrorW = 0, stepsX = 0, stepsY = 0;
+};
+
+// The sieve for triangles given by their corners' numbers among points (times scale, as
+// they are sent), in the context sieve was made for. A mesh's facets share corners with their
+// neighbours, and neighbours come close together: each point's place is kept for a while, so
+// that most points are placed once, not once for each of the six or so facets around them.
+// Throws std::bad_alloc.
+class PixelCentreSieve::PointSieve
+{
+  public:
+    PointSieve(const PixelCentreSieve& sieve, const float* points, float scale);
+    bool MayCover(const int* corner);
+
+  private:
+    static constexpr std::size_t kKept = 8192;
+    struct Kept {
+        int point = -1;
+        Corner corner;
+    };
+    PixelCentreSieve sieve;
+    const float* points;
+    float scale;
+    std::vector<Kept> kept; // by the low bits of the point's number
 };

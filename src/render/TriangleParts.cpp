@@ -17,12 +17,13 @@ namespace
 
 // Fills the buffer with fill(out, normal, corner) triangle by triangle, up to limit triangles,
 // and draws it with draw(corners, triangles) whenever a part is full, with a flush between
-// parts; a triangle for which fill returns false (it covers no pixel centre) is taken but not
-// kept. The parts go out in order, so the picture is the one a single draw would give.
+// parts. A triangle the sieve (when there is one) finds covering no pixel centre is taken but
+// neither filled nor drawn. The parts go out in order, so the picture is the one a single draw
+// would give.
 template <class Fill, class Draw>
 bool InParts(const COPGLFace& face, std::vector<float>& buffer, std::size_t floatsPerTriangle,
              std::size_t partTriangles, const std::atomic<bool>* abandon, std::size_t limit,
-             Fill fill, Draw draw)
+             std::optional<PixelCentreSieve::PointSieve>& sieve, Fill fill, Draw draw)
 {
     try {
         buffer.resize(partTriangles * floatsPerTriangle);
@@ -45,8 +46,9 @@ bool InParts(const COPGLFace& face, std::vector<float>& buffer, std::size_t floa
         if (stopped)
             return;
         stopped = ++taken == limit;
-        if (!fill(out, normal, corner))
+        if (sieve && !sieve->MayCover(corner))
             return;
+        fill(out, normal, corner);
         out += floatsPerTriangle;
         if (++triangles == partTriangles) {
             drawPart();
@@ -81,8 +83,7 @@ const float* LastNormal(const COPGLFace& face)
 
 // The sieve for drawing face's points times scale in the current context, when the context
 // has one and there is memory for it.
-std::optional<PixelCentreSieve::PointSieve> FaceSieve(const COPGLFace& face, float scale,
-                                                      PixelCentreSieve& sieve)
+std::optional<PixelCentreSieve::PointSieve> FaceSieve(const COPGLFace& face, float scale)
 {
     double reach = 0;
     zuPoint3 min, max;
@@ -94,7 +95,8 @@ std::optional<PixelCentreSieve::PointSieve> FaceSieve(const COPGLFace& face, flo
         for (std::size_t i = 0, n = 3 * static_cast<std::size_t>(face.PointCount()); i < n; ++i)
             reach = std::max(reach, static_cast<double>(std::fabs(p[i])));
     }
-    sieve = PixelCentreSieve::ForCurrentContext(reach * std::fabs(static_cast<double>(scale)));
+    const PixelCentreSieve sieve =
+        PixelCentreSieve::ForCurrentContext(reach * std::fabs(static_cast<double>(scale)));
     std::optional<PixelCentreSieve::PointSieve> points;
     if (sieve.Active()) {
         try {
@@ -114,17 +116,16 @@ bool DrawTriangleParts(const COPGLFace& face, ElementDrawState& state)
     constexpr GLsizei stride = kFloatsPerCorner * sizeof(float);
     const float* points = face.PointCoords();
     const float scale = state.positionScale;
-    PixelCentreSieve sieve;
-    std::optional<PixelCentreSieve::PointSieve> covers = FaceSieve(face, scale, sieve);
+    std::optional<PixelCentreSieve::PointSieve> sieve = FaceSieve(face, scale);
     glEnableClientState(GL_NORMAL_ARRAY);
     const bool drawn = InParts(
         face, state.corners, 3 * kFloatsPerCorner, state.partTriangles, state.abandon, SIZE_MAX,
-        [points, scale, &covers](float* out, const float* normal, const int* corner) {
-            for (int c = 0; c < 3; ++c) {
-                std::copy_n(normal, 3, out + c * kFloatsPerCorner);
-                PutPoint(out + c * kFloatsPerCorner + 3, points, corner[c], scale);
+        sieve,
+        [points, scale](float* out, const float* normal, const int* corner) {
+            for (int c = 0; c < 3; ++c, out += kFloatsPerCorner) {
+                std::copy_n(normal, 3, out);
+                PutPoint(out + 3, points, corner[c], scale);
             }
-            return !covers || covers->MayCover(corner);
         },
         [](const float* corners, std::size_t triangles) {
             glNormalPointer(GL_FLOAT, stride, corners);
@@ -147,17 +148,15 @@ bool DrawTrianglePositions(const COPGLFace& face, std::vector<float>& buffer,
     const float* points = face.PointCoords();
     // A picture cut short only gets the drawing code ready: its triangles must reach the
     // rasteriser whatever they cover.
-    PixelCentreSieve sieve;
-    std::optional<PixelCentreSieve::PointSieve> covers;
+    std::optional<PixelCentreSieve::PointSieve> sieve;
     if (limit == SIZE_MAX)
-        covers = FaceSieve(face, positionScale, sieve);
+        sieve = FaceSieve(face, positionScale);
     glEnableClientState(GL_VERTEX_ARRAY);
     const bool drawn = InParts(
-        face, buffer, 9, partTriangles, abandon, limit,
-        [points, positionScale, &covers](float* out, const float*, const int* corner) {
+        face, buffer, 9, partTriangles, abandon, limit, sieve,
+        [points, positionScale](float* out, const float*, const int* corner) {
             for (int c = 0; c < 3; ++c)
                 PutPoint(out + 3 * c, points, corner[c], positionScale);
-            return !covers || covers->MayCover(corner);
         },
         [](const float* corners, std::size_t triangles) {
             glVertexPointer(3, GL_FLOAT, 0, corners);
