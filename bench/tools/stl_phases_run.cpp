@@ -1,6 +1,6 @@
-// Reads, welds and takes the mesh of one model as the document does, and prints each step's
-// wall and processor time with the process's memory after it (now and at its peak), to see where a
-// load's time and memory go:
+// Reads, makes the coarse copies before the weld, welds and takes the mesh of one model as the
+// viewer does, and prints each step's wall and processor time with the process's memory after
+// it (now and at its peak), to see where a load's time and memory go:
 //   stl_phases_run MODEL
 #include <chrono>
 #include <cstdio>
@@ -11,7 +11,9 @@
 
 #include "ProcessUsage.h"
 #include "stl/LoadModelLikeDocument.h"
+#include "stl/zuCoarseMesh.h"
 #include "stl/zuMesh.h"
+#include "stl/zuReadFacets.h"
 #include "stl/zuReadSTL.h"
 
 namespace
@@ -29,6 +31,13 @@ class Steps
                     StatusKilobytes("VmRSS:") / 1024, StatusKilobytes("VmHWM:") / 1024);
         last = now;
         lastProcessor = processor;
+    }
+
+    // The next step is timed from here.
+    void Restart()
+    {
+        last = std::chrono::steady_clock::now();
+        lastProcessor = ProcessorSeconds();
     }
 
   private:
@@ -53,6 +62,18 @@ int main(int argc, char** argv)
     }
     reader.Read(argv[1], file);
     steps.Tell("read");
+    {
+        // The coarse copies made before the weld, as the viewer makes them for its first
+        // picture: the finest from the facets read, each coarser one from the one before.
+        const auto copies = zuCoarseLevelsBeforeWeld(
+            zuReadFacets(reader), [&](const std::shared_ptr<const zuMesh>& copy) {
+                steps.Tell("copy");
+                std::printf("         %d facets\n", copy->FacetCount());
+            });
+        if (copies.empty())
+            std::puts("no coarse copies before the weld");
+        steps.Restart();
+    }
     if (reader.vertexCount > 3)
         reader.WeldVertices(reader.WeldTolerance(kDocumentWeldTolerance));
     steps.Tell("weld");

@@ -1,8 +1,10 @@
 #include "app/ModelPrefetch.h"
 
+#include "render/FramePlanner.h"
 #include "stl/LoadModelLikeDocument.h"
 #include "stl/zuCoarseMesh.h"
 #include "stl/zuMesh.h"
+#include "stl/zuReadFacets.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,42 +52,13 @@ constexpr std::chrono::seconds kLongestHold{30};
 constexpr int kPreviewGrid = 128;
 constexpr std::chrono::seconds kPreviewWait{1};
 
-// The facets as read, for the coarse picture: every corner its own vertex until the weld.
-class ReadFacets : public zuFacetSource
-{
-  public:
-    explicit ReadFacets(const zuReadSTL& reader) : reader(reader) {}
-    int FacetCount() const override { return reader.facetCount; }
-    void Corners(int facet, float corners[9]) const override { reader.ReadCorners(facet, corners); }
-    void Normal(int facet, float normal[3]) const override
-    {
-        float corners[9];
-        reader.ReadFacet(facet, corners, normal);
-    }
-    bool Bounds(float min[3], float max[3]) const override
-    {
-        zuPoint3 low, high;
-        if (!reader.Bounds(low, high))
-            return false;
-        min[0] = static_cast<float>(low.x);
-        min[1] = static_cast<float>(low.y);
-        min[2] = static_cast<float>(low.z);
-        max[0] = static_cast<float>(high.x);
-        max[1] = static_cast<float>(high.y);
-        max[2] = static_cast<float>(high.z);
-        return true;
-    }
-
-  private:
-    const zuReadSTL& reader;
-};
-
 void MakePreview(const zuReadSTL& reader, Shared& shared)
 {
     if (reader.facetCount < g_previewFrom)
         return;
     try {
         const long quarter = reader.facetCount / 4;
+        const long firstFrame = std::min(quarter, FramePlanner::FirstCoarseFacets());
         bool published = false;
         const auto publish = [&shared, &published](std::shared_ptr<const zuMesh> mesh) {
             auto preview = std::make_shared<LoadedModel>();
@@ -95,14 +68,15 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
             published = true;
         };
         // The copies the model turns with are made here, from the facets as read: the weld then
-        // need not wait for them after it. The picture is the finest of them with at most a
-        // quarter of the facets, shown as soon as it is made while the coarser ones are made
-        // from it; a soup of large facets, whose copies all keep more, is clustered on its own.
-        const ReadFacets facets(reader);
+        // need not wait for them after it. The picture is the one the model's first frames
+        // would be drawn from while it turned (and never more than a quarter of its facets),
+        // shown as soon as it is made while the coarser ones are made from it; a soup of large
+        // facets, whose copies all keep more, is clustered on its own.
+        const zuReadFacets facets(reader);
         shared.coarse = zuCoarseLevelsBeforeWeld(
-            facets, [&publish, quarter](const std::shared_ptr<const zuMesh>& finest) {
-                if (finest->FacetCount() <= quarter)
-                    publish(finest);
+            facets, [&publish, &published, firstFrame](const std::shared_ptr<const zuMesh>& copy) {
+                if (!published && copy->FacetCount() <= firstFrame)
+                    publish(copy);
             });
         shared.coarseMade = true;
         if (!published) {

@@ -59,6 +59,12 @@ class FramePlanner
 
     // How long a frame may take while the model turns.
     static constexpr std::chrono::milliseconds kFrameBudget{50};
+    // The most facets of the copy a model's first frames are drawn from while it turns, before
+    // any frame was timed: half the budget at the first guess of the cost.
+    static constexpr long FirstCoarseFacets()
+    {
+        return static_cast<long>(kFrameBudget.count() / 2 / (kFirstFacetCost * 1e-6));
+    }
     // Whole pictures of smaller models are drawn lean (FramePictureWorker::Start): beside a model
     // of a few tens of megabytes the memory saved counts and the time lost is a few tenths of a
     // second; beside a bigger one the time counts more.
@@ -81,8 +87,9 @@ class FramePlanner
     int level = -1;
     // Measured costs per facet of a frame, whole and coarse, in nanoseconds; the first guess is
     // this machine kind's (two cores, no GPU) with the floor on.
-    double wholeCost = 300.0;
-    double coarseCost = 300.0;
+    static constexpr double kFirstFacetCost = 300.0;
+    double wholeCost = kFirstFacetCost;
+    double coarseCost = kFirstFacetCost;
     // The model's facets' area over the square of its box's longest side, which a fitted view
     // spans about the viewport's shorter side with; and whether a whole frame has been timed
     // (its cost holds the filling then).

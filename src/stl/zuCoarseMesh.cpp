@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 
 namespace
@@ -177,29 +178,54 @@ struct Share {
 
     void Gather(const zuFacetSource& source, const Grid& grid, int begin, int end)
     {
-        // Corners next to each other in the file often share a cell: the last one met needs
-        // no lookup.
+        // Neighbouring facets of a mesh share corners, whose clusters are known from the facet
+        // before; corners next to each other often share a cell, whose cluster needs no
+        // lookup either.
+        std::uint32_t before[9] = {}, beforeCluster[3] = {};
+        bool beforeMet = false;
         std::uint32_t lastCell = 0xFFFFFFFFu, lastCluster = 0;
-        const auto clusterAt = [&](const float* p) {
+        const auto clusterOf = [&](const float* p) {
+            std::uint32_t bits[3];
+            std::memcpy(bits, p, sizeof bits);
+            if (beforeMet)
+                for (int m = 0; m < 3; ++m)
+                    if (bits[0] == before[3 * m] && bits[1] == before[3 * m + 1] &&
+                        bits[2] == before[3 * m + 2])
+                        return beforeCluster[m];
             const std::uint32_t cell = grid.CellOf(p);
             if (cell != lastCell) {
                 lastCell = cell;
                 lastCluster = cells.At(cell);
             }
-            Cluster& cluster = cells.clusters[lastCluster];
+            return lastCluster;
+        };
+        const auto add = [&](std::uint32_t id, const float* p) {
+            Cluster& cluster = cells.clusters[id];
             for (int k = 0; k < 3; ++k)
                 cluster.sum[k] += p[k] * grid.sumScale;
             ++cluster.count;
-            return lastCluster;
         };
-        float corners[9];
-        for (int f = begin; f < end; ++f) {
-            source.Corners(f, corners);
-            const std::uint32_t a = clusterAt(corners);
-            const std::uint32_t b = clusterAt(corners + 3);
-            const std::uint32_t c = clusterAt(corners + 6);
-            if (a != b && b != c && a != c && kept.Insert(a, b, c))
-                keptFrom.push_back(f);
+        constexpr int kRun = 256;
+        float corners[9 * kRun];
+        for (int first = begin; first < end; first += kRun) {
+            const int count = std::min(kRun, end - first);
+            source.CornerRun(first, count, corners);
+            for (int i = 0; i < count; ++i) {
+                const float* p = corners + 9 * i;
+                const std::uint32_t a = clusterOf(p);
+                const std::uint32_t b = clusterOf(p + 3);
+                const std::uint32_t c = clusterOf(p + 6);
+                add(a, p);
+                add(b, p + 3);
+                add(c, p + 6);
+                std::memcpy(before, p, sizeof before);
+                beforeCluster[0] = a;
+                beforeCluster[1] = b;
+                beforeCluster[2] = c;
+                beforeMet = true;
+                if (a != b && b != c && a != c && kept.Insert(a, b, c))
+                    keptFrom.push_back(first + i);
+            }
         }
     }
 
@@ -242,14 +268,16 @@ bool NormalOf(const float* p0, const float* p1, const float* p2, float* out)
 // The copies, coarsest first, of a source of facets facets: the finest from the source itself,
 // each coarser one from the one before, which is cheap.
 std::vector<std::shared_ptr<const zuMesh>> Levels(const zuFacetSource& source,
-                                                  const zuFinestCopyMade& finestMade = {})
+                                                  const zuCopyMade& copyMade = {})
 {
     std::vector<std::shared_ptr<const zuMesh>> levels;
     const long facets = source.FacetCount();
     std::shared_ptr<const zuMesh> finer = zuClusterMesh(source, kFinestGrid);
-    if (finestMade)
-        finestMade(finer);
-    for (int grid = kFinestGrid; finer && finer->FacetCount() > 2000; grid /= 2) {
+    for (int grid = kFinestGrid; finer; grid /= 2) {
+        if (copyMade)
+            copyMade(finer);
+        if (finer->FacetCount() <= 2000)
+            break;
         if (finer->FacetCount() * 2 < facets)
             levels.insert(levels.begin(), finer);
         finer = zuClusterMesh(zuMeshFacets(*finer), grid / 2);
@@ -265,6 +293,12 @@ std::vector<std::shared_ptr<const zuMesh>> Levels(const zuFacetSource& source,
 }
 
 } // namespace
+
+void zuFacetSource::CornerRun(int first, int count, float* corners) const
+{
+    for (int f = 0; f < count; ++f)
+        Corners(first + f, corners + 9 * static_cast<std::size_t>(f));
+}
 
 void zuMeshFacets::Corners(int facet, float corners[9]) const
 {
@@ -395,12 +429,12 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh)
     return Levels(zuMeshFacets(mesh));
 }
 
-std::vector<std::shared_ptr<const zuMesh>>
-zuCoarseLevelsBeforeWeld(const zuFacetSource& source, const zuFinestCopyMade& finestMade)
+std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevelsBeforeWeld(const zuFacetSource& source,
+                                                                    const zuCopyMade& copyMade)
 {
     if (source.FacetCount() < kCoarseFrom)
         return {};
-    return Levels(source, finestMade);
+    return Levels(source, copyMade);
 }
 
 double zuFillShare(const zuMesh& mesh)

@@ -20,6 +20,9 @@ class zuFacetSource
     virtual int FacetCount() const = 0;
     // corners: x, y, z of each of the three corners.
     virtual void Corners(int facet, float corners[9]) const = 0;
+    // The corners of count facets from first on, nine floats each: a source that can give them
+    // faster than one call a facet says so here.
+    virtual void CornerRun(int first, int count, float* corners) const;
     virtual void Normal(int facet, float normal[3]) const = 0;
     // The box around every corner; false without facets.
     virtual bool Bounds(float min[3], float max[3]) const = 0;
@@ -60,12 +63,12 @@ std::vector<std::shared_ptr<const zuMesh>> zuCoarseLevels(const zuMesh& mesh);
 // The same copies from facets as read, before the weld: the corners fall into the cells the
 // welded model's would (the weld moves a corner by no more than its tolerance, far below a
 // cell), so the copies serve the welded model too and its weld need not wait for them. None
-// for a source with fewer facets than copies are made for by their number alone. finestMade,
-// when given, is told the finest copy as soon as it is made (whether or not it is one of the
-// copies), before the coarser ones are made from it. Throws std::bad_alloc.
-using zuFinestCopyMade = std::function<void(const std::shared_ptr<const zuMesh>& finest)>;
+// for a source with fewer facets than copies are made for by their number alone. copyMade,
+// when given, is told each copy as soon as it is made, finest first (whether or not it is one
+// of the copies kept), before the next coarser one is made from it. Throws std::bad_alloc.
+using zuCopyMade = std::function<void(const std::shared_ptr<const zuMesh>& copy)>;
 std::vector<std::shared_ptr<const zuMesh>>
-zuCoarseLevelsBeforeWeld(const zuFacetSource& source, const zuFinestCopyMade& finestMade = {});
+zuCoarseLevelsBeforeWeld(const zuFacetSource& source, const zuCopyMade& copyMade = {});
 
 // The mesh's facets' area over the square of its box's longest side: about how many times a
 // frame of the model, fitted to the view, fills a square of the view's shorter side (a sphere

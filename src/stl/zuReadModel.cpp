@@ -49,6 +49,23 @@ void zuReadModel::Corners(std::size_t facet, float corner[9]) const
     }
 }
 
+void zuReadModel::CornerRun(std::size_t first, std::size_t count, float* corners) const
+{
+    const int32_t* id = &ids[3 * first];
+    if (doubles) {
+        for (std::size_t f = 0; f < count; ++f)
+            Corners(first + f, corners + 9 * f);
+        return;
+    }
+    const float* points = floatPoints.data();
+    for (std::size_t c = 0; c < 3 * count; ++c, corners += 3) {
+        const float* p = points + 3 * static_cast<std::size_t>(id[c] & ~kSwapped);
+        corners[0] = p[0];
+        corners[1] = p[1];
+        corners[2] = p[2];
+    }
+}
+
 void zuReadModel::Facet(std::size_t facet, float corner[9], float normal[3]) const
 {
     const double* doublesAt = table ? table->Points() : doublePoints.data();

@@ -60,6 +60,8 @@ class zuReadModel
     void Facet(std::size_t facet, float corners[9], float normal[3]) const;
     // The corners alone, as Facet gives them.
     void Corners(std::size_t facet, float corners[9]) const;
+    // Those of count facets from first on, nine floats each.
+    void CornerRun(std::size_t first, std::size_t count, float* corners) const;
     // Corners until the weld, vertices after it.
     std::size_t VertexCount() const { return welded ? pointCount : 3 * facets; }
     bool Bounds(zuPoint3& min, zuPoint3& max) const;

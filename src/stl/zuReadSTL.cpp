@@ -70,6 +70,11 @@ void zuReadSTL::ReadCorners(int facet, float corners[9]) const
     model->Corners(static_cast<std::size_t>(facet), corners);
 }
 
+void zuReadSTL::ReadCornerRun(int first, int count, float* corners) const
+{
+    model->CornerRun(static_cast<std::size_t>(first), static_cast<std::size_t>(count), corners);
+}
+
 bool zuReadSTL::Bounds(zuPoint3& min, zuPoint3& max) const
 {
     return model->Bounds(min, max);

@@ -63,6 +63,8 @@ class zuReadSTL
     int FlippedFacets() const;
     void ReadFacet(int facet, float corners[9], float normal[3]) const;
     void ReadCorners(int facet, float corners[9]) const;
+    // The corners of count facets from first on, nine floats each.
+    void ReadCornerRun(int first, int count, float* corners) const;
 
     // Bounding box of the vertices in use; false when there are none.
     bool Bounds(zuPoint3& min, zuPoint3& max) const;

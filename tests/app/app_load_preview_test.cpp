@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "app/ModelPrefetch.h"
+#include "render/FramePlanner.h"
 #include "render/RotationMath.h"
 
 #include <algorithm>
@@ -70,6 +71,31 @@ TEST_F(LoadPreview, ACoarsePictureStandsInWhileTheFileIsWeldedAndTheModelFollows
     EXPECT_GT(view->GetPreviewFrameCount(), previewFrames) << "no coarse picture was drawn";
     EXPECT_FALSE(view->ShowsPreview());
     EXPECT_EQ(view->SceneFacets(), 2 * 1200 * 500);
+}
+
+TEST(LoadPreviewCopy, IsTheCopyTheModelFirstTurnsWith)
+{
+    // The picture before the weld is drawn as fast as a frame of the model turning: it is the
+    // copy those frames start from (the finest one the first guess of a frame's cost allows),
+    // and one of the copies the welded model turns with.
+    TempDir dir{"triglance-preview"};
+    const std::string big = WriteSphereStl(dir.File("big.stl"), 1200, 501);
+    ASSERT_FALSE(big.empty());
+    ModelPrefetch::Start(big);
+    std::shared_ptr<const LoadedModel> preview;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(preview = ModelPrefetch::TakePreview()) && std::chrono::steady_clock::now() < deadline)
+        ModelPrefetch::WaitFor(std::chrono::milliseconds(10));
+    ASSERT_NE(preview, nullptr);
+    ModelPrefetch::PreviewShown();
+    const ModelPrefetch::Model model = ModelPrefetch::Take(big);
+    ASSERT_NE(model.model, nullptr);
+    const auto& copies = model.model->coarse;
+    FramePlanner planner([](std::uint64_t) {});
+    planner.SetModel(copies, model.model->FacetCount(), model.model->mesh.get());
+    ASSERT_GE(planner.CoarseLevel(), 0);
+    EXPECT_EQ(preview->mesh.get(), copies[static_cast<std::size_t>(planner.CoarseLevel())].get());
+    EXPECT_LE(preview->mesh->FacetCount(), FramePlanner::FirstCoarseFacets());
 }
 
 TEST_F(LoadPreview, EscDuringTheLoadCancelsItAndTheModelBeforeComesBack)

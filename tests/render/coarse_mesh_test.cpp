@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "MeshSupport.h"
@@ -387,4 +389,79 @@ TEST(CoarseMesh, TheTwoSharesOfALargeSourceGiveTheCopyOfOnePass)
     for (int i = 0; i < 3 * single->VertexCount(); ++i)
         worst = std::max(worst, std::fabs(single->Positions()[i] - doubled->Positions()[i]));
     EXPECT_LT(worst, 1e-5f); // the same means, summed in another order
+}
+
+TEST(CoarseMesh, EveryCornerCountsInTheCellItLiesIn)
+{
+    // Facets that each share two corners with the facet before, in any order of the three: a
+    // corner met again is taken from the facet before without placing it anew, and must still
+    // count in its own cell. On a 4 x 4 square clustered with four cells a side, a corner's
+    // cell is its coordinates rounded down.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> inside(0.01f, 3.99f);
+    std::vector<float> points = {0, 0, 0, 4, 4, 0}; // the box
+    for (int i = 0; i < 60; ++i)
+        points.insert(points.end(), {inside(random), inside(random), 0.0f});
+    std::vector<int> corners = {2, 3, 4};
+    std::vector<float> normals = {0, 0, 1};
+    for (int f = 1; f < 3000; ++f) {
+        const int* before = &corners[corners.size() - 3];
+        int kept[2] = {before[random() % 3], 0};
+        do
+            kept[1] = before[random() % 3];
+        while (kept[1] == kept[0]);
+        int fresh;
+        do
+            fresh = 2 + static_cast<int>(random() % 60);
+        while (fresh == kept[0] || fresh == kept[1]);
+        const int order = static_cast<int>(random() % 3);
+        const int facet[3][3] = {
+            {fresh, kept[0], kept[1]}, {kept[0], fresh, kept[1]}, {kept[0], kept[1], fresh}};
+        corners.insert(corners.end(), facet[order], facet[order] + 3);
+        normals.insert(normals.end(), {0, 0, 1});
+    }
+    const auto mesh = MakeMesh(points, corners, normals);
+
+    const auto cellOf = [](const float* p) {
+        return std::min(3, static_cast<int>(p[0])) + 4 * std::min(3, static_cast<int>(p[1]));
+    };
+    // The means summed in floats in the facets' order, as a pass over them would.
+    float sum[16][2] = {};
+    int count[16] = {};
+    std::set<std::array<int, 3>> expected;
+    const auto turned = [](std::array<int, 3> t) {
+        while (t[0] > t[1] || t[0] > t[2])
+            t = {t[1], t[2], t[0]};
+        return t;
+    };
+    for (std::size_t f = 0; f < corners.size() / 3; ++f) {
+        std::array<int, 3> cells;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &points[3 * static_cast<std::size_t>(corners[3 * f + k])];
+            cells[k] = cellOf(p);
+            sum[cells[k]][0] += p[0];
+            sum[cells[k]][1] += p[1];
+            ++count[cells[k]];
+        }
+        if (cells[0] != cells[1] && cells[1] != cells[2] && cells[0] != cells[2])
+            expected.insert(turned(cells));
+    }
+
+    const auto copy = zuClusterMesh(zuMeshFacets(*mesh), 4);
+    std::set<std::array<int, 3>> made;
+    for (int f = 0; f < copy->FacetCount(); ++f) {
+        std::array<int, 3> cells;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = copy->Positions() + 3 * copy->Indices()[3 * f + k];
+            cells[k] = cellOf(p);
+            ASSERT_GT(count[cells[k]], 0);
+            EXPECT_FLOAT_EQ(p[0], sum[cells[k]][0] / static_cast<float>(count[cells[k]]))
+                << cells[k];
+            EXPECT_FLOAT_EQ(p[1], sum[cells[k]][1] / static_cast<float>(count[cells[k]]))
+                << cells[k];
+        }
+        made.insert(turned(cells));
+    }
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_EQ(made, expected);
 }

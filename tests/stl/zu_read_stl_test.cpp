@@ -796,3 +796,40 @@ TEST_P(NormalsForgone, TheModelIsTheSameWithoutNormals)
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryAndText, NormalsForgone, ::testing::Bool());
+
+TEST(Read, BeforeTheWeldARunOfFacetsGivesEachFacetsCornersInDrawingOrder)
+{
+    // The coarse picture before the weld takes the corners a run of facets at a time; they must
+    // be each facet's own, in the order it is drawn: turned where the file normal asked for it,
+    // from a binary file's floats and from a text file's numbers alike.
+    std::vector<Triangle> triangles;
+    std::string text = "solid run\n";
+    for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>(i), nz = i % 3 == 0 ? -1.0f : 1.0f;
+        triangles.push_back({{0, 0, nz}, {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}}});
+        text += "facet normal 0 0 " + std::to_string(nz) + "\nouter loop\n";
+        for (const auto& corner : triangles.back().corners)
+            text +=
+                "vertex " + std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " 0\n";
+        text += "endloop\nendfacet\n";
+    }
+    text += "endsolid run\n";
+    for (const std::string& contents : {BinaryImage(triangles), text}) {
+        zuReadSTL reader;
+        ASSERT_EQ(ReadContents(reader, contents), 40);
+        std::vector<float> run(9 * 37);
+        reader.ReadCornerRun(2, 37, run.data());
+        for (int f = 2; f < 39; ++f) {
+            float one[9];
+            reader.ReadCorners(f, one);
+            const float* given = run.data() + 9 * (f - 2);
+            EXPECT_TRUE(std::equal(one, one + 9, given)) << f;
+            // A facet whose file normal points down is turned: its last two corners change places.
+            const Triangle& t = triangles[static_cast<std::size_t>(f)];
+            const int second = t.normal[2] < 0 ? 2 : 1, third = 3 - second;
+            EXPECT_EQ(given[0], t.corners[0][0]) << f;
+            EXPECT_EQ(given[3], t.corners[second][0]) << f;
+            EXPECT_EQ(given[7], t.corners[third][1]) << f;
+        }
+    }
+}
