@@ -29,6 +29,10 @@ struct Shared {
     std::condition_variable previewChanged;
     std::shared_ptr<const LoadedModel> preview;
     bool previewShown = false;
+    // A picture published that no wait for the read has woken for yet; the read has ended (its
+    // result is about to be handed over).
+    bool previewFresh = false;
+    bool ended = false;
     // The coarse copies made from the facets as read, when they were (the worker's own).
     std::vector<std::shared_ptr<const zuMesh>> coarse;
     bool coarseMade = false;
@@ -66,6 +70,9 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
             std::lock_guard<std::mutex> lock(shared.previewMutex);
             shared.preview = std::move(preview);
             published = true;
+            // Whoever waits for the read sees the picture at once.
+            shared.previewFresh = true;
+            shared.previewChanged.notify_all();
         };
         // The copies the model turns with are made here, from the facets as read: the weld then
         // need not wait for them after it. The picture is the one the model's first frames
@@ -166,6 +173,11 @@ void Start(const std::string& path)
                 // No model: the view shows nothing of it.
             }
         }
+        {
+            std::lock_guard<std::mutex> lock(shared->previewMutex);
+            shared->ended = true;
+        }
+        shared->previewChanged.notify_all();
         return result;
     });
 }
@@ -177,7 +189,20 @@ bool Pending(const std::string& path)
 
 bool WaitFor(std::chrono::milliseconds wait)
 {
-    return !g_prefetch.valid() || g_prefetch.wait_for(wait) == std::future_status::ready;
+    if (!g_prefetch.valid())
+        return true;
+    if (g_shared) {
+        // Woken early by a coarse picture to take (once), or by the read's end.
+        std::unique_lock<std::mutex> lock(g_shared->previewMutex);
+        g_shared->previewChanged.wait_for(lock, wait,
+                                          [] { return g_shared->previewFresh || g_shared->ended; });
+        g_shared->previewFresh = false;
+        if (!g_shared->ended)
+            return g_prefetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    // The result follows the read's end at once.
+    g_prefetch.wait();
+    return true;
 }
 
 Status Progress()

@@ -98,6 +98,28 @@ TEST(LoadPreviewCopy, IsTheCopyTheModelFirstTurnsWith)
     EXPECT_LE(preview->mesh->FacetCount(), FramePlanner::FirstCoarseFacets());
 }
 
+TEST(LoadPreviewCopy, AWaitForTheReadEndsAsSoonAsThePictureIsThere)
+{
+    // The window waits for the read in short steps; a coarse picture wakes the wait at once
+    // rather than at the step's end. The weld is held back (half a minute) until the load is
+    // cancelled, so only the picture can end this wait of a minute.
+    TempDir dir{"triglance-preview"};
+    const std::string big = WriteSphereStl(dir.File("big.stl"), 1200, 501);
+    ASSERT_FALSE(big.empty());
+    ModelPrefetch::HoldWeldAfterPreview(true);
+    ModelPrefetch::Start(big);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ended = ModelPrefetch::WaitFor(std::chrono::minutes(1));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::shared_ptr<const LoadedModel> preview = ModelPrefetch::TakePreview();
+    ModelPrefetch::Cancel();
+    ModelPrefetch::HoldWeldAfterPreview(false);
+    ModelPrefetch::Discard();
+    EXPECT_FALSE(ended);
+    EXPECT_NE(preview, nullptr);
+    EXPECT_LT(waited, std::chrono::seconds(25));
+}
+
 TEST_F(LoadPreview, EscDuringTheLoadCancelsItAndTheModelBeforeComesBack)
 {
     const int bracketFacets = view->SceneFacets();
