@@ -114,7 +114,8 @@ fi
 # picture) while the screen is polled.
 drag() { # VIEWER REGION COMMAND...
     local viewer=$1 region=$2; shift 2
-    setsid "$@" >/dev/null 2>&1 &
+    # Its output is kept: a viewer gone before the end of the drag says why.
+    setsid "$@" >"$work/$viewer.drag.log" 2>&1 &
     local viewer_pid=$! win=
     for _ in $(seq 600); do
         win=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -n 1 || true)
@@ -146,6 +147,13 @@ drag() { # VIEWER REGION COMMAND...
     # (a big model's whole picture replacing the coarse one that turned).
     line=$("$settle" idle --group "$viewer_pid" --quiet-ms 2000 --timeout-ms 600000)
     echo "release $viewer: whole picture ${line#idle_ms=} ms after the button went up"
+    if ! kill -0 "$viewer_pid" 2>/dev/null; then
+        local status=0
+        wait "$viewer_pid" || status=$?
+        echo "the $viewer viewer ended by itself (status $status); its output:"
+        cat "$work/$viewer.drag.log"
+        return
+    fi
     kill "$viewer_pid"; wait "$viewer_pid" 2>/dev/null || true
 }
 drag tri "$view_region" "$triglance" "$model"
