@@ -95,7 +95,9 @@ CModelLoadProgress::Read(const std::string& path,
         ModelPrefetch::Start(path);
     if (m_pFrame != nullptr)
         m_pFrame->SetCloseDeferral([this] { m_bCloseAsked = true; });
-    const auto showAt = std::chrono::steady_clock::now() + kShowAfter;
+    // Counted from the start of the read: the file named on the command line has been read
+    // while the window was made.
+    const auto showAt = ModelPrefetch::StartedAt() + kShowAfter;
     // Held weakly: a window closed during the load is not touched.
     const wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     // A coarse picture made is shown even when the weld has ended meanwhile: it came first.

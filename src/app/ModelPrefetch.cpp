@@ -58,8 +58,15 @@ constexpr std::chrono::seconds kPreviewWait{1};
 
 void MakePreview(const zuReadSTL& reader, Shared& shared)
 {
-    if (reader.facetCount < g_previewFrom)
+    if (reader.facetCount < g_previewFrom) {
+        if (g_holdAfterPreview) {
+            std::unique_lock<std::mutex> lock(shared.previewMutex);
+            shared.previewChanged.wait_for(lock, kLongestHold, [&shared] {
+                return shared.cancel.load(std::memory_order_relaxed);
+            });
+        }
         return;
+    }
     try {
         const long quarter = reader.facetCount / 4;
         const long firstFrame = std::min(quarter, FramePlanner::FirstCoarseFacets());
@@ -113,6 +120,7 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
 }
 
 std::string g_prefetchPath;
+std::chrono::steady_clock::time_point g_startedAt;
 std::future<Prefetched> g_prefetch;
 std::shared_ptr<Shared> g_shared;
 // Cancelled reads still running: they end at their next progress report.
@@ -143,6 +151,7 @@ void Start(const std::string& path)
     Cancel();
     ForgetEndedCancels();
     g_prefetchPath = Normal(path);
+    g_startedAt = std::chrono::steady_clock::now();
     g_shared = std::make_shared<Shared>();
     g_prefetch = std::async(std::launch::async, [path, shared = g_shared] {
         Prefetched result;
@@ -185,6 +194,11 @@ void Start(const std::string& path)
 bool Pending(const std::string& path)
 {
     return g_prefetch.valid() && Normal(path) == g_prefetchPath;
+}
+
+std::chrono::steady_clock::time_point StartedAt()
+{
+    return g_startedAt;
 }
 
 bool WaitFor(std::chrono::milliseconds wait)

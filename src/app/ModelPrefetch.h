@@ -35,6 +35,9 @@ void Start(const std::string& path);
 
 // True while a read of path was started and not yet taken or cancelled.
 bool Pending(const std::string& path);
+// When the read in hand was started.
+std::chrono::steady_clock::time_point StartedAt();
+
 // Waits up to wait for the read in hand to end; true when it has (or there is none).
 bool WaitFor(std::chrono::milliseconds wait);
 
@@ -58,8 +61,9 @@ void PreviewShown();
 // about the time such a picture takes. Tests of the progress dialog raise it; the value before
 // is returned.
 long long SetPreviewFrom(long long facets);
-// Tests of a cancel while the coarse picture shows: the weld then waits until the load is
-// cancelled (half a minute at most), so that the load cannot end first.
+// Tests of a cancel while the coarse picture shows, or while the progress dialog shows: the weld
+// then waits (after the coarse picture, or right after the read for a file without one) until
+// the load is cancelled (half a minute at most), so that the load cannot end first.
 void HoldWeldAfterPreview(bool hold);
 
 // When a read of path was started and not yet taken: waits for it and hands it over.

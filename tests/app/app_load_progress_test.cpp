@@ -2,6 +2,7 @@
 // the title, the recent files and the picture stay exactly as they were.
 #include "AppTestSupport.h"
 
+#include "app/ModelLoadProgress.h"
 #include "app/ModelPrefetch.h"
 #include "app/Resource.h"
 #include "platform/sys/LittleEndian.h"
@@ -13,6 +14,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +137,35 @@ TEST_F(LoadProgress, CancelInTheMiddleLeavesEverythingAsItWas)
                               std::chrono::seconds(5)))
             << "the same picture";
     }
+}
+
+TEST_F(LoadProgress, AReadBegunBeforeTheOpenCountsItsTimeFromItsStart)
+{
+    // The file named on the command line is read while the window is made: by the time the
+    // document waits for it, the load may long have run past the moment its dialog is due, and
+    // the dialog then comes at once rather than half a second later. The read is held before
+    // its weld, so that it cannot end first.
+    StartOnBracket();
+    ModelPrefetch::HoldWeldAfterPreview(true);
+    ModelPrefetch::Start(big);
+    ASSERT_TRUE(PumpUntil([] {
+        return std::chrono::steady_clock::now() >=
+               ModelPrefetch::StartedAt() + CModelLoadProgress::kShowAfter;
+    }));
+    std::chrono::steady_clock::time_point shownAt{};
+    prompts.onProgress = [&shownAt](wxDialog& dialog, int) {
+        if (shownAt == std::chrono::steady_clock::time_point{}) {
+            shownAt = std::chrono::steady_clock::now();
+            PressCancel(dialog);
+        }
+    };
+    const auto openedAt = std::chrono::steady_clock::now();
+    const bool opened = doc->OnOpenDocument(wxString::FromUTF8(big));
+    ModelPrefetch::HoldWeldAfterPreview(false);
+    EXPECT_FALSE(opened);
+    ASSERT_NE(shownAt, std::chrono::steady_clock::time_point{}) << "the dialog showed";
+    EXPECT_LT(shownAt - openedAt, CModelLoadProgress::kShowAfter * 4 / 5);
+    EXPECT_EQ(frame->GetTitle(), title);
 }
 
 TEST_F(LoadProgress, ALongLoadShowsItsStagesAndEndsWithTheModel)
