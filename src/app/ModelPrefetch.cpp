@@ -58,13 +58,16 @@ constexpr std::chrono::seconds kPreviewWait{1};
 
 void MakePreview(const zuReadSTL& reader, Shared& shared)
 {
-    if (reader.facetCount < g_previewFrom) {
-        if (g_holdAfterPreview) {
-            std::unique_lock<std::mutex> lock(shared.previewMutex);
+    // Tests that hold the weld back until the load is cancelled.
+    const auto hold = [&shared](std::unique_lock<std::mutex>& lock) {
+        if (g_holdAfterPreview)
             shared.previewChanged.wait_for(lock, kLongestHold, [&shared] {
                 return shared.cancel.load(std::memory_order_relaxed);
             });
-        }
+    };
+    if (reader.facetCount < g_previewFrom) {
+        std::unique_lock<std::mutex> lock(shared.previewMutex);
+        hold(lock);
         return;
     }
     try {
@@ -110,10 +113,7 @@ void MakePreview(const zuReadSTL& reader, Shared& shared)
         shared.previewChanged.wait_for(lock, kPreviewWait, [&shared] {
             return shared.previewShown || shared.cancel.load(std::memory_order_relaxed);
         });
-        if (g_holdAfterPreview)
-            shared.previewChanged.wait_for(lock, kLongestHold, [&shared] {
-                return shared.cancel.load(std::memory_order_relaxed);
-            });
+        hold(lock);
     } catch (const std::bad_alloc&) {
         // The model comes whole once welded, as for a small file.
     }

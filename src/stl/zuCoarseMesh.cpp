@@ -294,17 +294,11 @@ std::vector<std::shared_ptr<const zuMesh>> Levels(const zuFacetSource& source,
 
 } // namespace
 
-void zuFacetSource::CornerRun(int first, int count, float* corners) const
+void zuMeshFacets::CornerRun(int first, int count, float* corners) const
 {
-    for (int f = 0; f < count; ++f)
-        Corners(first + f, corners + 9 * static_cast<std::size_t>(f));
-}
-
-void zuMeshFacets::Corners(int facet, float corners[9]) const
-{
-    const std::int32_t* index = mesh.Indices() + 3 * static_cast<std::size_t>(facet);
-    for (int c = 0; c < 3; ++c)
-        std::copy_n(mesh.Positions() + 3 * static_cast<std::size_t>(index[c]), 3, corners + 3 * c);
+    const std::int32_t* index = mesh.Indices() + 3 * static_cast<std::size_t>(first);
+    for (int c = 0; c < 3 * count; ++c, corners += 3)
+        std::copy_n(mesh.Positions() + 3 * static_cast<std::size_t>(index[c]), 3, corners);
 }
 
 void zuMeshFacets::Normal(int facet, float normal[3]) const

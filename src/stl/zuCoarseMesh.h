@@ -18,11 +18,9 @@ class zuFacetSource
   public:
     virtual ~zuFacetSource() = default;
     virtual int FacetCount() const = 0;
-    // corners: x, y, z of each of the three corners.
-    virtual void Corners(int facet, float corners[9]) const = 0;
-    // The corners of count facets from first on, nine floats each: a source that can give them
-    // faster than one call a facet says so here.
-    virtual void CornerRun(int first, int count, float* corners) const;
+    // The corners of count facets from first on: x, y, z of each facet's three corners, nine
+    // floats a facet. Asked for a run at a time: one call a facet would cost more than its use.
+    virtual void CornerRun(int first, int count, float* corners) const = 0;
     virtual void Normal(int facet, float normal[3]) const = 0;
     // The box around every corner; false without facets.
     virtual bool Bounds(float min[3], float max[3]) const = 0;
@@ -34,7 +32,7 @@ class zuMeshFacets : public zuFacetSource
   public:
     explicit zuMeshFacets(const zuMesh& mesh) : mesh(mesh) {}
     int FacetCount() const override { return mesh.FacetCount(); }
-    void Corners(int facet, float corners[9]) const override;
+    void CornerRun(int first, int count, float* corners) const override;
     void Normal(int facet, float normal[3]) const override;
     bool Bounds(float min[3], float max[3]) const override;
 

@@ -5,11 +5,6 @@ int zuReadFacets::FacetCount() const
     return reader.facetCount;
 }
 
-void zuReadFacets::Corners(int facet, float corners[9]) const
-{
-    reader.ReadCorners(facet, corners);
-}
-
 void zuReadFacets::CornerRun(int first, int count, float* corners) const
 {
     reader.ReadCornerRun(first, count, corners);

@@ -10,7 +10,6 @@ class zuReadFacets : public zuFacetSource
   public:
     explicit zuReadFacets(const zuReadSTL& reader) : reader(reader) {}
     int FacetCount() const override;
-    void Corners(int facet, float corners[9]) const override;
     void CornerRun(int first, int count, float* corners) const override;
     void Normal(int facet, float normal[3]) const override;
     bool Bounds(float min[3], float max[3]) const override;

@@ -38,32 +38,22 @@ void zuReadModel::ForgoNormals()
     pendingNormals.reset();
 }
 
-void zuReadModel::Corners(std::size_t facet, float corner[9]) const
-{
-    const double* doublesAt = table ? table->Points() : doublePoints.data();
-    for (int k = 0; k < 3; ++k) {
-        const std::size_t id = static_cast<std::size_t>(ids[3 * facet + k] & ~kSwapped);
-        for (int c = 0; c < 3; ++c)
-            corner[3 * k + c] =
-                doubles ? static_cast<float>(doublesAt[3 * id + c]) : floatPoints[3 * id + c];
-    }
-}
-
 void zuReadModel::CornerRun(std::size_t first, std::size_t count, float* corners) const
 {
     const int32_t* id = &ids[3 * first];
-    if (doubles) {
-        for (std::size_t f = 0; f < count; ++f)
-            Corners(first + f, corners + 9 * f);
-        return;
-    }
-    const float* points = floatPoints.data();
-    for (std::size_t c = 0; c < 3 * count; ++c, corners += 3) {
-        const float* p = points + 3 * static_cast<std::size_t>(id[c] & ~kSwapped);
-        corners[0] = p[0];
-        corners[1] = p[1];
-        corners[2] = p[2];
-    }
+    const auto put = [id, count, corners](const auto* points) {
+        float* out = corners;
+        for (std::size_t c = 0; c < 3 * count; ++c, out += 3) {
+            const auto* p = points + 3 * static_cast<std::size_t>(id[c] & ~kSwapped);
+            out[0] = static_cast<float>(p[0]);
+            out[1] = static_cast<float>(p[1]);
+            out[2] = static_cast<float>(p[2]);
+        }
+    };
+    if (doubles)
+        put(table ? table->Points() : doublePoints.data());
+    else
+        put(floatPoints.data());
 }
 
 void zuReadModel::Facet(std::size_t facet, float corner[9], float normal[3]) const

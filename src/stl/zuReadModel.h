@@ -58,9 +58,7 @@ class zuReadModel
     // Until the mesh is made: a facet's corners in drawing order, and its unit normal (the one
     // kept from text; a binary file's are read only after the weld, so its corners' own).
     void Facet(std::size_t facet, float corners[9], float normal[3]) const;
-    // The corners alone, as Facet gives them.
-    void Corners(std::size_t facet, float corners[9]) const;
-    // Those of count facets from first on, nine floats each.
+    // The corners alone, as Facet gives them, of count facets from first on: nine floats each.
     void CornerRun(std::size_t first, std::size_t count, float* corners) const;
     // Corners until the weld, vertices after it.
     std::size_t VertexCount() const { return welded ? pointCount : 3 * facets; }

@@ -65,11 +65,6 @@ void zuReadSTL::ReadFacet(int facet, float corners[9], float normal[3]) const
     model->Facet(static_cast<std::size_t>(facet), corners, normal);
 }
 
-void zuReadSTL::ReadCorners(int facet, float corners[9]) const
-{
-    model->Corners(static_cast<std::size_t>(facet), corners);
-}
-
 void zuReadSTL::ReadCornerRun(int first, int count, float* corners) const
 {
     model->CornerRun(static_cast<std::size_t>(first), static_cast<std::size_t>(count), corners);

@@ -62,8 +62,7 @@ class zuReadSTL
     // normal (a binary file's normals come after the weld: the corners' own normal then).
     int FlippedFacets() const;
     void ReadFacet(int facet, float corners[9], float normal[3]) const;
-    void ReadCorners(int facet, float corners[9]) const;
-    // The corners of count facets from first on, nine floats each.
+    // The corners of count facets from first on, nine floats each, as ReadFacet gives them.
     void ReadCornerRun(int first, int count, float* corners) const;
 
     // Bounding box of the vertices in use; false when there are none.

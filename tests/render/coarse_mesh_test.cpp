@@ -364,9 +364,10 @@ TEST(CoarseMesh, TheTwoSharesOfALargeSourceGiveTheCopyOfOnePass)
       public:
         explicit Twice(const zuMesh& mesh) : once(mesh) {}
         int FacetCount() const override { return 2 * once.FacetCount(); }
-        void Corners(int facet, float corners[9]) const override
+        void CornerRun(int first, int count, float* corners) const override
         {
-            once.Corners(facet % once.FacetCount(), corners);
+            for (int f = first; f < first + count; ++f, corners += 9)
+                once.CornerRun(f % once.FacetCount(), 1, corners);
         }
         void Normal(int facet, float normal[3]) const override
         {

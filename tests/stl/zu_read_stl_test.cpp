@@ -820,8 +820,8 @@ TEST(Read, BeforeTheWeldARunOfFacetsGivesEachFacetsCornersInDrawingOrder)
         std::vector<float> run(9 * 37);
         reader.ReadCornerRun(2, 37, run.data());
         for (int f = 2; f < 39; ++f) {
-            float one[9];
-            reader.ReadCorners(f, one);
+            float one[9], normal[3];
+            reader.ReadFacet(f, one, normal);
             const float* given = run.data() + 9 * (f - 2);
             EXPECT_TRUE(std::equal(one, one + 9, given)) << f;
             // A facet whose file normal points down is turned: its last two corners change places.
